@@ -1,0 +1,15 @@
+// The panelhost subcommands. Each registers its options on the app and
+// returns the action to run once the command line is parsed.
+#pragma once
+
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+namespace panelhost {
+
+using CommandAction = std::function<int()>;
+
+void add_replay_command(CLI::App& app, CommandAction& action);
+
+}  // namespace panelhost

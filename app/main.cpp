@@ -1,0 +1,27 @@
+// panelhost: loads the gauge modules and drives them where the simulator is
+// not available.
+#include <cstdio>
+
+#include "commands.h"
+#include "host_error.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"panelhost: load, drive, replay and draw the panel's gauge modules"};
+    app.require_subcommand(1);
+    panelhost::CommandAction action;
+    panelhost::add_replay_command(app, action);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    try {
+        return action ? action() : 0;
+    } catch (const panelhost::HostError& e) {
+        std::fprintf(stderr, "panelhost: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,309 @@
+// What every gauge module uses: its exports, the panel operations, the
+// service-cycle skeleton, named-variable and flag helpers, the numeric
+// helpers and the mouse-table frame.
+//
+// Gauges are plain static data and free functions: nothing here allocates.
+#pragma once
+
+#include <float.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "gauge_records.h"
+
+#if defined(_WIN32)
+#define GAUGE_EXPORT __declspec(dllexport)
+#else
+#define GAUGE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" GAUGE_EXPORT GAUGESIMPORT ImportTable;
+extern "C" GAUGE_EXPORT GAUGESLINKAGE Linkage;
+
+// Defines the two exports of a module holding the one gauge HEADER.
+#define GAUGE_MODULE(HEADER)                                                         \
+    static void module_init(void) {}                                                 \
+    static void module_deinit(void) {}                                               \
+    extern "C" {                                                                     \
+    GAUGE_EXPORT GAUGESIMPORT ImportTable = {{PANELS_FUNCTION_TABLE_ID, nullptr}, {0, nullptr}}; \
+    GAUGE_EXPORT GAUGESLINKAGE Linkage = {GAUGE_MODULE_ID, module_init,  module_deinit, 0, 0, \
+                                          GAUGE_MODULE_VERSION, {&(HEADER), nullptr}};  \
+    }                                                                                \
+    static_assert(true, "")
+
+// ---- panel operations ----------------------------------------------------
+// The table is fetched from ImportTable at every call: the panel may store it
+// at any time before it calls the gauge.
+
+inline PANELS* panels() { return static_cast<PANELS*>(ImportTable.panels_entry.fn_ptr); }
+
+inline void lookup_var(MODULE_VAR* var) { panels()->lookup_var(var); }
+inline void initialize_var_by_name(MODULE_VAR* var, const char* name) {
+    panels()->initialize_var_by_name(var, name);
+}
+inline void register_var_by_name(void* storage, int32_t type, const char* name) {
+    panels()->register_var_by_name(storage, type, name);
+}
+inline void unregister_var_by_name(const char* name) { panels()->unregister_var_by_name(name); }
+inline void trigger_key_event(uint32_t event_id, uint32_t value) {
+    panels()->trigger_key_event(event_id, value);
+}
+
+inline void play_callout(const char* path) { PlaySoundA(path, nullptr, SND_ASYNC_FILENAME); }
+
+// ---- named variables -----------------------------------------------------
+
+struct NAMED_VAR_BINDING {
+    MODULE_VAR* var;
+    const char* name;
+};
+
+struct PUBLISHED_VAR {
+    int32_t* storage;
+    const char* name;
+};
+
+template <int N>
+inline void bind_named_vars(const NAMED_VAR_BINDING (&list)[N]) {
+    for (int i = 0; i < N; ++i) initialize_var_by_name(list[i].var, list[i].name);
+}
+
+template <int N>
+inline void publish_vars(const PUBLISHED_VAR (&list)[N]) {
+    for (int i = 0; i < N; ++i) register_var_by_name(list[i].storage, TYPE_INT32, list[i].name);
+}
+
+template <int N>
+inline void withdraw_vars(const PUBLISHED_VAR (&list)[N]) {
+    for (int i = 0; i < N; ++i) unregister_var_by_name(list[i].name);
+}
+
+// The 32-bit integer a bound variable refers to.
+inline int32_t named_value(const MODULE_VAR& var) { return *static_cast<const int32_t*>(var.var_ptr); }
+
+// A switch counts as set only when it holds exactly `on`.
+inline bool named_flag(const MODULE_VAR& var, int32_t on = 1) { return named_value(var) == on; }
+
+template <int N>
+inline void refresh_tokens(MODULE_VAR* const (&list)[N]) {
+    for (int i = 0; i < N; ++i) lookup_var(list[i]);
+}
+
+// ---- service cycle -------------------------------------------------------
+
+struct GAUGE_SERVICES {
+    void (*pre_install)(void);     // null when the gauge publishes nothing
+    void (*pre_initialize)(void);
+    void (*pre_update)(void);
+    void (*first_draw)(void);      // start values, stored once
+    void (*pre_kill)(void);        // null when the gauge publishes nothing
+};
+
+inline void run_if(void (*step)(void)) {
+    if (step) step();
+}
+
+inline void dispatch_service(const GAUGE_SERVICES& services, int32_t& first_draw_done, int32_t service_id) {
+    switch (service_id) {
+    case PANEL_SERVICE_PRE_INSTALL: run_if(services.pre_install); break;
+    case PANEL_SERVICE_PRE_INITIALIZE: run_if(services.pre_initialize); break;
+    case PANEL_SERVICE_PRE_UPDATE: run_if(services.pre_update); break;
+    case PANEL_SERVICE_PRE_DRAW:
+        if (first_draw_done == 0) {
+            first_draw_done = 1;
+            run_if(services.first_draw);
+        }
+        break;
+    case PANEL_SERVICE_PRE_KILL: run_if(services.pre_kill); break;
+    default: break;
+    }
+}
+
+// ---- element flags -------------------------------------------------------
+
+inline void set_hidden(ELEMENT_HEADER& element, bool hidden) {
+    if (hidden)
+        element.image_flags |= IMAGE_FLAG_HIDDEN;
+    else
+        element.image_flags &= ~uint32_t(IMAGE_FLAG_HIDDEN);
+}
+
+inline void show_when(ELEMENT_HEADER& element, bool visible) { set_hidden(element, !visible); }
+
+inline void mark_updated(ELEMENT_HEADER& element) { element.image_flags |= IMAGE_FLAG_UPDATED; }
+
+// ---- text ----------------------------------------------------------------
+
+// One bounded print into the buffer the panel gave the string element.
+inline void print_text(ELEMENT_STRING* element, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+inline void print_text(ELEMENT_STRING* element, const char* format, ...) {
+    if (!element->string || element->string_size <= 0) return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(element->string, size_t(element->string_size), format, args);
+    va_end(args);
+}
+
+// ---- numbers -------------------------------------------------------------
+
+// Toward zero; NaN, infinities and values outside the 32-bit range give
+// INT32_MIN, as the processor's own conversion does.
+inline int32_t truncate_to_int(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return int32_t(v);
+    return INT32_MIN;
+}
+
+// Nearest 32-bit float (ties to even), overflowing to infinity; spelled out
+// so that no out-of-range conversion is ever asked of the compiler.
+inline float round_to_float(double v) {
+    const double overflow = 340282356779733661637539395458142568448.0; // 2^128 - 2^103
+    if (v >= overflow) return INFINITY;
+    if (v <= -overflow) return -INFINITY;
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return float(v);
+}
+
+// The whole digit of place p (10, 100, ...) of v; keeps the sign of v.
+inline double place_digit(double v, double place) { return fmod((v - fmod(v, place)) / place, 10.0); }
+
+// Two's-complement addition, as the hardware wraps it.
+inline int32_t wrapping_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
+inline double clamp_value(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// ---- mouse table frame ---------------------------------------------------
+
+constexpr MOUSERECT mouse_parent() {
+    return MOUSERECT{MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
+}
+constexpr MOUSERECT mouse_child(PIXBOX box, int32_t cursor, MOUSE_FUNCTION handler) {
+    return MOUSERECT{MOUSE_RECT_CHILD, box, cursor, 0, MOUSE_LEFTSINGLE, 0, handler, nullptr};
+}
+constexpr MOUSERECT mouse_end_parent() {
+    return MOUSERECT{MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
+}
+constexpr MOUSERECT mouse_end_table() {
+    return MOUSERECT{MOUSE_RECT_EOL, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
+}
+
+// ---- gauge header and elements ---------------------------------------------
+
+constexpr GAUGEHDR gauge_header(const char* name, ELEMENT_HEADER** elements, MOUSERECT* mouse,
+                                GAUGE_CALLBACK callback) {
+    return GAUGEHDR{GAUGE_HEADER_VERSION, name, elements, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, 100, 0, mouse, callback, 0, {0, 0, 0, 0}};
+}
+
+extern const FAILURE_RECORD no_failures[1];
+#define GAUGE_NO_FAILURES const FAILURE_RECORD no_failures[1] = {{0, 0, 0}}
+
+constexpr ELEMENT_HEADER element_header(int32_t kind, int32_t resource, PIXPOINT position, PIXPOINT ofs,
+                                        GAUGEHDR* gauge, ELEMENT_HEADER** next) {
+    return ELEMENT_HEADER{kind,    resource, position,    {0, 0}, ofs, gauge, nullptr, next,
+                          no_failures, IMAGE_FLAGS_DEFAULT, 0, 0};
+}
+
+constexpr MODULE_VAR token_var(int32_t token) { return MODULE_VAR{token, nullptr, 0, {0.0}, {0.0}}; }
+constexpr MODULE_VAR no_var() { return token_var(0); }
+
+// Calibration entry: the dial point the needle points at for `value`.
+constexpr NONLINEARITY calibration(int32_t x, int32_t y, double value) { return NONLINEARITY{{x, y}, value, 0.0}; }
+
+#define GAUGE_COUNT_OF(a) int32_t(sizeof(a) / sizeof((a)[0]))
+
+constexpr ELEMENT_STATIC_IMAGE static_image(int32_t resource, PIXPOINT position, GAUGEHDR* gauge,
+                                            ELEMENT_HEADER** next) {
+    return ELEMENT_STATIC_IMAGE{element_header(ELEMENT_TYPE_STATIC_IMAGE, resource, position, {0, 0}, gauge, next)};
+}
+
+template <int N>
+constexpr ELEMENT_NEEDLE needle(int32_t resource, PIXPOINT pivot, PIXPOINT bitmap_pivot, MODULE_VAR source,
+                                NEEDLE_UPDATE_CALLBACK cb, const NONLINEARITY (&table)[N], GAUGEHDR* gauge,
+                                ELEMENT_HEADER** next) {
+    return ELEMENT_NEEDLE{element_header(ELEMENT_TYPE_NEEDLE, resource, pivot, bitmap_pivot, gauge, next),
+                          source, cb, table, N, 0};
+}
+
+constexpr ELEMENT_ICON icon(int32_t resource, PIXPOINT position, MODULE_VAR source, ICON_UPDATE_CALLBACK cb,
+                            int32_t states, GAUGEHDR* gauge, ELEMENT_HEADER** next) {
+    return ELEMENT_ICON{element_header(ELEMENT_TYPE_ICON, resource, position, {0, 0}, gauge, next), source, cb,
+                        ICON_SWITCH_TYPE_STEP_TO, states};
+}
+
+// Text settings every string of one gauge shares.
+struct STRING_STYLE {
+    const char* font_face;
+    int32_t font_weight;
+};
+
+constexpr STRING_STYLE COURIER_STYLE = {"Courier New", 100};
+constexpr STRING_STYLE ARIAL_STYLE = {"Arial", 200};
+constexpr uint32_t STRING_TEXT_FLAGS = 0x4240;
+
+constexpr ELEMENT_STRING string_box(PIXPOINT position, PIXPOINT box, uint32_t fg, uint32_t bg, STRING_STYLE style,
+                                    MODULE_VAR source, STRING_UPDATE_CALLBACK cb, GAUGEHDR* gauge,
+                                    ELEMENT_HEADER** next) {
+    return ELEMENT_STRING{element_header(ELEMENT_TYPE_STRING, RESOURCE_NONE, position, {0, 0}, gauge, next),
+                          {source, no_var(), no_var()},
+                          nullptr,
+                          0,
+                          cb,
+                          box,
+                          fg,
+                          bg,
+                          bg,
+                          style.font_face,
+                          style.font_weight,
+                          1,
+                          0,
+                          STRING_TEXT_FLAGS,
+                          nullptr};
+}
+
+struct CHANNEL_MOVING {
+    MODULE_VAR source;
+    double first;
+    double second;
+    MOVING_IMAGE_UPDATE_CALLBACK cb;
+};
+
+constexpr ELEMENT_MOVING_IMAGE moving_image(int32_t resource, PIXPOINT position, CHANNEL_MOVING x, CHANNEL_MOVING y,
+                                            GAUGEHDR* gauge, ELEMENT_HEADER** next) {
+    return ELEMENT_MOVING_IMAGE{
+        element_header(ELEMENT_TYPE_MOVING_IMAGE, resource, position, {0, 0}, gauge, next),
+        x.source, x.first, x.second, x.cb, y.source, y.first, y.second, y.cb};
+}
+
+struct CHANNEL_SLIDER {
+    MODULE_VAR source;
+    double scale;
+    SLIDER_UPDATE_CALLBACK cb;
+};
+
+constexpr ELEMENT_SLIDER slider(int32_t resource, PIXPOINT position, CHANNEL_SLIDER x, CHANNEL_SLIDER y,
+                                GAUGEHDR* gauge, ELEMENT_HEADER** next) {
+    return ELEMENT_SLIDER{element_header(ELEMENT_TYPE_SLIDER, resource, position, {0, 0}, gauge, next),
+                          x.source, x.scale, x.cb, y.source, y.scale, y.cb};
+}
+
+struct CHANNEL_SPRITE {
+    MODULE_VAR source;
+    double scale;
+    SPRITE_UPDATE_CALLBACK cb;
+};
+
+constexpr ELEMENT_SPRITE sprite(int32_t resource, PIXPOINT position, PIXPOINT centre, CHANNEL_SPRITE x,
+                                CHANNEL_SPRITE y, CHANNEL_SPRITE angle, GAUGEHDR* gauge, ELEMENT_HEADER** next) {
+    return ELEMENT_SPRITE{element_header(ELEMENT_TYPE_SPRITE, resource, position, centre, gauge, next),
+                          1.0f, 1.0f,
+                          x.source, x.scale, x.cb,
+                          y.source, y.scale, y.cb,
+                          angle.source, angle.scale, angle.cb};
+}

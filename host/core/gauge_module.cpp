@@ -1,0 +1,109 @@
+#include "gauge_module.h"
+
+#include <cstring>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace panelhost {
+namespace {
+
+[[noreturn]] void refuse(const std::filesystem::path& file, const std::string& what) {
+    throw HostError(file.string() + ": " + what);
+}
+
+#if defined(_WIN32)
+void* open_library(const std::filesystem::path& file, std::string& error) {
+    HMODULE handle = LoadLibraryW(file.wstring().c_str());
+    if (!handle) error = "not a loadable module (LoadLibrary error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(handle);
+}
+void* find_symbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* open_library(const std::filesystem::path& file, std::string& error) {
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) error = std::string("not a loadable module: ") + dlerror();
+    return handle;
+}
+void* find_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void close_library(void* handle) { dlclose(handle); }
+#endif
+
+bool known_element_kind(int32_t kind) { return kind >= ELEMENT_TYPE_STATIC_IMAGE && kind <= ELEMENT_TYPE_SPRITE; }
+
+}  // namespace
+
+std::unique_ptr<GaugeModule> GaugeModule::open(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) refuse(file, "no such module file");
+    std::unique_ptr<GaugeModule> module(new GaugeModule());
+    module->file_ = file;
+    std::string error;
+    module->handle_ = open_library(file, error);
+    if (!module->handle_) refuse(file, error);
+    module->linkage_ = static_cast<GAUGESLINKAGE*>(find_symbol(module->handle_, "Linkage"));
+    module->import_table_ = static_cast<GAUGESIMPORT*>(find_symbol(module->handle_, "ImportTable"));
+    module->check();
+    return module;
+}
+
+GaugeModule::~GaugeModule() {
+    if (handle_) close_library(handle_);
+}
+
+void GaugeModule::check() {
+    if (!linkage_) refuse(file_, "no Linkage export");
+    if (!import_table_) refuse(file_, "no ImportTable export");
+    if (linkage_->module_id != GAUGE_MODULE_ID)
+        refuse(file_, "module id " + std::to_string(linkage_->module_id) + " is not 0x13");
+    if (linkage_->module_version != GAUGE_MODULE_VERSION)
+        refuse(file_, "module version " + std::to_string(linkage_->module_version) + " is not 0x800");
+    if (import_table_->panels_entry.fn_id != PANELS_FUNCTION_TABLE_ID)
+        refuse(file_, "ImportTable's first entry is not the panel function table (0x0F)");
+    GAUGEHDR* gauge = linkage_->gauge_header_list[0];
+    if (!gauge) refuse(file_, "Linkage holds no gauge header");
+    if (linkage_->gauge_header_list[1]) refuse(file_, "Linkage holds more than one gauge header");
+    if (gauge->gauge_header_version != GAUGE_HEADER_VERSION)
+        refuse(file_, "gauge header version " + std::to_string(gauge->gauge_header_version) + " is not 800");
+    if (!gauge->gauge_name || std::strlen(gauge->gauge_name) == 0) refuse(file_, "the gauge has no name");
+    name_ = gauge->gauge_name;
+    if (name_ != file_.stem().string()) refuse(file_, "holds gauge '" + name_ + "', not '" + file_.stem().string() + "'");
+    if (!gauge->gauge_callback) refuse(file_, "the gauge has no service callback");
+    if (!gauge->elements_list || !*gauge->elements_list) refuse(file_, "the gauge has no root element");
+    if ((*gauge->elements_list)->element_type != ELEMENT_TYPE_STATIC_IMAGE)
+        refuse(file_, "the root element is not a static image");
+
+    int count = 0;
+    for (ELEMENT_HEADER* element = *gauge->elements_list; element;) {
+        if (++count > MAX_ELEMENTS) refuse(file_, "the element chain is longer than 256 (a loop?)");
+        if (!known_element_kind(element->element_type))
+            refuse(file_, "element " + std::to_string(count) + " has unknown kind " + std::to_string(element->element_type));
+        if (element->next_element && element->next_element[0] && element->next_element[1])
+            refuse(file_, "element " + std::to_string(count) + " has more than one next element");
+        element = element->next_element ? element->next_element[0] : nullptr;
+    }
+    if (!gauge->mouse_rect) refuse(file_, "the gauge has no mouse rectangle table");
+    int entries = 0;
+    for (const MOUSERECT* rect = gauge->mouse_rect; rect->rect_type != MOUSE_RECT_EOL; ++rect) {
+        if (++entries > MAX_MOUSE_ENTRIES) refuse(file_, "the mouse rectangle table has no end entry");
+        if (rect->rect_type == MOUSE_RECT_CHILD && !rect->mouse_function)
+            refuse(file_, "mouse rectangle " + std::to_string(entries) + " has no handler");
+    }
+}
+
+std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root) {
+    std::vector<ELEMENT_HEADER*> chain;
+    for (ELEMENT_HEADER* element = root; element && int(chain.size()) < GaugeModule::MAX_ELEMENTS;
+         element = element->next_element ? element->next_element[0] : nullptr)
+        chain.push_back(element);
+    return chain;
+}
+
+}  // namespace panelhost

@@ -1,0 +1,154 @@
+// The panel host: loads gauge modules, keeps the named-variable registry and
+// the token store, runs the service cycle and the element walk, hit-tests
+// clicks and logs sounds and key events.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gauge_module.h"
+#include "registry.h"
+#include "tokens.h"
+
+namespace panelhost {
+
+enum class Channel { value, x, y, angle };
+std::string_view channel_name(Channel channel);
+
+inline constexpr int TEXT_BUFFER_SIZE = 256;
+
+// One element of a gauge's chain as the last walk left it.
+struct ElementState {
+    ELEMENT_HEADER* element = nullptr;
+    int32_t kind = 0;
+    double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
+    bool hidden = false;
+    char* text = nullptr;            // the string's host-owned text buffer, else null
+};
+
+// One update-callback call, as the dump reports it.
+struct CallbackRecord {
+    uint64_t cycle;
+    int gauge;            // 0-based panel position
+    int element;          // 1-based chain position (the root is 1)
+    Channel channel;
+    double value;
+    bool hidden;          // hidden flag after the call
+    const char* text;     // string elements: the text buffer (NUL-terminated within 256 bytes); else null
+};
+
+struct Event {
+    uint64_t cycle;
+    std::string gauge;
+    std::string kind;     // "sound" or "key"
+    std::string detail;   // the sound path as passed, or "id:value"
+};
+
+inline const std::vector<std::string>& default_panel_order() {
+    static const std::vector<std::string> order = {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"};
+    return order;
+}
+
+// Names the other gauges of a real panel publish; the host stands in for them.
+inline const std::vector<std::string>& panel_switch_names() {
+    static const std::vector<std::string> names = {"power", "stbypoweron", "vf",  "groundspeed", "toga", "clb",
+                                                   "crz",   "con",         "rangeb", "mfd",      "navaid", "irs"};
+    return names;
+}
+
+// Only one Panel may exist at a time: the modules' state is process-wide.
+class Panel {
+public:
+    // Loads <modules_dir>/<name>.gau for each name, in panel order. Throws HostError.
+    Panel(std::span<const std::string> gauge_names, const std::filesystem::path& modules_dir);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    TokenStore& tokens() { return tokens_; }
+    Registry& registry() { return registry_; }
+
+    // Panel-switch block: publishes a host-owned cell under `name` (before start()).
+    int32_t& publish_switch(const std::string& name);
+    void set_switch(const std::string& name, int32_t value);
+
+    // Services 0-5 on every gauge, phase by phase.
+    void start();
+    // One panel cycle: per gauge, services 6-10, the element walk, then 11.
+    void run_cycle();
+    // Services 12, 13 on every gauge (at most once; the destructor calls it too).
+    void stop();
+
+    // Single pieces of the cycle, for tests and tools.
+    void call_service(int gauge, int32_t service_id);
+    void walk_elements(int gauge);
+
+    // A left click at gauge pixel (x, y); true when a handler ran.
+    bool click(int gauge, int32_t x, int32_t y);
+    // The child rectangle a click at (x, y) would reach, or null.
+    const MOUSERECT* hit_test(int gauge, int32_t x, int32_t y) const;
+
+    int gauge_count() const { return int(gauges_.size()); }
+    int gauge_index(std::string_view name) const;   // -1 when not on the panel
+    GaugeModule& gauge(int index) { return *gauges_[size_t(index)].module; }
+    std::span<const ElementState> elements(int gauge) const { return gauges_[size_t(gauge)].elements; }
+    const ElementState& element(int gauge, int position_1based) const {
+        return gauges_[size_t(gauge)].elements[size_t(position_1based - 1)];
+    }
+
+    // The number of the last cycle run (0 before the first). Events between
+    // cycles (clicks) are logged under the cycle that will show them.
+    uint64_t cycle() const { return cycle_; }
+
+    // Called for every update-callback call (null: none).
+    void set_callback_observer(std::function<void(const CallbackRecord&)> observer) { observer_ = std::move(observer); }
+    // Extra reaction to a key event (the demo flight steps its barometric setting).
+    void set_key_handler(std::function<void(uint32_t id, uint32_t value)> handler) { key_handler_ = std::move(handler); }
+    // Extra reaction to a sound (the live bench plays it).
+    void set_sound_handler(std::function<void(const std::string& path)> handler) { sound_handler_ = std::move(handler); }
+
+    const std::vector<Event>& events() const { return events_; }
+    void clear_events() { events_.clear(); }
+
+    // Entry points of the panel operations and of the native PlaySoundA.
+    void on_lookup_var(MODULE_VAR* var) const { tokens_.fill(*var); }
+    void on_initialize_var_by_name(MODULE_VAR* var, const char* name);
+    int32_t on_register_var_by_name(void* storage, int32_t type, const char* name);
+    void on_unregister_var_by_name(const char* name);
+    int32_t on_trigger_key_event(uint32_t event_id, uint32_t value);
+    void on_play_sound(const char* path);
+
+private:
+    struct LoadedGauge {
+        std::unique_ptr<GaugeModule> module;
+        std::vector<ElementState> elements;
+        std::vector<std::unique_ptr<char[]>> text_buffers;
+    };
+
+    void attach_text_buffers(LoadedGauge& gauge);
+    void service_all(int32_t service_id);
+    void record(int element_position, Channel channel, double value, const ElementState& state);
+    void log_event(std::string kind, std::string detail);
+
+    TokenStore tokens_;
+    Registry registry_;
+    std::vector<LoadedGauge> gauges_;
+    std::vector<std::pair<std::string, std::unique_ptr<int32_t>>> switches_;
+    std::vector<Event> events_;
+    std::function<void(const CallbackRecord&)> observer_;
+    std::function<void(uint32_t, uint32_t)> key_handler_;
+    std::function<void(const std::string&)> sound_handler_;
+    uint64_t cycle_ = 0;
+    int current_gauge_ = -1;
+    bool in_cycle_ = false;
+    bool started_ = false;
+    bool stopped_ = false;
+};
+
+}  // namespace panelhost

@@ -1,0 +1,48 @@
+#include "tokens.h"
+
+#include <cstring>
+
+namespace panelhost {
+
+TokenForm token_form(int32_t token) {
+    if (token == TOKEN_NAV1_FREQUENCY) return TokenForm::integer;
+    if (token == TOKEN_WAYPOINT_ID) return TokenForm::text;
+    return TokenForm::number;
+}
+
+namespace {
+bool in_range(int32_t token) { return token > 0 && token < TokenStore::TOKEN_LIMIT; }
+}  // namespace
+
+TokenStore::TokenStore() : numbers_(TOKEN_LIMIT, 0.0), integers_(TOKEN_LIMIT, 0) {}
+
+void TokenStore::set_number(int32_t token, double value) {
+    if (in_range(token)) numbers_[size_t(token)] = value;
+}
+
+void TokenStore::set_integer(int32_t token, int32_t value) {
+    if (in_range(token)) integers_[size_t(token)] = value;
+}
+
+bool TokenStore::set_text(int32_t token, std::string_view text) {
+    if (token != TOKEN_WAYPOINT_ID || text.size() > WAYPOINT_TEXT_MAX) return false;
+    waypoint_.fill('\0');
+    std::memcpy(waypoint_.data(), text.data(), text.size());
+    return true;
+}
+
+double TokenStore::number(int32_t token) const { return in_range(token) ? numbers_[size_t(token)] : 0.0; }
+int32_t TokenStore::integer(int32_t token) const { return in_range(token) ? integers_[size_t(token)] : 0; }
+const char* TokenStore::text(int32_t) const { return waypoint_.data(); }
+
+void TokenStore::fill(MODULE_VAR& var) const {
+    var.var_old = var.var_value;
+    var.var_value = VAR_VALUE{};
+    switch (token_form(var.id)) {
+    case TokenForm::integer: var.var_value.d = integer(var.id); break;
+    case TokenForm::text: var.var_value.p = waypoint_.data(); break;
+    case TokenForm::number: var.var_value.n = number(var.id); break;
+    }
+}
+
+}  // namespace panelhost

@@ -1,0 +1,45 @@
+// The token store: the simulator values the gauges read by number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "gauge_records.h"
+
+namespace panelhost {
+
+// How a token's value reaches the gauge's variable record.
+enum class TokenForm { number, integer, text };
+
+inline constexpr int32_t TOKEN_NAV1_FREQUENCY = 0x18;   // packed decimal digits, 32-bit integer
+inline constexpr int32_t TOKEN_WAYPOINT_ID = 0x347;     // text of at most 15 bytes
+inline constexpr size_t WAYPOINT_TEXT_MAX = 15;
+
+TokenForm token_form(int32_t token);
+
+class TokenStore {
+public:
+    static constexpr int32_t TOKEN_LIMIT = 0x1000;   // tokens at or above read 0
+
+    TokenStore();
+    void set_number(int32_t token, double value);
+    void set_integer(int32_t token, int32_t value);
+    // Returns false (and keeps the old text) when the text is longer than 15 bytes.
+    bool set_text(int32_t token, std::string_view text);
+
+    double number(int32_t token) const;
+    int32_t integer(int32_t token) const;
+    const char* text(int32_t token) const;
+
+    // lookup_var: the record's current value as the token's form gives it.
+    void fill(MODULE_VAR& var) const;
+
+private:
+    std::vector<double> numbers_;
+    std::vector<int32_t> integers_;
+    std::array<char, WAYPOINT_TEXT_MAX + 1> waypoint_{};
+};
+
+}  // namespace panelhost

@@ -1,0 +1,76 @@
+// Traces: CSV files with a header row, one panel cycle per later row.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_error.h"
+
+namespace panelhost {
+
+class Panel;
+
+struct TraceColumn {
+    enum class Kind { token, named, click } kind;
+    std::string header;
+    int32_t token = 0;     // token columns
+};
+
+struct Click {
+    std::string gauge;
+    int32_t x;
+    int32_t y;
+};
+
+// One parsed cell; an empty cell keeps the previous value and has no value.
+struct TraceCell {
+    bool present = false;
+    double number = 0;
+    int32_t integer = 0;
+    std::string text;
+    std::vector<Click> clicks;
+};
+
+struct TraceRow {
+    uint64_t cycle = 0;
+    std::vector<TraceCell> cells;   // one per column
+};
+
+// Reads a trace row by row; every error throws HostError "file:line:column: message".
+class TraceReader {
+public:
+    explicit TraceReader(const std::filesystem::path& file);
+    const std::vector<TraceColumn>& columns() const { return columns_; }
+    // The named-variable columns' names, in column order.
+    std::vector<std::string> named_columns() const;
+    // False at the end of the file.
+    bool next(TraceRow& row);
+    // Checks that every click names a gauge on `panel_gauges`.
+    void set_known_gauges(std::vector<std::string> names) { known_gauges_ = std::move(names); }
+
+private:
+    [[noreturn]] void fail(size_t column, const std::string& message) const;
+    void parse_header(const std::string& line);
+    void parse_cell(const TraceColumn& column, const std::string& text, size_t index, TraceCell& cell) const;
+    std::vector<Click> parse_clicks(const std::string& text, size_t index) const;
+
+    std::filesystem::path file_;
+    std::ifstream in_;
+    uint64_t line_ = 0;
+    uint64_t cycle_ = 0;
+    std::vector<TraceColumn> columns_;
+    std::vector<std::string> known_gauges_;
+};
+
+// Splits one CSV line into cells ("..." quoting with "" for a quote).
+// Returns false when a quote is left open.
+bool split_csv_line(const std::string& line, std::vector<std::string>& cells);
+
+// Sets a row's values and delivers its clicks (before the cycle runs).
+void apply_row(const TraceReader& reader, const TraceRow& row, Panel& panel);
+
+}  // namespace panelhost

@@ -1,0 +1,60 @@
+// Helpers shared by the suites: a panel loaded from the built modules, and
+// the panelhost program run as a user would.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "panel.h"
+
+namespace paneltest {
+
+inline std::filesystem::path module_dir() { return PANEL_MODULE_DIR; }
+inline std::filesystem::path art_dir() { return PANEL_ART_DIR; }
+inline std::filesystem::path source_dir() { return PANEL_SOURCE_DIR; }
+
+// A panel of the given gauges with every panel switch published (all 0) and
+// started (install and initialize done); no cycle run yet.
+std::unique_ptr<panelhost::Panel> start_panel(const std::vector<std::string>& gauges,
+                                              const std::vector<std::string>& switches = panelhost::panel_switch_names());
+
+// A fixture around one started panel.
+class PanelTest : public ::testing::Test {
+protected:
+    void load(const std::vector<std::string>& gauges,
+              const std::vector<std::string>& switches = panelhost::panel_switch_names());
+    panelhost::Panel& panel() { return *panel_; }
+    void cycle(int count = 1);
+    void set(int32_t token, double value) { panel_->tokens().set_number(token, value); }
+    void set_switch(const std::string& name, int32_t value) { panel_->set_switch(name, value); }
+    int gauge(const std::string& name) const;
+    // The latest result of an element's channel (0 value/x, 1 y, 2 angle).
+    double value(const std::string& gauge, int element, int channel = 0) const;
+    bool hidden(const std::string& gauge, int element) const;
+    std::string text(const std::string& gauge, int element) const;
+    uint32_t flags(const std::string& gauge, int element) const;
+    std::vector<panelhost::Event> take_events();
+
+    std::unique_ptr<panelhost::Panel> panel_;
+};
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built panelhost with these arguments (no shell involved).
+CommandResult run_panelhost(const std::vector<std::string>& args);
+
+// A fresh empty folder for one test.
+std::filesystem::path scratch_dir();
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& text);
+std::vector<std::vector<std::string>> read_csv(const std::filesystem::path& file);
+
+}  // namespace paneltest
