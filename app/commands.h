@@ -1,5 +1,5 @@
 // The panelhost subcommands. Each registers its options on the app and
-// returns the action to run once the command line is parsed.
+// sets the action to run once the command line is parsed.
 #pragma once
 
 #include <functional>
@@ -11,5 +11,8 @@ namespace panelhost {
 using CommandAction = std::function<int()>;
 
 void add_replay_command(CLI::App& app, CommandAction& action);
+void add_render_command(CLI::App& app, CommandAction& action);
+void add_demo_command(CLI::App& app, CommandAction& action);
+void add_serve_command(CLI::App& app, CommandAction& action);
 
 }  // namespace panelhost

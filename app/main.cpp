@@ -10,6 +10,15 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     panelhost::CommandAction action;
     panelhost::add_replay_command(app, action);
+#if defined(PANEL_HAVE_RENDER_COMMAND)
+    panelhost::add_render_command(app, action);
+#endif
+#if defined(PANEL_HAVE_DEMO_COMMAND)
+    panelhost::add_demo_command(app, action);
+#endif
+#if defined(PANEL_HAVE_SERVE_COMMAND)
+    panelhost::add_serve_command(app, action);
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

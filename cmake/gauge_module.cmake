@@ -16,7 +16,9 @@ function(add_gauge_module name)
       panel_add_gauge_resources(${name})
     endif()
   else()
-    target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map)
+    # -Bsymbolic: the module's own Linkage and ImportTable are always the
+    # ones it uses, whatever else the process defines.
+    target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map -Wl,-Bsymbolic)
   endif()
   set_property(GLOBAL APPEND PROPERTY PANEL_GAUGE_MODULES ${name})
 endfunction()

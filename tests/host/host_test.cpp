@@ -1,0 +1,180 @@
+// The panel host: loading and checking modules, the service cycle, the
+// element walk, the registry and mouse hit-testing, seen through the probe
+// gauge (it logs each call it receives as a key event).
+#include <cmath>
+
+#include "panel_fixture.h"
+
+namespace {
+
+using panelhost::Event;
+using panelhost::HostError;
+using panelhost::Panel;
+
+const std::filesystem::path probe_dir = PROBE_MODULE_DIR;
+
+std::string load_error(const std::string& gauge, const std::filesystem::path& dir = probe_dir) {
+    try {
+        Panel panel(std::vector<std::string>{gauge}, dir);
+    } catch (const HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ModuleLoading, RefusesBrokenModulesNamingTheFileAndTheFault) {
+    const std::filesystem::path scratch = paneltest::scratch_dir();
+    paneltest::write_file(scratch / "text.gau", "this is not a shared library\n");
+    struct Case {
+        std::string gauge;
+        std::filesystem::path dir;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", probe_dir, "no such module file"},
+        {"text", scratch, "not a loadable module"},
+        {"no_linkage", probe_dir, "no Linkage export"},
+        {"no_import", probe_dir, "no ImportTable export"},
+        {"wrong_id", probe_dir, "module id 18 is not 0x13"},
+        {"wrong_version", probe_dir, "module version 1792 is not 0x800"},
+        {"wrong_header", probe_dir, "gauge header version 700 is not 800"},
+        {"misnamed", probe_dir, "holds gauge 'someone_else', not 'misnamed'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gauge);
+        const std::string error = load_error(c.gauge, c.dir);
+        EXPECT_NE(error.find((c.dir / (c.gauge + ".gau")).string() + ": "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_EQ(load_error("probe"), "");
+}
+
+class ProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        panel = std::make_unique<Panel>(std::vector<std::string>{"probe"}, probe_dir);
+    }
+    // The (id, value) pairs of the probe's log since the last call.
+    std::vector<std::pair<uint32_t, uint32_t>> take_log() {
+        std::vector<std::pair<uint32_t, uint32_t>> log;
+        for (const Event& e : panel->events()) {
+            const size_t colon = e.detail.find(':');
+            log.emplace_back(std::stoul(e.detail.substr(0, colon)), std::stoul(e.detail.substr(colon + 1)));
+        }
+        panel->clear_events();
+        return log;
+    }
+    std::unique_ptr<Panel> panel;
+};
+
+using Log = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST_F(ProbeTest, ServiceCycleRunsInThePanelOrder) {
+    panel->start();
+    EXPECT_EQ(take_log(), (Log{{1000, 0}, {1000, 1}, {1000, 2}, {1000, 3}, {1000, 4}, {1000, 5}}));
+    panel->run_cycle();
+    EXPECT_EQ(take_log(), (Log{{1000, 6}, {1000, 7}, {1000, 8}, {1000, 9}, {1000, 10},
+                               {2002, 0}, {2003, 0}, {2004, 0}, {2004, 1}, {2004, 2}, {2005, 0},
+                               {1000, 11}}));
+    panel->stop();
+    EXPECT_EQ(take_log(), (Log{{1000, 12}, {1000, 13}}));
+    panel->stop();
+    EXPECT_TRUE(take_log().empty()) << "the kill services run once";
+}
+
+TEST_F(ProbeTest, WalkRefreshesSourceVariablesAndReportsEveryChannel) {
+    std::vector<panelhost::CallbackRecord> records;
+    std::vector<std::string> texts;
+    panel->set_callback_observer([&](const panelhost::CallbackRecord& r) {
+        records.push_back(r);
+        texts.push_back(r.text ? r.text : "(none)");
+    });
+    panel->start();
+    panel->tokens().set_number(0x4a, 1234.5);
+    panel->tokens().set_number(0x51, -7);
+    panel->run_cycle();
+    ASSERT_EQ(records.size(), 6u);
+    struct Row {
+        int element;
+        panelhost::Channel channel;
+        double value;
+        bool hidden;
+        std::string text;
+    };
+    const Row expected[] = {
+        {2, panelhost::Channel::value, 1234.5, false, "(none)"},
+        {3, panelhost::Channel::value, -0.0, true, "say \"hi\", twice"},
+        {4, panelhost::Channel::x, -7, false, "(none)"},
+        {4, panelhost::Channel::y, INFINITY, false, "(none)"},
+        {4, panelhost::Channel::angle, NAN, false, "(none)"},
+        {5, panelhost::Channel::value, 1e-310, false, "(none)"},
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].cycle, 1u);
+        EXPECT_EQ(records[i].element, expected[i].element);
+        EXPECT_EQ(records[i].channel, expected[i].channel);
+        if (std::isnan(expected[i].value))
+            EXPECT_TRUE(std::isnan(records[i].value));
+        else
+            EXPECT_EQ(records[i].value, expected[i].value);
+        EXPECT_EQ(records[i].hidden, expected[i].hidden);
+        EXPECT_EQ(texts[i], expected[i].text);
+    }
+    // A hidden element's callbacks still run at every cycle.
+    records.clear();
+    panel->run_cycle();
+    EXPECT_EQ(records.size(), 6u);
+    EXPECT_TRUE(panel->element(0, 3).hidden);
+}
+
+TEST_F(ProbeTest, ClickGoesToTheFirstChildRectangleHoldingThePoint) {
+    panel->start();
+    take_log();
+    struct Case {
+        int32_t x, y;
+        int handler;   // 0: none
+    };
+    const Case cases[] = {
+        {10, 10, 1}, {29, 29, 1}, {20, 15, 1},       // the overlap goes to the first in table order
+        {30, 15, 2}, {39, 29, 2}, {40, 15, 0},       // right edge is exclusive
+        {9, 15, 0},  {15, 9, 0},  {15, 30, 0},  {0, 0, 0},
+        {INT32_MAX - 1, INT32_MAX - 1, 3}, {INT32_MAX, INT32_MAX, 3}, {INT32_MIN, INT32_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(panel->click(0, c.x, c.y), c.handler != 0);
+        if (c.handler)
+            EXPECT_EQ(take_log(), (Log{{3000, uint32_t(c.handler)}}));
+        else
+            EXPECT_TRUE(take_log().empty());
+    }
+}
+
+TEST(Registry, UnpublishedNamesBindToAReadableZero) {
+    panelhost::Registry registry;
+    int32_t* cell = registry.bind("nobody");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, 0);
+    EXPECT_FALSE(registry.is_published("nobody"));
+
+    int32_t a = 5, b = 6, c = 7;
+    registry.publish("a", &a);
+    registry.publish("b", &b);
+    EXPECT_EQ(registry.bind("a"), &a);
+    registry.publish("a", &c);   // publishing again keeps the place, takes the new storage
+    ASSERT_EQ(registry.published().size(), 2u);
+    EXPECT_EQ(registry.published()[0].name, "a");
+    EXPECT_EQ(registry.value("a"), 7);
+    registry.withdraw("a");
+    EXPECT_FALSE(registry.is_published("a"));
+    EXPECT_EQ(*registry.bind("a"), 0);
+    EXPECT_EQ(registry.published().size(), 1u);
+}
+
+TEST(Panel, OnlyOnePanelAtATime) {
+    Panel first(std::vector<std::string>{"probe"}, probe_dir);
+    EXPECT_THROW(Panel(std::vector<std::string>{"probe"}, probe_dir), HostError);
+}
+
+}  // namespace
