@@ -1,11 +1,15 @@
 # The two commands of the README do all the set-up on a fresh Debian 12:
 #   make demo   - build and run the demo
-#   make test   - build and run every test suite
+#   make test   - build and run every test suite (plain, sanitized, fuzzed)
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_SECONDS ?= 30
+TEST_FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test demo art clean
+.PHONY: all deps build test test-plain test-asan test-fuzz fuzz bench demo art clean
 
 all: build
 
@@ -15,11 +19,41 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON -DPANEL_WITH_BENCH=OFF
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
+	  -DPANEL_SANITIZE=ON -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_BENCH=OFF
+
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: test-plain test-asan test-fuzz
+
+test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report fails the run.
+test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The libFuzzer target for a bounded time, seeded from the corpus in the
+# repository (new inputs go to a scratch folder, not into the repository).
+test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
+test-fuzz: fuzz
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/bin/panel_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
+bench: build
+	for b in $(BUILD)/bin/bench_*; do $$b; done
 
 demo: build
 	tools/takeoff_summary.sh $(BUILD)/bin/panelhost scenarios/takeoff.csv
@@ -29,4 +63,4 @@ art: build
 	tools/make_sounds.sh art/sound
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
