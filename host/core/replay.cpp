@@ -26,7 +26,7 @@ ReplaySummary replay(const ReplayOptions& options) {
     TraceReader reader(options.trace);
     reader.set_known_gauges(options.gauges);
     Panel panel(options.gauges, options.modules);
-    for (const std::string& name : reader.named_columns()) panel.publish_switch(name);
+    TraceApplier applier(reader, panel);
 
     auto dump = open_output(options.dump, "cycle,gauge,element,channel,value,hidden,text\n");
     auto published = open_output(options.published, "cycle,name,value\n");
@@ -56,7 +56,7 @@ ReplaySummary replay(const ReplayOptions& options) {
     TraceRow row;
     ReplaySummary summary;
     while (reader.next(row)) {
-        apply_row(reader, row, panel);
+        applier.apply(row);
         panel.run_cycle();
         summary.cycles = row.cycle;
         if (published) {

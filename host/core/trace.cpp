@@ -1,6 +1,7 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,30 +12,45 @@
 namespace panelhost {
 
 bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
-    cells.clear();
-    std::string cell;
+    // Cells keep their buffers from row to row: a trace's rows all have the
+    // same shape, so after the first row nothing is allocated here.
+    size_t count = 0;
+    auto next_cell = [&]() -> std::string& {
+        if (count == cells.size()) cells.emplace_back();
+        std::string& cell = cells[count++];
+        cell.clear();
+        return cell;
+    };
+    if (line.find('"') == std::string::npos) {
+        size_t start = 0;
+        for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+            next_cell().assign(line, start, comma - start);
+        next_cell().assign(line, start, std::string::npos);
+        cells.resize(count);
+        return true;
+    }
+    std::string* cell = &next_cell();
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quoted) {
             if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                cell += '"';
+                *cell += '"';
                 ++i;
             } else if (c == '"') {
                 quoted = false;
             } else {
-                cell += c;
+                *cell += c;
             }
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
-            cells.push_back(std::move(cell));
-            cell.clear();
+            cell = &next_cell();
         } else {
-            cell += c;
+            *cell += c;
         }
     }
-    cells.push_back(std::move(cell));
+    cells.resize(count);
     return !quoted;
 }
 
@@ -52,6 +68,11 @@ bool is_switch_name(const std::string& h) {
 
 bool parse_whole_double(const std::string& text, double& out) {
     if (text.empty()) return false;
+    // from_chars reads plain decimal numbers (the common case) exactly as
+    // strtod does, only faster; everything else strtod reads goes to strtod.
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size();
@@ -59,6 +80,9 @@ bool parse_whole_double(const std::string& text, double& out) {
 
 bool parse_whole_integer(const std::string& text, int base, long long& out) {
     if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (auto [ptr, ec] = std::from_chars(first, last, out, base); ec == std::errc() && ptr == last) return true;
     errno = 0;
     char* end = nullptr;
     out = std::strtoll(text.c_str(), &end, base);
@@ -103,13 +127,6 @@ void TraceReader::parse_header(const std::string& line) {
     }
 }
 
-std::vector<std::string> TraceReader::named_columns() const {
-    std::vector<std::string> names;
-    for (const TraceColumn& c : columns_)
-        if (c.kind == TraceColumn::Kind::named) names.push_back(c.header);
-    return names;
-}
-
 std::vector<Click> TraceReader::parse_clicks(const std::string& text, size_t index) const {
     std::vector<Click> clicks;
     size_t start = 0;
@@ -134,7 +151,9 @@ std::vector<Click> TraceReader::parse_clicks(const std::string& text, size_t ind
 }
 
 void TraceReader::parse_cell(const TraceColumn& column, const std::string& text, size_t index, TraceCell& cell) const {
-    cell = TraceCell{};
+    cell.present = false;
+    cell.text.clear();
+    cell.clicks.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
@@ -172,11 +191,11 @@ void TraceReader::parse_cell(const TraceColumn& column, const std::string& text,
 }
 
 bool TraceReader::next(TraceRow& row) {
-    std::string line;
+    std::string& line = line_buffer_;
     if (!std::getline(in_, line)) return false;
     ++line_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
+    std::vector<std::string>& cells = cell_buffer_;
     if (!split_csv_line(line, cells)) fail(1, "unterminated quote");
     if (cells.size() != columns_.size())
         fail(std::min(cells.size(), columns_.size()) + 1,
@@ -187,26 +206,33 @@ bool TraceReader::next(TraceRow& row) {
     return true;
 }
 
-void apply_row(const TraceReader& reader, const TraceRow& row, Panel& panel) {
-    const auto& columns = reader.columns();
+TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
+    for (const TraceColumn& column : reader.columns())
+        switch_cells_.push_back(column.kind == TraceColumn::Kind::named ? &panel.publish_switch(column.header) : nullptr);
+}
+
+void TraceApplier::apply(const TraceRow& row) {
+    const auto& columns = reader_.columns();
     for (size_t i = 0; i < columns.size(); ++i) {
         const TraceCell& cell = row.cells[i];
-        if (!cell.present || columns[i].kind == TraceColumn::Kind::click) continue;
-        if (columns[i].kind == TraceColumn::Kind::named) {
-            panel.set_switch(columns[i].header, cell.integer);
-            continue;
-        }
-        const int32_t token = columns[i].token;
-        switch (token_form(token)) {
-        case TokenForm::number: panel.tokens().set_number(token, cell.number); break;
-        case TokenForm::integer: panel.tokens().set_integer(token, cell.integer); break;
-        case TokenForm::text: panel.tokens().set_text(token, cell.text); break;
+        if (!cell.present) continue;
+        switch (columns[i].kind) {
+        case TraceColumn::Kind::click: break;
+        case TraceColumn::Kind::named: *switch_cells_[i] = cell.integer; break;
+        case TraceColumn::Kind::token: set_token(columns[i].token, cell); break;
         }
     }
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].kind == TraceColumn::Kind::click)
-            for (const Click& click : row.cells[i].clicks)
-                if (const int gauge = panel.gauge_index(click.gauge); gauge >= 0) panel.click(gauge, click.x, click.y);
+        for (const Click& click : row.cells[i].clicks)
+            if (const int gauge = panel_.gauge_index(click.gauge); gauge >= 0) panel_.click(gauge, click.x, click.y);
+}
+
+void TraceApplier::set_token(int32_t token, const TraceCell& cell) {
+    switch (token_form(token)) {
+    case TokenForm::number: panel_.tokens().set_number(token, cell.number); break;
+    case TokenForm::integer: panel_.tokens().set_integer(token, cell.integer); break;
+    case TokenForm::text: panel_.tokens().set_text(token, cell.text); break;
+    }
 }
 
 }  // namespace panelhost

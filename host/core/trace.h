@@ -45,8 +45,6 @@ class TraceReader {
 public:
     explicit TraceReader(const std::filesystem::path& file);
     const std::vector<TraceColumn>& columns() const { return columns_; }
-    // The named-variable columns' names, in column order.
-    std::vector<std::string> named_columns() const;
     // False at the end of the file.
     bool next(TraceRow& row);
     // Checks that every click names a gauge on `panel_gauges`.
@@ -64,13 +62,27 @@ private:
     uint64_t cycle_ = 0;
     std::vector<TraceColumn> columns_;
     std::vector<std::string> known_gauges_;
+    std::string line_buffer_;
+    std::vector<std::string> cell_buffer_;
 };
 
-// Splits one CSV line into cells ("..." quoting with "" for a quote).
-// Returns false when a quote is left open.
+// Splits one CSV line into cells ("..." quoting with "" for a quote),
+// reusing the cells' buffers. Returns false when a quote is left open.
 bool split_csv_line(const std::string& line, std::vector<std::string>& cells);
 
-// Sets a row's values and delivers its clicks (before the cycle runs).
-void apply_row(const TraceReader& reader, const TraceRow& row, Panel& panel);
+// Sets each row's values on the panel and delivers its clicks (before the
+// cycle runs). Publishes the trace's panel switches when made.
+class TraceApplier {
+public:
+    TraceApplier(const TraceReader& reader, Panel& panel);
+    void apply(const TraceRow& row);
+
+private:
+    void set_token(int32_t token, const TraceCell& cell);
+
+    const TraceReader& reader_;
+    Panel& panel_;
+    std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns
+};
 
 }  // namespace panelhost
