@@ -2,6 +2,8 @@
 // with every update callback, values refreshed. The floor is the same walk
 // with every callback replaced by an empty one, so the difference is what the
 // gauges' own code costs.
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
 #include "bench_panel.h"
@@ -59,6 +61,26 @@ void BM_PanelCycle(benchmark::State& state) {
     run_cycles(state, *panel);
 }
 BENCHMARK(BM_PanelCycle);
+
+// The same with the aircraft moving: altitude, heading, airspeed and the
+// engines change every cycle, so texts are reformatted and drums recomputed.
+void BM_PanelCycleMoving(benchmark::State& state) {
+    auto panel = panelbench::panel_in_flight();
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 18.0;
+        auto& tokens = panel->tokens();
+        tokens.set_number(0x4a, 9500 + 10 * t);
+        tokens.set_number(0x51, std::fmod(100 + t, 360.0));
+        tokens.set_number(0x3d, 250 + std::fmod(t, 7.0));
+        tokens.set_number(0x276, 1.2 + std::fmod(t, 0.1));
+        tokens.set_number(0x289, 1.2 + std::fmod(t, 0.1));
+        tokens.set_number(0x343, 50000 - 100 * t);
+        panel->run_cycle();
+        panel->clear_events();
+    }
+}
+BENCHMARK(BM_PanelCycleMoving);
 
 void BM_PanelCycleFloor(benchmark::State& state) {
     auto panel = panelbench::panel_in_flight();

@@ -10,6 +10,9 @@
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <type_traits>
 
 #include "gauge_records.h"
 
@@ -137,17 +140,81 @@ inline void mark_updated(ELEMENT_HEADER& element) { element.image_flags |= IMAGE
 // ---- text ----------------------------------------------------------------
 
 // One bounded print into the buffer the panel gave the string element.
-inline void print_text(ELEMENT_STRING* element, const char* format, ...)
+inline void print_text_now(ELEMENT_STRING* element, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
-inline void print_text(ELEMENT_STRING* element, const char* format, ...) {
+inline void print_text_now(ELEMENT_STRING* element, const char* format, ...) {
     if (!element->string || element->string_size <= 0) return;
     va_list args;
     va_start(args, format);
     vsnprintf(element->string, size_t(element->string_size), format, args);
     va_end(args);
+}
+
+// Formatting is most of what a cycle costs, and most texts do not change
+// from one cycle to the next. Each string element remembers the format,
+// buffer and numbers of its last print; an identical print is skipped, since
+// the buffer (the element's own) still holds that text.
+struct PRINT_MEMO {
+    const ELEMENT_STRING* element;
+    const char* format;
+    const char* buffer;
+    int32_t size;
+    int32_t length;
+    unsigned char args[32];
+};
+
+enum { PRINT_MEMO_SLOTS = 128 };
+inline PRINT_MEMO print_memos[PRINT_MEMO_SLOTS];
+
+inline PRINT_MEMO* print_memo_for(const ELEMENT_STRING* element) {
+    size_t slot = (reinterpret_cast<uintptr_t>(element) >> 4) % PRINT_MEMO_SLOTS;
+    for (int probe = 0; probe < PRINT_MEMO_SLOTS; ++probe, slot = (slot + 1) % PRINT_MEMO_SLOTS) {
+        PRINT_MEMO& memo = print_memos[slot];
+        if (memo.element == element) return &memo;
+        if (!memo.element) {
+            memo.element = element;
+            return &memo;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+constexpr bool memo_arg_ok = std::is_arithmetic_v<T>;
+
+inline int32_t pack_memo_args(unsigned char*) { return 0; }
+template <typename T, typename... Rest>
+inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
+    memcpy(out, &first, sizeof first);
+    return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
+}
+
+// A print with numbers only is remembered; one with a text argument (whose
+// contents may change behind the same pointer) always prints.
+template <typename... Args>
+inline void print_text(ELEMENT_STRING* element, const char* format, Args... args) {
+    constexpr size_t bytes = (sizeof(Args) + ... + 0);
+    if constexpr (bytes <= sizeof(PRINT_MEMO::args) && (memo_arg_ok<Args> && ...)) {
+        unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
+        const int32_t length = pack_memo_args(packed, args...);
+        PRINT_MEMO* memo = print_memo_for(element);
+        if (memo && memo->format == format && memo->buffer == element->string && memo->size == element->string_size &&
+            memo->length == length && memcmp(memo->args, packed, size_t(length)) == 0)
+            return;
+        print_text_now(element, format, args...);
+        if (memo) {
+            memo->format = format;
+            memo->buffer = element->string;
+            memo->size = element->string_size;
+            memo->length = length;
+            memcpy(memo->args, packed, sizeof packed);
+        }
+    } else {
+        print_text_now(element, format, args...);
+    }
 }
 
 // ---- numbers -------------------------------------------------------------

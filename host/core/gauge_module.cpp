@@ -3,7 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "module_bitmaps.h"
+
 #if defined(_WIN32)
+// Lean: the full header declares PlaySoundA its own way, unlike the modules'
+// declaration that reaches this file through gauge_records.h.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -96,6 +101,10 @@ void GaugeModule::check() {
         if (rect->rect_type == MOUSE_RECT_CHILD && !rect->mouse_function)
             refuse(file_, "mouse rectangle " + std::to_string(entries) + " has no handler");
     }
+#if defined(_WIN32)
+    // The panel draws from the module's own bitmap resources.
+    check_module_bitmaps(handle_, element_chain(root()), file_);
+#endif
 }
 
 std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root) {

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "import_redirect.h"
+
 namespace panelhost {
 namespace {
 
@@ -26,35 +28,45 @@ int32_t panels_trigger_key_event(uint32_t event_id, uint32_t value) {
     return active_panel ? active_panel->on_trigger_key_event(event_id, value) : 0;
 }
 
+#if defined(_WIN32)
+// The system's PlaySoundA would play the file; the host takes the modules'
+// import of it over and logs the call, exactly as the native build does.
+int __stdcall play_sound_in_host(const char* sound, void*, unsigned long) {
+    if (active_panel) active_panel->on_play_sound(sound);
+    return 1;
+}
+#endif
+
 PANELS panel_operations = {panels_lookup_var, panels_initialize_var_by_name, panels_register_var_by_name,
                            panels_unregister_var_by_name, panels_trigger_key_event};
 
-// Source variables of each kind, refreshed before its callbacks run.
-template <typename F>
-void for_each_source_var(ELEMENT_HEADER* element, F&& f) {
+// The source variables of an element, in the order they are refreshed.
+void collect_source_vars(ElementState& state) {
+    auto add = [&state](MODULE_VAR& var) { state.sources[state.source_count++] = &var; };
+    ELEMENT_HEADER* element = state.element;
     switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE: f(reinterpret_cast<ELEMENT_NEEDLE*>(element)->source_var); break;
-    case ELEMENT_TYPE_ICON: f(reinterpret_cast<ELEMENT_ICON*>(element)->source_var); break;
+    case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<ELEMENT_NEEDLE*>(element)->source_var); break;
+    case ELEMENT_TYPE_ICON: add(reinterpret_cast<ELEMENT_ICON*>(element)->source_var); break;
     case ELEMENT_TYPE_STRING:
-        for (MODULE_VAR& var : reinterpret_cast<ELEMENT_STRING*>(element)->source_var) f(var);
+        for (MODULE_VAR& var : reinterpret_cast<ELEMENT_STRING*>(element)->source_var) add(var);
         break;
     case ELEMENT_TYPE_SLIDER: {
         auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        f(e->source_var_x);
-        f(e->source_var_y);
+        add(e->source_var_x);
+        add(e->source_var_y);
         break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE: {
         auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        f(e->source_var_x);
-        f(e->source_var_y);
+        add(e->source_var_x);
+        add(e->source_var_y);
         break;
     }
     case ELEMENT_TYPE_SPRITE: {
         auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        f(e->source_var_x);
-        f(e->source_var_y);
-        f(e->source_var_0);
+        add(e->source_var_x);
+        add(e->source_var_y);
+        add(e->source_var_0);
         break;
     }
     default: break;
@@ -83,8 +95,16 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
     for (const std::string& name : gauge_names) {
         LoadedGauge loaded;
         loaded.module = GaugeModule::open(modules_dir / (name + ".gau"));
-        for (ELEMENT_HEADER* element : element_chain(loaded.module->root()))
-            loaded.elements.push_back(ElementState{element, element->element_type, {0, 0, 0}, false, nullptr});
+#if defined(_WIN32)
+        redirect_import(loaded.module->handle(), "winmm.dll", "PlaySoundA", reinterpret_cast<void*>(&play_sound_in_host),
+                        loaded.module->file());
+#endif
+        for (ELEMENT_HEADER* element : element_chain(loaded.module->root())) {
+            ElementState& state = loaded.elements.emplace_back();
+            state.element = element;
+            state.kind = element->element_type;
+            collect_source_vars(state);
+        }
         attach_text_buffers(loaded);
         gauges_.push_back(std::move(loaded));
     }
@@ -159,64 +179,61 @@ void Panel::stop() {
     service_all(PANEL_SERVICE_POST_KILL);
 }
 
-void Panel::record(int position, Channel channel, double value, const ElementState& state) {
-    if (!observer_) return;
-    observer_(CallbackRecord{cycle_, current_gauge_, position, channel, value, state.hidden,
-                             state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
-}
-
 void Panel::walk_elements(int gauge) {
     current_gauge_ = gauge;
+    const bool observed = bool(observer_);
     auto& elements = gauges_[size_t(gauge)].elements;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        ElementState& state = elements[i];
-        ELEMENT_HEADER* element = state.element;
-        for_each_source_var(element, [this](MODULE_VAR& var) { tokens_.fill(var); });
-        const int position = int(i + 1);
-        auto channel = [&](int index, Channel name, double value) {
-            state.values[index] = value;
-            state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-            record(position, name, value, state);
-        };
-        switch (state.kind) {
-        case ELEMENT_TYPE_NEEDLE: {
-            auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
-            channel(0, Channel::value, call(e, e->update_cb));
-            break;
-        }
-        case ELEMENT_TYPE_STRING: {
-            auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
-            channel(0, Channel::value, call(e, e->update_cb));
-            break;
-        }
-        case ELEMENT_TYPE_ICON: {
-            auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
-            channel(0, Channel::value, call(e, e->update_cb));
-            break;
-        }
-        case ELEMENT_TYPE_SLIDER: {
-            auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-            channel(0, Channel::x, call(e, e->update_x));
-            channel(1, Channel::y, call(e, e->update_y));
-            break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-            auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-            channel(0, Channel::x, call(e, e->update_x));
-            channel(1, Channel::y, call(e, e->update_y));
-            break;
-        }
-        case ELEMENT_TYPE_SPRITE: {
-            auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
-            channel(0, Channel::x, call(e, e->update_x));
-            channel(1, Channel::y, call(e, e->update_y));
-            channel(2, Channel::angle, call(e, e->update_0));
-            break;
-        }
-        default: state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0; break;
-        }
-    }
+    for (size_t i = 0; i < elements.size(); ++i) walk_element(elements[i], int(i + 1), observed);
     current_gauge_ = -1;
+}
+
+void Panel::walk_element(ElementState& state, int position, bool observed) {
+    ELEMENT_HEADER* element = state.element;
+    for (int i = 0; i < state.source_count; ++i) tokens_.fill(*state.sources[i]);
+    auto channel = [&](int index, Channel name, double value) {
+        state.values[index] = value;
+        state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
+        if (observed)
+            observer_(CallbackRecord{cycle_, current_gauge_, position, name, value, state.hidden,
+                                     state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
+    };
+    switch (state.kind) {
+    case ELEMENT_TYPE_NEEDLE: {
+        auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
+        channel(0, Channel::value, call(e, e->update_cb));
+        break;
+    }
+    case ELEMENT_TYPE_STRING: {
+        auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
+        channel(0, Channel::value, call(e, e->update_cb));
+        break;
+    }
+    case ELEMENT_TYPE_ICON: {
+        auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
+        channel(0, Channel::value, call(e, e->update_cb));
+        break;
+    }
+    case ELEMENT_TYPE_SLIDER: {
+        auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        channel(0, Channel::x, call(e, e->update_x));
+        channel(1, Channel::y, call(e, e->update_y));
+        break;
+    }
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        channel(0, Channel::x, call(e, e->update_x));
+        channel(1, Channel::y, call(e, e->update_y));
+        break;
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        channel(0, Channel::x, call(e, e->update_x));
+        channel(1, Channel::y, call(e, e->update_y));
+        channel(2, Channel::angle, call(e, e->update_0));
+        break;
+    }
+    default: state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0; break;
+    }
 }
 
 const MOUSERECT* Panel::hit_test(int gauge, int32_t x, int32_t y) const {

@@ -30,6 +30,8 @@ struct ElementState {
     double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
     bool hidden = false;
     char* text = nullptr;            // the string's host-owned text buffer, else null
+    MODULE_VAR* sources[3] = {nullptr, nullptr, nullptr};   // refreshed before the callbacks
+    int source_count = 0;
 };
 
 // One update-callback call, as the dump reports it.
@@ -133,7 +135,7 @@ private:
 
     void attach_text_buffers(LoadedGauge& gauge);
     void service_all(int32_t service_id);
-    void record(int element_position, Channel channel, double value, const ElementState& state);
+    void walk_element(ElementState& state, int position, bool observed);
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;

@@ -35,14 +35,4 @@ double TokenStore::number(int32_t token) const { return in_range(token) ? number
 int32_t TokenStore::integer(int32_t token) const { return in_range(token) ? integers_[size_t(token)] : 0; }
 const char* TokenStore::text(int32_t) const { return waypoint_.data(); }
 
-void TokenStore::fill(MODULE_VAR& var) const {
-    var.var_old = var.var_value;
-    var.var_value = VAR_VALUE{};
-    switch (token_form(var.id)) {
-    case TokenForm::integer: var.var_value.d = integer(var.id); break;
-    case TokenForm::text: var.var_value.p = waypoint_.data(); break;
-    case TokenForm::number: var.var_value.n = number(var.id); break;
-    }
-}
-
 }  // namespace panelhost

@@ -34,7 +34,18 @@ public:
     const char* text(int32_t token) const;
 
     // lookup_var: the record's current value as the token's form gives it.
-    void fill(MODULE_VAR& var) const;
+    // Inline: the element walk calls it for every source variable.
+    void fill(MODULE_VAR& var) const {
+        var.var_old = var.var_value;
+        var.var_value = VAR_VALUE{};
+        const int32_t token = var.id;
+        if (token == TOKEN_NAV1_FREQUENCY)
+            var.var_value.d = integers_[size_t(token)];
+        else if (token == TOKEN_WAYPOINT_ID)
+            var.var_value.p = waypoint_.data();
+        else if (token > 0 && token < TOKEN_LIMIT)
+            var.var_value.n = numbers_[size_t(token)];
+    }
 
 private:
     std::vector<double> numbers_;
