@@ -1,0 +1,411 @@
+// The bitmaps of every gauge: each one an element can show is in the gauge's
+// art folder with the size the gauge was drawn for, in the format the panel
+// loads, and the generator makes the same files on every run.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bmp_file.h"
+#include "panel_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using arttest::BmpFile;
+using arttest::Colour;
+
+struct Size {
+    int width, height;
+};
+
+struct GaugeArt {
+    const char* gauge;
+    std::map<int, Size> bitmaps;
+    std::set<int> states_without_bitmap;   // icon states that deliberately show nothing
+    std::set<int> unreferenced;            // resources no element names
+};
+
+// Masks of the navigation display's sprites are gauge-sized.
+constexpr Size ND_MASK{180, 212};
+
+const std::vector<GaugeArt>& gauge_art() {
+    static const std::vector<GaugeArt> table = [] {
+        const std::map<int, Size> thrust = {
+            {0x1600, {193, 167}}, {0x1100, {84, 12}}, {0x1700, {105, 12}}, {0x1800, {193, 167}}, {0x1801, {193, 167}},
+        };
+        std::map<int, Size> cdu = {{0x100, {310, 288}},   {0x4900, {14, 23}},  {0x4901, {14, 23}},
+                                   {0x5000, {310, 223}},  {0x5001, {310, 223}}};
+        for (int page : {0x3900, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x4500, 0x4600, 0x4700, 0x4800}) {
+            cdu[page] = {203, 160};
+            cdu[page + 1] = {203, 160};
+        }
+        std::map<int, Size> nav = {
+            {0x1700, {180, 212}}, {0x4300, {275, 275}}, {0x3000, {275, 275}}, {0x4500, {134, 133}},
+            {0x1400, {285, 285}}, {0x1200, {285, 285}}, {0x3500, {141, 140}}, {0x2000, {275, 275}},
+            {0x3400, {134, 133}}, {0x4700, {275, 275}}, {0x3200, {134, 133}}, {0x4000, {161, 275}},
+            {0x2600, {161, 275}}, {0x3600, {161, 275}}, {0x3800, {161, 275}}, {0x1600, {275, 275}},
+            {0x4600, {275, 275}}, {0x4200, {51, 9}},    {0x2700, {15, 65}},   {0x2701, {15, 65}},
+            {0x2800, {6, 5}},     {0x1300, {7, 25}},    {0x4400, {14, 13}},   {0x2400, {17, 7}},
+            {0x1800, {43, 6}},    {0x1801, {43, 6}},    {0x2300, {43, 6}},    {0x2301, {43, 6}},
+            {0x2200, {23, 6}},    {0x2201, {23, 6}},    {0x2202, {23, 6}},    {0x100, {180, 212}},
+            {0x101, {180, 212}},  {0x102, {119, 190}},  {0x103, {119, 190}},
+        };
+        for (int sprite : {0x4300, 0x1400, 0x2000, 0x4700, 0x4500, 0x3500, 0x3400, 0x3200, 0x3600, 0x4000, 0x1600,
+                           0x3000, 0x1200, 0x3800, 0x2600, 0x4600})
+            nav[sprite + 1] = ND_MASK;
+        return std::vector<GaugeArt>{
+            {"qthr1", thrust, {}, {}},
+            {"qthr2", thrust, {}, {}},
+            {"qheightind",
+             {{0x100, {259, 259}}, {0x1100, {116, 23}}, {0x1200, {43, 240}}, {0x1201, {43, 40}},
+              {0x2400, {25, 440}}, {0x2401, {25, 40}},  {0x1600, {30, 440}}, {0x1601, {30, 40}},
+              {0x1800, {30, 400}}, {0x1801, {30, 40}},  {0x1400, {15, 241}}, {0x1401, {15, 23}},
+              {0x2000, {202, 113}}, {0x2001, {202, 113}}, {0x2300, {202, 113}}, {0x2301, {202, 113}},
+              {0x2100, {258, 52}}, {0x2101, {258, 52}}, {0x2200, {133, 23}}},
+             {},
+             {}},
+            // The T patch's second state shows nothing.
+            {"qcdu", cdu, {0x4902}, {0x4900}},
+            // The failure overlay declares five states and only four have bitmaps.
+            {"qNavdsp", nav, {0x104}, {}},
+        };
+    }();
+    return table;
+}
+
+const GaugeArt& art_of(const std::string& gauge) {
+    for (const GaugeArt& art : gauge_art())
+        if (gauge == art.gauge) return art;
+    throw std::logic_error("no art table for " + gauge);
+}
+
+std::string hex(int id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", unsigned(id));
+    return text;
+}
+
+fs::path bitmap_file(const fs::path& art_dir, const std::string& gauge, int id) {
+    return art_dir / gauge / (hex(id) + ".bmp");
+}
+
+bool module_built(const std::string& gauge) { return fs::exists(paneltest::module_dir() / (gauge + ".gau")); }
+
+// Every bitmap id an element can show: icons every state, moving images and
+// sprites their image and mask, strings none.
+std::set<int> ids_the_elements_show(panelhost::Panel& panel) {
+    std::set<int> ids;
+    for (const panelhost::ElementState& state : panel.elements(0)) {
+        const ELEMENT_HEADER& header = *state.element;
+        switch (header.element_type) {
+        case ELEMENT_TYPE_STRING: EXPECT_EQ(header.resource_id, RESOURCE_NONE); break;
+        case ELEMENT_TYPE_ICON: {
+            const auto& icon = reinterpret_cast<const ELEMENT_ICON&>(header);
+            for (int s = 0; s < icon.switch_count; ++s) ids.insert(header.resource_id + s);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE:
+        case ELEMENT_TYPE_SPRITE:
+            ids.insert(header.resource_id);
+            ids.insert(header.resource_id + 1);
+            break;
+        default: ids.insert(header.resource_id); break;
+        }
+    }
+    return ids;
+}
+
+class ArtOfEachGauge : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ArtOfEachGauge, EveryBitmapAnElementCanShowIsThereWithItsSizeAndFormat) {
+    const std::string gauge = GetParam();
+    if (!module_built(gauge)) GTEST_SKIP() << gauge << ".gau is not built";
+    const GaugeArt& art = art_of(gauge);
+    auto panel = paneltest::start_panel({gauge});
+    const std::set<int> shown = ids_the_elements_show(*panel);
+    for (int id : shown) {
+        SCOPED_TRACE(gauge + " " + hex(id));
+        const fs::path file = bitmap_file(paneltest::art_dir(), gauge, id);
+        if (art.states_without_bitmap.count(id)) {
+            EXPECT_FALSE(fs::exists(file)) << "a state that shows nothing has a bitmap";
+            continue;
+        }
+        const auto expected = art.bitmaps.find(id);
+        ASSERT_NE(expected, art.bitmaps.end()) << "an element names a bitmap the gauge's art does not have";
+        const BmpFile bmp = arttest::read_bmp(file);
+        ASSERT_EQ(bmp.problem, "") << file;
+        EXPECT_EQ(bmp.width, expected->second.width);
+        EXPECT_EQ(bmp.height, expected->second.height);
+        EXPECT_EQ(bmp.bits_per_pixel, 8);
+        EXPECT_EQ(bmp.compression, 0u);
+        EXPECT_EQ(bmp.palette.size(), 256u);
+        EXPECT_TRUE(bmp.bottom_up);
+    }
+    for (const auto& [id, size] : art.bitmaps) {
+        const bool named = shown.count(id) || art.unreferenced.count(id);
+        EXPECT_TRUE(named) << gauge << " " << hex(id) << " is named by no element";
+    }
+}
+
+// The module carries every file of its folder, so nothing may lie there
+// that the gauge does not have.
+TEST_P(ArtOfEachGauge, ArtFolderHoldsExactlyTheGaugesBitmaps) {
+    const std::string gauge = GetParam();
+    const GaugeArt& art = art_of(gauge);
+    std::set<std::string> expected, found;
+    for (const auto& [id, size] : art.bitmaps) expected.insert(hex(id) + ".bmp");
+    for (const fs::directory_entry& entry : fs::directory_iterator(paneltest::art_dir() / gauge))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGauges, ArtOfEachGauge, ::testing::Values("qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"));
+
+// ---- contents ---------------------------------------------------------------------
+
+BmpFile load(const std::string& gauge, int id) {
+    BmpFile bmp = arttest::read_bmp(bitmap_file(paneltest::art_dir(), gauge, id));
+    EXPECT_EQ(bmp.problem, "") << gauge << " " << hex(id);
+    return bmp;
+}
+
+size_t count_colour(const BmpFile& bmp, Colour colour) {
+    size_t n = 0;
+    for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x) n += bmp.at(x, y) == colour;
+    return n;
+}
+
+enum class Fill { transparent, cover, window, opaque };
+
+struct FillCase {
+    const char* gauge;
+    int id;
+    Fill fill;
+};
+
+// Empty states, covers and drum windows are one colour throughout; faces,
+// strips, pages and patches have no see-through pixel.
+const FillCase fill_cases[] = {
+    {"qthr1", 0x1801, Fill::transparent},   {"qthr1", 0x1800, Fill::cover},         {"qthr1", 0x1600, Fill::opaque},
+    {"qheightind", 0x2000, Fill::transparent}, {"qheightind", 0x2301, Fill::transparent},
+    {"qheightind", 0x100, Fill::opaque},    {"qheightind", 0x1201, Fill::window},  {"qheightind", 0x2401, Fill::window},
+    {"qheightind", 0x1601, Fill::window},   {"qheightind", 0x1801, Fill::window},  {"qheightind", 0x1401, Fill::window},
+    {"qheightind", 0x1200, Fill::opaque},   {"qheightind", 0x2400, Fill::opaque},  {"qheightind", 0x1600, Fill::opaque},
+    {"qheightind", 0x1800, Fill::opaque},   {"qheightind", 0x1400, Fill::opaque},
+    {"qcdu", 0x100, Fill::opaque},          {"qcdu", 0x3900, Fill::transparent},   {"qcdu", 0x3901, Fill::opaque},
+    {"qcdu", 0x4400, Fill::transparent},    {"qcdu", 0x4401, Fill::opaque},        {"qcdu", 0x4801, Fill::opaque},
+    {"qcdu", 0x4900, Fill::transparent},    {"qcdu", 0x4901, Fill::opaque},        {"qcdu", 0x5000, Fill::opaque},
+    {"qcdu", 0x5001, Fill::transparent},
+    {"qNavdsp", 0x1700, Fill::opaque},      {"qNavdsp", 0x100, Fill::transparent}, {"qNavdsp", 0x1800, Fill::transparent},
+    {"qNavdsp", 0x2300, Fill::transparent}, {"qNavdsp", 0x2200, Fill::transparent}, {"qNavdsp", 0x2700, Fill::transparent},
+};
+
+TEST(ArtContents, EmptyCoverWindowAndOpaqueBitmapsAreFilledSo) {
+    for (const FillCase& c : fill_cases) {
+        SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id));
+        const BmpFile bmp = load(c.gauge, c.id);
+        const size_t pixels = size_t(bmp.width) * size_t(bmp.height);
+        switch (c.fill) {
+        case Fill::transparent: EXPECT_EQ(count_colour(bmp, arttest::TRANSPARENT), pixels); break;
+        case Fill::cover: EXPECT_EQ(count_colour(bmp, arttest::COVER), pixels); break;
+        case Fill::window: EXPECT_EQ(count_colour(bmp, arttest::WINDOW), pixels); break;
+        case Fill::opaque: EXPECT_EQ(count_colour(bmp, arttest::TRANSPARENT), 0u); break;
+        }
+    }
+}
+
+struct PixelCase {
+    const char* gauge;
+    int id;
+    int x, y;
+    Colour colour;
+};
+
+// The navigation display's masks: see-through inside their window, nothing
+// outside it (gauge pixels).
+const PixelCase mask_cases[] = {
+    {"qNavdsp", 0x3201, 130, 150, arttest::WINDOW},      {"qNavdsp", 0x3201, 90, 40, arttest::TRANSPARENT},
+    {"qNavdsp", 0x4501, 60, 80, arttest::WINDOW},        {"qNavdsp", 0x3401, 175, 5, arttest::TRANSPARENT},
+    {"qNavdsp", 0x3501, 90, 40, arttest::WINDOW},        {"qNavdsp", 0x3501, 150, 60, arttest::TRANSPARENT},
+    {"qNavdsp", 0x4301, 40, 150, arttest::WINDOW},       {"qNavdsp", 0x4301, 12, 40, arttest::TRANSPARENT},
+    {"qNavdsp", 0x4301, 90, 200, arttest::TRANSPARENT},  {"qNavdsp", 0x2001, 160, 190, arttest::WINDOW},
+    {"qNavdsp", 0x3001, 40, 150, arttest::WINDOW},       {"qNavdsp", 0x4601, 5, 100, arttest::TRANSPARENT},
+    {"qNavdsp", 0x1401, 60, 26, arttest::WINDOW},        {"qNavdsp", 0x1201, 60, 26, arttest::WINDOW},
+    {"qNavdsp", 0x4301, 60, 26, arttest::TRANSPARENT},
+};
+
+TEST(ArtContents, NavigationMasksShowTheSymbolsOnlyInsideTheirWindow) {
+    for (const PixelCase& c : mask_cases) {
+        SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const BmpFile bmp = load(c.gauge, c.id);
+        ASSERT_LT(c.x, bmp.width);
+        ASSERT_LT(c.y, bmp.height);
+        EXPECT_EQ(bmp.at(c.x, c.y), c.colour);
+    }
+}
+
+bool dark(Colour c) { return std::max({c.r, c.g, c.b}) < 64; }
+
+// Art drawn over the transparent background keeps its own colour to the
+// edge: no dark halo where it meets what lies below.
+TEST(ArtContents, NoDarkFringeWhereArtMeetsTransparency) {
+    for (const GaugeArt& art : gauge_art()) {
+        for (const auto& [id, size] : art.bitmaps) {
+            const BmpFile bmp = load(art.gauge, id);
+            size_t fringe = 0;
+            for (int y = 0; y < bmp.height; ++y) {
+                for (int x = 0; x < bmp.width; ++x) {
+                    const Colour c = bmp.at(x, y);
+                    if (c == arttest::TRANSPARENT || c == arttest::WINDOW || !dark(c)) continue;
+                    const bool beside_transparent = (x > 0 && bmp.at(x - 1, y) == arttest::TRANSPARENT) ||
+                                                    (x + 1 < bmp.width && bmp.at(x + 1, y) == arttest::TRANSPARENT) ||
+                                                    (y > 0 && bmp.at(x, y - 1) == arttest::TRANSPARENT) ||
+                                                    (y + 1 < bmp.height && bmp.at(x, y + 1) == arttest::TRANSPARENT);
+                    fringe += beside_transparent;
+                }
+            }
+            EXPECT_EQ(fringe, 0u) << art.gauge << " " << hex(id) << ": dark pixels beside transparent ones";
+        }
+    }
+}
+
+struct PointerCase {
+    const char* gauge;
+    int id;
+    int pivot_y;
+};
+
+// Needles point right: the tip, their rightmost column of art, lies on the
+// pivot's row. The aircraft symbol is turned by the heading, so its nose
+// points right too.
+const PointerCase pointer_cases[] = {
+    {"qthr1", 0x1100, 6}, {"qheightind", 0x1100, 11}, {"qNavdsp", 0x2400, 3}, {"qNavdsp", 0x4400, 6},
+};
+
+TEST(ArtContents, NeedlesPointRightFromTheirPivotRow) {
+    for (const PointerCase& c : pointer_cases) {
+        SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id));
+        const BmpFile bmp = load(c.gauge, c.id);
+        int tip_x = -1, top = bmp.height, bottom = -1;
+        for (int x = bmp.width - 1; x >= 0 && tip_x < 0; --x)
+            for (int y = 0; y < bmp.height; ++y)
+                if (bmp.at(x, y) != arttest::TRANSPARENT) {
+                    tip_x = x;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(tip_x, bmp.width - 4) << "the art does not reach the right end";
+        EXPECT_GE(top, c.pivot_y - 1);
+        EXPECT_LE(bottom, c.pivot_y + 1);
+    }
+}
+
+// The map turns the aircraft symbol as a needle, and a needle's bitmap points
+// right: the symbol is drawn nose to the right, so it is symmetric about its
+// pivot row (wings up and down) and not about its pivot column.
+TEST(ArtContents, AircraftSymbolHasItsNoseToTheRight) {
+    const BmpFile bmp = load("qNavdsp", 0x4400);
+    ASSERT_EQ(bmp.height, 13);
+    constexpr int PIVOT_Y = 6;
+    size_t top_bottom_differences = 0, left_right_differences = 0, art = 0;
+    for (int y = 0; y < bmp.height; ++y) {
+        for (int x = 0; x < bmp.width; ++x) {
+            const bool here = bmp.at(x, y) != arttest::TRANSPARENT;
+            art += here;
+            top_bottom_differences += here != (bmp.at(x, 2 * PIVOT_Y - y) != arttest::TRANSPARENT);
+            left_right_differences += here != (bmp.at(bmp.width - 1 - x, y) != arttest::TRANSPARENT);
+        }
+    }
+    EXPECT_GT(art, 0u);
+    EXPECT_EQ(top_bottom_differences, 0u);
+    EXPECT_GT(left_right_differences, 0u);
+}
+
+// ---- callouts ---------------------------------------------------------------------
+
+uint32_t le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// The files the gauges' "sound\..." paths name: plain 16-bit mono PCM waves
+// with some sound in them.
+TEST(ArtSounds, EachIsA16BitMonoPcmWave) {
+    for (const char* name : {"rw30280knots.wav", "rw302v1.wav", "rw302vr.wav", "rw302onetogo.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string b = paneltest::read_file(paneltest::art_dir() / "sound" / name);
+        ASSERT_GE(b.size(), 44u);
+        EXPECT_EQ(b.substr(0, 4), "RIFF");
+        EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(le(b, 20, 2), 1u);    // PCM
+        EXPECT_EQ(le(b, 22, 2), 1u);    // mono
+        EXPECT_EQ(le(b, 34, 2), 16u);   // bits per sample
+        ASSERT_EQ(b.substr(36, 4), "data");
+        const uint32_t samples = le(b, 40, 4) / 2;
+        ASSERT_EQ(44 + size_t(samples) * 2, b.size());
+        const double seconds = double(samples) / le(b, 24, 4);
+        EXPECT_GT(seconds, 0.3);
+        EXPECT_LT(seconds, 3.0);
+        int peak = 0;
+        for (uint32_t i = 0; i < samples; ++i) peak = std::max(peak, std::abs(int(int16_t(le(b, 44 + size_t(i) * 2, 2)))));
+        EXPECT_GT(peak, 8000) << "too quiet to hear";
+    }
+}
+
+// ---- the generator ----------------------------------------------------------------
+
+#ifdef ARTGEN_EXE
+int run_artgen(const fs::path& out_dir) {
+    std::string exe = ARTGEN_EXE, out = out_dir.string();
+    char* argv[] = {exe.data(), out.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::map<std::string, std::string> tree_contents(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = paneltest::read_file(entry.path());
+    return files;
+}
+#endif
+
+TEST(ArtGenerator, TwoRunsWriteTheSameBytes) {
+#ifndef ARTGEN_EXE
+    GTEST_SKIP() << "the art generator is not built (drawing disabled)";
+#else
+    const fs::path first = paneltest::scratch_dir() / "first", second = paneltest::scratch_dir() / "second";
+    ASSERT_EQ(run_artgen(first), 0);
+    ASSERT_EQ(run_artgen(second), 0);
+    const auto a = tree_contents(first), b = tree_contents(second);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        const auto other = b.find(name);
+        ASSERT_NE(other, b.end()) << name << " missing from the second run";
+        EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+    }
+    // Every gauge's table is what the generator writes.
+    for (const GaugeArt& art : gauge_art())
+        for (const auto& [id, size] : art.bitmaps) EXPECT_TRUE(a.count(std::string(art.gauge) + "/" + hex(id) + ".bmp"))
+            << art.gauge << " " << hex(id);
+#endif
+}
+
+}  // namespace
