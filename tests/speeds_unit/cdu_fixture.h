@@ -1,0 +1,104 @@
+// The speeds unit as the panel loads it: chain positions, pages, keys with
+// their boxes, and a fixture that has already run the first cycle with the
+// display powered, so the start values are stored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panel_fixture.h"
+
+namespace cdutest {
+
+inline const char* const GAUGE = "qcdu";
+
+// 1-based chain positions, the root first.
+enum Element {
+    BEZEL = 1,
+    FIRST_PAGE_ICON = 2,
+    T_PATCH = 43,
+    SCREEN_COVER = 46,
+    CHAIN_LENGTH = SCREEN_COVER,
+};
+
+// Lines 1-31 follow the page icons; the T patch sits between lines 31 and 32.
+constexpr int LINE_COUNT = 33;
+constexpr int line_element(int line) { return line <= 31 ? 11 + line : 12 + line; }
+
+// In the order of the page icons in the chain.
+enum class Page {
+    INIT_REF_INDEX, APPROACH_REF, TAKEOFF_REF, PERF_INIT, POS_INIT, PROGRESS, IDENT, ECON_CLB, ECON_CRZ, ECON_DES,
+};
+constexpr int PAGE_COUNT = 10;
+const char* page_name(Page page);
+std::vector<Page> all_pages();
+
+// In the order of the gauge's mouse table.
+enum class Key {
+    PROG, MENU, LSK_6L, LSK_2L, LSK_3L, LSK_4L, LSK_5L, LSK_6R, ZFW_DOWN, ZFW_UP, PERF_CRZ_ALT_DOWN,
+    PERF_CRZ_ALT_UP, ECON_CRZ_ALT_DOWN, ECON_CRZ_ALT_UP, LSK_1L, CLB, CRZ, DES, FUEL_USED, FLAPS_UP, FLAPS_DOWN,
+};
+constexpr int KEY_COUNT = 21;
+
+struct KeyArea {
+    Key key;
+    const char* name;
+    PIXBOX box;
+    int32_t cursor;
+};
+// The 21 areas as the bezel lays them out.
+const std::vector<KeyArea>& key_areas();
+const KeyArea& area(Key key);
+
+enum : int32_t {
+    GMT_HOUR = 0x6,
+    GMT_MINUTE = 0x7,
+    ON_GROUND = 0x3C,
+    AIRSPEED = 0x3D,
+    MACH = 0x40,
+    ALTITUDE = 0x4A,
+    FUEL_RIGHT = 0x12F,
+    FUEL_LEFT = 0x130,
+    OUTSIDE_TEMP = 0x155,
+    WIND_SPEED = 0x157,
+    WIND_DIRECTION = 0x158,
+    CROSSWIND = 0x228,
+    FUEL_WEIGHT = 0x317,
+};
+
+inline const char* const CALL_80 = "sound\\rw30280knots.wav";
+inline const char* const CALL_V1 = "sound\\rw302v1.wav";
+inline const char* const CALL_VR = "sound\\rw302vr.wav";
+
+inline const std::vector<std::string>& published_names() {
+    static const std::vector<std::string> names = {"v1",  "vr", "v2",  "vref20",   "vref25", "vref30", "tas",
+                                                   "to",  "app", "fmcflaps", "fmcvr", "fmcv1", "fmcv2"};
+    return names;
+}
+
+class CduTest : public paneltest::PanelTest {
+protected:
+    void SetUp() override { restart(); }
+
+    // A fresh load with the display powered and the first cycle run.
+    void restart();
+    int g() const { return gauge(GAUGE); }
+
+    // Clicks the middle of the key's area; fails when another area takes it.
+    void press(Key key, int times = 1);
+    // From any page, with the keys a pilot would use; runs a cycle.
+    void go_to(Page page);
+    // The page whose icon shows, or nullopt unless exactly one does.
+    std::optional<Page> shown_page() const;
+    // Steps ZFW on PERF INIT to the value and runs a cycle.
+    void enter_zfw(int32_t target);
+
+    std::string line_text(int line) const { return text(GAUGE, line_element(line)); }
+    double line_value(int line) const { return value(GAUGE, line_element(line)); }
+    bool line_hidden(int line) const { return hidden(GAUGE, line_element(line)); }
+    int32_t published(const std::string& name) const;
+    std::vector<std::string> sounds();
+};
+
+}  // namespace cdutest
