@@ -187,9 +187,19 @@ void Panel::walk_elements(int gauge) {
     current_gauge_ = -1;
 }
 
+// Most source variables name no token: they read 0, and filling one that
+// already holds 0 in both halves changes nothing (writes are most of the
+// walk's cost), so only those are skipped.
+void Panel::refresh_source(MODULE_VAR& var) const {
+    static const VAR_VALUE zero{};
+    if (var.id != 0 || std::memcmp(&var.var_value, &zero, sizeof zero) != 0 ||
+        std::memcmp(&var.var_old, &zero, sizeof zero) != 0)
+        tokens_.fill(var);
+}
+
 void Panel::walk_element(ElementState& state, int position, bool observed) {
     ELEMENT_HEADER* element = state.element;
-    for (int i = 0; i < state.source_count; ++i) tokens_.fill(*state.sources[i]);
+    for (int i = 0; i < state.source_count; ++i) refresh_source(*state.sources[i]);
     auto channel = [&](int index, Channel name, double value) {
         state.values[index] = value;
         state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;

@@ -136,6 +136,7 @@ private:
     void attach_text_buffers(LoadedGauge& gauge);
     void service_all(int32_t service_id);
     void walk_element(ElementState& state, int position, bool observed);
+    void refresh_source(MODULE_VAR& var) const;
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;
