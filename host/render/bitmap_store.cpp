@@ -1,0 +1,106 @@
+#include "bitmap_store.h"
+
+#include <cstdio>
+
+#include "host_error.h"
+
+namespace panelhost {
+namespace {
+
+constexpr Rgb TRANSPARENT_BLACK{0, 0, 0};
+constexpr Rgb WINDOW_COLOUR{1, 1, 1};
+
+uint32_t opaque(Rgb c) { return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+// Fills a new surface pixel by pixel from the bitmap's colours.
+template <typename PixelOf>
+Surface make_surface(const IndexedBitmap& bitmap, cairo_format_t format, PixelOf pixel_of) {
+    Surface surface(cairo_image_surface_create(format, bitmap.width, bitmap.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a bitmap");
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < bitmap.height; ++y) {
+        unsigned char* row = data + size_t(y) * size_t(stride);
+        for (int x = 0; x < bitmap.width; ++x) {
+            const Rgb c = bitmap.at(x, y);
+            if (format == CAIRO_FORMAT_A8)
+                row[x] = uint8_t(pixel_of(c));
+            else
+                reinterpret_cast<uint32_t*>(row)[x] = pixel_of(c);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+void add_mask_parts(RenderBitmap& bitmap, const IndexedBitmap& decoded) {
+    bitmap.window = window_surface(decoded);
+    bitmap.artwork = artwork_surface(decoded);
+    bitmap.window_box = box_of(decoded, [](Rgb c) { return c == WINDOW_COLOUR; });
+    bitmap.artwork_box = box_of(decoded, [](Rgb c) { return !(c == TRANSPARENT_BLACK) && !(c == WINDOW_COLOUR); });
+}
+
+std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, bool as_mask) {
+    auto bitmap = std::make_unique<RenderBitmap>();
+    bitmap->width = decoded.width;
+    bitmap->height = decoded.height;
+    bitmap->image = image_surface(decoded);
+    bitmap->image_box = box_of(decoded, [](Rgb c) { return !(c == TRANSPARENT_BLACK); });
+    if (as_mask) add_mask_parts(*bitmap, decoded);
+    return bitmap;
+}
+
+}  // namespace
+
+Surface image_surface(const IndexedBitmap& bitmap) {
+    return make_surface(bitmap, CAIRO_FORMAT_ARGB32,
+                        [](Rgb c) { return c == TRANSPARENT_BLACK ? 0u : opaque(c); });
+}
+
+Surface window_surface(const IndexedBitmap& bitmap) {
+    return make_surface(bitmap, CAIRO_FORMAT_A8, [](Rgb c) { return c == WINDOW_COLOUR ? 0xFFu : 0u; });
+}
+
+Surface artwork_surface(const IndexedBitmap& bitmap) {
+    return make_surface(bitmap, CAIRO_FORMAT_ARGB32, [](Rgb c) {
+        return c == TRANSPARENT_BLACK || c == WINDOW_COLOUR ? 0u : opaque(c);
+    });
+}
+
+std::string bitmap_file_name(int32_t resource_id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "0x%x.bmp", unsigned(resource_id));
+    return name;
+}
+
+std::filesystem::path bitmap_file(const std::filesystem::path& folder, int32_t resource_id) {
+    const std::filesystem::path preferred = folder / bitmap_file_name(resource_id);
+    std::error_code ec;
+    if (std::filesystem::exists(preferred, ec)) return preferred;
+    char bare[32];
+    std::snprintf(bare, sizeof bare, "%x.bmp", unsigned(resource_id));
+    const std::filesystem::path alternative = folder / bare;
+    return std::filesystem::exists(alternative, ec) ? alternative : preferred;
+}
+
+const RenderBitmap& BitmapStore::load(const std::filesystem::path& folder, int32_t resource_id, bool as_mask) {
+    const auto key = std::make_pair(folder.string(), resource_id);
+    const auto found = bitmaps_.find(key);
+    if (found != bitmaps_.end() && (!as_mask || found->second->window)) return *found->second;
+    const IndexedBitmap decoded = read_bmp(bitmap_file(folder, resource_id));
+    if (found == bitmaps_.end()) return *bitmaps_.emplace(key, make_render_bitmap(decoded, as_mask)).first->second;
+    // Already loaded as a plain image: add the mask's parts in place, so that
+    // nothing pointing at it is left dangling.
+    add_mask_parts(*found->second, decoded);
+    return *found->second;
+}
+
+const RenderBitmap* BitmapStore::load_optional(const std::filesystem::path& folder, int32_t resource_id,
+                                               bool as_mask) {
+    std::error_code ec;
+    if (!std::filesystem::exists(bitmap_file(folder, resource_id), ec)) return nullptr;
+    return &load(folder, resource_id, as_mask);
+}
+
+}  // namespace panelhost

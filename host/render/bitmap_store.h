@@ -1,0 +1,80 @@
+// The gauges' bitmaps, decoded once into drawing surfaces.
+#pragma once
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "bmp_reader.h"
+
+namespace panelhost {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// The part of a bitmap that holds something to draw (x1, y1 exclusive);
+// drawing only that part keeps mostly empty overlays and masks cheap.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+};
+
+// One bitmap ready to draw. Pure black is transparent in `image`. When the
+// bitmap serves as a mask, `window` (alpha only) is opaque where it is
+// (1, 1, 1) and `artwork` holds its other colours: the frame it draws itself.
+struct RenderBitmap {
+    int width = 0, height = 0;
+    Surface image;
+    Surface window;
+    Surface artwork;
+    PixelBox image_box, window_box, artwork_box;
+};
+
+// The file name of a bitmap: the resource id in lower-case hex with 0x.
+std::string bitmap_file_name(int32_t resource_id);
+// The bitmap's file in `folder`: 0x1100.bmp, or 1100.bmp when only that
+// exists (the name that is missing is the 0x one).
+std::filesystem::path bitmap_file(const std::filesystem::path& folder, int32_t resource_id);
+
+class BitmapStore {
+public:
+    // Loads <folder>/<id>.bmp once; later calls give the same bitmap. Throws
+    // HostError when the file is missing or bad.
+    const RenderBitmap& load(const std::filesystem::path& folder, int32_t resource_id, bool as_mask);
+    // As load(), but a missing file gives null (an icon state without artwork).
+    const RenderBitmap* load_optional(const std::filesystem::path& folder, int32_t resource_id, bool as_mask);
+    size_t size() const { return bitmaps_.size(); }
+
+private:
+    std::map<std::pair<std::string, int32_t>, std::unique_ptr<RenderBitmap>> bitmaps_;
+};
+
+// Surfaces made from a decoded bitmap (exposed for the tests of the colour rules).
+Surface image_surface(const IndexedBitmap& bitmap);
+Surface window_surface(const IndexedBitmap& bitmap);
+Surface artwork_surface(const IndexedBitmap& bitmap);
+// The smallest box holding every pixel for which `wanted` is true.
+template <typename Wanted>
+PixelBox box_of(const IndexedBitmap& bitmap, Wanted wanted) {
+    PixelBox box{bitmap.width, bitmap.height, 0, 0};
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x) {
+            if (!wanted(bitmap.at(x, y))) continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    return box;
+}
+
+}  // namespace panelhost

@@ -1,0 +1,27 @@
+// Pictures to and from PNG files, and the comparison the golden images use.
+#pragma once
+
+#include <cairo.h>
+
+#include <filesystem>
+
+#include "panel_renderer.h"
+
+namespace panelhost {
+
+// Copies an ARGB32 surface into an Image.
+Image image_of(cairo_surface_t* surface);
+
+// Reads a PNG into an Image (throws HostError naming the file).
+Image read_png(const std::filesystem::path& file);
+
+struct ImageDifference {
+    bool same_size = false;
+    long differing_pixels = 0;   // pixels with some channel further apart than the tolerance
+    int largest_channel_difference = 0;
+};
+
+// Compares two pictures channel by channel (premultiplied, as drawn).
+ImageDifference compare_images(const Image& a, const Image& b, int channel_tolerance);
+
+}  // namespace panelhost

@@ -1,0 +1,371 @@
+#include "panel_renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "bitmap_store.h"
+#include "image_io.h"
+#include "panel_layout.h"
+#include "render_geometry.h"
+#include "text_drawing.h"
+
+namespace panelhost {
+namespace {
+
+// Bounds within which the host trusts a module's element declarations.
+constexpr int MAX_CALIBRATION_ENTRIES = 64;
+constexpr int MAX_ICON_STATES = 64;
+constexpr double MAX_SCALE = 16.0;
+
+// The panel's own colour behind the gauges.
+constexpr double PANEL_BACKGROUND[3] = {0.16, 0.17, 0.18};
+
+const char* kind_name(int32_t kind) {
+    switch (kind) {
+    case ELEMENT_TYPE_STATIC_IMAGE: return "static image";
+    case ELEMENT_TYPE_NEEDLE: return "needle";
+    case ELEMENT_TYPE_STRING: return "string";
+    case ELEMENT_TYPE_SLIDER: return "slider";
+    case ELEMENT_TYPE_ICON: return "icon";
+    case ELEMENT_TYPE_MOVING_IMAGE: return "moving image";
+    case ELEMENT_TYPE_SPRITE: return "sprite";
+    default: return "element";
+    }
+}
+
+template <typename E>
+const E& as(const ElementState& state) {
+    return *reinterpret_cast<const E*>(state.element);
+}
+
+// The bitmaps one element can show, looked up once.
+struct ElementArt {
+    const RenderBitmap* image = nullptr;
+    const RenderBitmap* mask = nullptr;               // moving image and sprite: id + 1
+    std::vector<const RenderBitmap*> states;          // icon: id + state, null where there is none
+};
+
+struct GaugeArt {
+    std::filesystem::path folder;
+    PIXPOINT size{0, 0};
+    std::vector<ElementArt> elements;
+};
+
+int icon_state_count(const ELEMENT_ICON& icon) { return std::clamp(int(icon.switch_count), 0, MAX_ICON_STATES); }
+
+ElementArt load_element_art(BitmapStore& store, const std::filesystem::path& folder, const ElementState& state) {
+    ElementArt art;
+    const int32_t id = state.element->resource_id;
+    if (id == RESOURCE_NONE) return art;   // nothing to draw
+    switch (state.kind) {
+    case ELEMENT_TYPE_STATIC_IMAGE:
+    case ELEMENT_TYPE_NEEDLE:
+    case ELEMENT_TYPE_SLIDER: art.image = &store.load(folder, id, false); break;
+    case ELEMENT_TYPE_MOVING_IMAGE:
+    case ELEMENT_TYPE_SPRITE:
+        art.image = &store.load(folder, id, false);
+        art.mask = &store.load(folder, id + 1, true);
+        break;
+    case ELEMENT_TYPE_ICON: {
+        // A state may have no artwork (it then draws nothing), but an icon
+        // with none at all is a missing file.
+        const int count = icon_state_count(as<ELEMENT_ICON>(state));
+        for (int s = 0; s < count; ++s) art.states.push_back(store.load_optional(folder, id + s, false));
+        if (count > 0 && std::none_of(art.states.begin(), art.states.end(), [](auto* b) { return b != nullptr; }))
+            store.load(folder, id, false);   // reports the first state's file as missing
+        break;
+    }
+    default: break;
+    }
+    return art;
+}
+
+// art/<gauge>/, or the folder of the unnumbered name for gauges built from
+// one definition under numbered names (qthr1, qthr2 -> art/qthr/).
+std::filesystem::path gauge_art_folder(const std::filesystem::path& art_dir, const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path own = art_dir / name;
+    if (std::filesystem::is_directory(own, ec)) return own;
+    const std::string family = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    if (!family.empty() && std::filesystem::is_directory(art_dir / family, ec)) return art_dir / family;
+    return own;
+}
+
+GaugeArt load_gauge_art(BitmapStore& store, const std::filesystem::path& art_dir, Panel& panel, int gauge) {
+    GaugeArt art;
+    const std::string& name = panel.gauge(gauge).name();
+    art.folder = gauge_art_folder(art_dir, name);
+    const auto elements = panel.elements(gauge);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        try {
+            art.elements.push_back(load_element_art(store, art.folder, elements[i]));
+        } catch (const HostError& e) {
+            throw HostError(std::string(e.what()) + " (bitmap of " + name + " element " + std::to_string(i + 1) + ", " +
+                            kind_name(elements[i].kind) + ")");
+        }
+    }
+    if (elements.empty() || !art.elements[0].image)
+        throw HostError(name + ": the root element has no bitmap to take the gauge's size from");
+    art.size = {art.elements[0].image->width, art.elements[0].image->height};
+    return art;
+}
+
+// A bitmap's content box placed at (x, y), or carried by a transform
+// (its bounding box, a pixel wider for the filtering at its edges).
+PixelBox placed_box(const PixelBox& box, double x, double y) {
+    return {int(std::floor(x)) + box.x0, int(std::floor(y)) + box.y0, int(std::ceil(x)) + box.x1,
+            int(std::ceil(y)) + box.y1};
+}
+
+PixelBox transformed_box(const PixelBox& box, const Affine& m) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Point corner : {Point{double(box.x0), double(box.y0)}, Point{double(box.x1), double(box.y0)},
+                               Point{double(box.x0), double(box.y1)}, Point{double(box.x1), double(box.y1)}}) {
+        const Point p = m.apply(corner);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // The transforms are bounded (sprite_transform refuses far-off values).
+    return {int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1)) + 1, int(std::ceil(y1)) + 1};
+}
+
+void draw_mask_artwork(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at) {
+    if (mask.artwork_box.empty()) return;
+    cairo_set_source_surface(cr, mask.artwork.get(), at.x, at.y);
+    cairo_rectangle(cr, at.x + mask.artwork_box.x0, at.y + mask.artwork_box.y0, mask.artwork_box.width(),
+                    mask.artwork_box.height());
+    cairo_fill(cr);
+}
+
+void fill_box(cairo_t* cr, const PixelBox& box, double x, double y) {
+    cairo_rectangle(cr, x + box.x0, y + box.y0, box.width(), box.height());
+    cairo_fill(cr);
+}
+
+void paint_at(cairo_t* cr, const RenderBitmap& bitmap, double x, double y) {
+    if (bitmap.image_box.empty()) return;
+    cairo_set_source_surface(cr, bitmap.image.get(), x, y);
+    fill_box(cr, bitmap.image_box, x, y);
+}
+
+// Shows the source set on cr where the mask's window is, limited to
+// `reach` (gauge pixels), then the mask's own artwork over it.
+void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, const PixelBox& reach) {
+    const PixelBox& w = mask.window_box;
+    const PixelBox clip{std::max(at.x + w.x0, reach.x0), std::max(at.y + w.y0, reach.y0),
+                        std::min(at.x + w.x1, reach.x1), std::min(at.y + w.y1, reach.y1)};
+    if (!clip.empty()) {
+        cairo_save(cr);
+        cairo_rectangle(cr, clip.x0, clip.y0, clip.width(), clip.height());
+        cairo_clip(cr);
+        cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
+        cairo_restore(cr);
+    }
+    draw_mask_artwork(cr, mask, at);
+}
+
+cairo_matrix_t cairo_matrix_of(const Affine& m) { return cairo_matrix_t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform) {
+    if (bitmap.image_box.empty()) return;
+    cairo_save(cr);
+    const cairo_matrix_t m = cairo_matrix_of(transform);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, bitmap.image.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    // A pixel more all round: the filter spreads the content's edge that far.
+    const PixelBox& b = bitmap.image_box;
+    fill_box(cr, PixelBox{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}, 0, 0);
+    cairo_restore(cr);
+}
+
+void draw_needle(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+    const auto& needle = as<ELEMENT_NEEDLE>(state);
+    if (!needle.nonlinearity_table || needle.nonlinearity_table_size <= 0) return;
+    const std::span<const NONLINEARITY> table(needle.nonlinearity_table,
+                                              size_t(std::min(needle.nonlinearity_table_size, MAX_CALIBRATION_ENTRIES)));
+    const auto direction = needle_direction(table, needle.header.position, state.values[0]);
+    if (!direction) return;
+    draw_transformed(cr, *art.image, needle_transform(needle.header.position, needle.header.ofs, *direction));
+}
+
+void draw_moving_image(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+    const auto& e = as<ELEMENT_MOVING_IMAGE>(state);
+    const PIXPOINT at = e.header.position;
+    const double dx = strip_offset(state.values[0], e.min_x, e.max_x, art.image->width, art.mask->width);
+    const double dy = strip_offset(state.values[1], e.min_y, e.max_y, art.image->height, art.mask->height);
+    cairo_save(cr);
+    // Whole pixels keep the drum labels crisp.
+    const double x = at.x + std::round(dx), y = at.y + std::round(dy);
+    cairo_set_source_surface(cr, art.image->image.get(), x, y);
+    show_through_mask(cr, *art.mask, at, placed_box(art.image->image_box, x, y));
+    cairo_restore(cr);
+}
+
+void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+    const auto& e = as<ELEMENT_SPRITE>(state);
+    const SpriteChannels channels{state.values[0], state.values[1], state.values[2], e.scale_x,
+                                  e.scale_y,       e.scale_0,       e.texture_scale_x, e.texture_scale_y};
+    const PIXPOINT at = sprite_mask_origin(e.header);
+    const auto transform = sprite_transform(sprite_centre(e.header), art.image->width, art.image->height, channels);
+    cairo_matrix_t m = transform ? cairo_matrix_of(*transform) : cairo_matrix_t{};
+    // The mask's frame belongs to the element even where the symbol cannot be placed.
+    if (!transform || art.image->image_box.empty() || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) {
+        draw_mask_artwork(cr, *art.mask, at);
+        return;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.image->image.get());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_save(cr);
+    cairo_set_source(cr, pattern);
+    show_through_mask(cr, *art.mask, at, transformed_box(art.image->image_box, *transform));
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void draw_slider(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+    const auto& e = as<ELEMENT_SLIDER>(state);
+    const auto at = slider_position(e.header.position, state.values[0], e.scale_x, state.values[1], e.scale_y);
+    if (at) paint_at(cr, *art.image, at->x, at->y);
+}
+
+void draw_icon(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+    const auto s = icon_state(state.values[0], int(art.states.size()));
+    if (!s || !art.states[size_t(*s)]) return;
+    paint_at(cr, *art.states[size_t(*s)], state.element->position.x, state.element->position.y);
+}
+
+// Whether the element has the bitmaps its kind draws with (an id of -1 has none).
+bool has_art(int32_t kind, const ElementArt& art) {
+    switch (kind) {
+    case ELEMENT_TYPE_STRING: return true;
+    case ELEMENT_TYPE_ICON: return !art.states.empty();
+    case ELEMENT_TYPE_MOVING_IMAGE:
+    case ELEMENT_TYPE_SPRITE: return art.image && art.mask;
+    default: return art.image != nullptr;
+    }
+}
+
+}  // namespace
+
+struct PanelRenderer::State {
+    Panel& panel;
+    BitmapStore store;
+    std::vector<GaugeArt> gauges;
+    PanelLayout layout;
+    mutable TextDrawer text;
+
+    explicit State(Panel& p) : panel(p) {}
+
+    void draw_element(cairo_t* cr, const ElementState& state, const ElementArt& art) const {
+        if (!has_art(state.kind, art)) return;
+        switch (state.kind) {
+        case ELEMENT_TYPE_STATIC_IMAGE: paint_at(cr, *art.image, state.element->position.x, state.element->position.y); break;
+        case ELEMENT_TYPE_NEEDLE: draw_needle(cr, state, art); break;
+        case ELEMENT_TYPE_STRING:
+            text.draw(cr, as<ELEMENT_STRING>(state), state.text, TEXT_BUFFER_SIZE);
+            break;
+        case ELEMENT_TYPE_SLIDER: draw_slider(cr, state, art); break;
+        case ELEMENT_TYPE_ICON: draw_icon(cr, state, art); break;
+        case ELEMENT_TYPE_MOVING_IMAGE: draw_moving_image(cr, state, art); break;
+        case ELEMENT_TYPE_SPRITE: draw_sprite(cr, state, art); break;
+        default: break;
+        }
+    }
+
+    // Draws one gauge with its top left at the current origin of cr.
+    void draw_gauge(cairo_t* cr, int gauge) const {
+        const GaugeArt& art = gauges[size_t(gauge)];
+        const auto elements = panel.elements(gauge);
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, art.size.x, art.size.y);
+        cairo_clip(cr);
+        for (size_t i = 0; i < elements.size() && i < art.elements.size(); ++i)
+            if (!elements[i].hidden) draw_element(cr, elements[i], art.elements[i]);
+        cairo_restore(cr);
+    }
+};
+
+namespace {
+
+void check_scale(double scale) {
+    if (!std::isfinite(scale) || scale <= 0 || scale > MAX_SCALE)
+        throw HostError("scale " + std::to_string(scale) + " is outside (0, " + std::to_string(int(MAX_SCALE)) + "]");
+}
+
+int scaled(int length, double scale) { return std::max(1, int(std::lround(length * scale))); }
+
+// Runs `draw` on a fresh transparent picture of `size` gauge pixels at
+// `scale`, drawing straight into the Image's pixels (ARGB32 rows are exactly
+// width * 4 bytes, so no copy is needed).
+template <typename Draw>
+Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
+    check_scale(scale);
+    Image image;
+    image.width = scaled(size.x, scale);
+    image.height = scaled(size.y, scale);
+    image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
+    static_assert(sizeof(uint32_t) == 4);
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
+        throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
+    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
+                                                        CAIRO_FORMAT_ARGB32, image.width, image.height,
+                                                        image.width * 4));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, scale, scale);
+    draw(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
+    return image;
+}
+
+}  // namespace
+
+PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir) : state_(std::make_unique<State>(panel)) {
+    std::vector<GaugeBox> boxes;
+    for (int g = 0; g < panel.gauge_count(); ++g) {
+        state_->gauges.push_back(load_gauge_art(state_->store, art_dir, panel, g));
+        boxes.push_back({panel.gauge(g).name(), state_->gauges.back().size});
+    }
+    state_->layout = lay_out_panel(boxes);
+}
+
+PanelRenderer::~PanelRenderer() = default;
+
+Image PanelRenderer::render_gauge(int gauge, double scale) const {
+    if (gauge < 0 || gauge >= int(state_->gauges.size())) throw HostError("no gauge " + std::to_string(gauge) + " on the panel");
+    return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) { state_->draw_gauge(cr, gauge); });
+}
+
+Image PanelRenderer::render_panel(double scale) const {
+    return draw_picture(panel_size(), scale, [&](cairo_t* cr) {
+        cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
+        cairo_paint(cr);
+        for (int g = 0; g < int(state_->gauges.size()); ++g) {
+            const PIXPOINT origin = gauge_origin(g);
+            cairo_save(cr);
+            cairo_translate(cr, origin.x, origin.y);
+            state_->draw_gauge(cr, g);
+            cairo_restore(cr);
+        }
+    });
+}
+
+PIXPOINT PanelRenderer::gauge_origin(int gauge) const { return state_->layout.origins.at(size_t(gauge)); }
+
+PIXPOINT PanelRenderer::gauge_size(int gauge) const { return state_->gauges.at(size_t(gauge)).size; }
+
+PIXPOINT PanelRenderer::panel_size() const { return state_->layout.size; }
+
+size_t PanelRenderer::bitmap_count() const { return state_->store.size(); }
+
+}  // namespace panelhost

@@ -1,0 +1,46 @@
+// Draws the gauges' element chains, as the last element walk left them, into
+// pictures: one gauge, or the whole panel laid out as in the cockpit.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "gauge_records.h"
+#include "host_error.h"
+#include "panel.h"
+
+namespace panelhost {
+
+// Cairo ARGB32, premultiplied, row-major, width * height pixels.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+class PanelRenderer {
+public:
+    // Loads and checks every bitmap the panel's gauges can show, once (throws
+    // HostError naming the file and what is wrong: missing, truncated, not
+    // 8-bit, compressed, wrong palette).
+    PanelRenderer(Panel& panel, const std::filesystem::path& art_dir);
+    ~PanelRenderer();
+    PanelRenderer(const PanelRenderer&) = delete;
+    PanelRenderer& operator=(const PanelRenderer&) = delete;
+
+    Image render_gauge(int gauge, double scale = 1.0) const;  // after the latest element walk
+    Image render_panel(double scale = 1.0) const;             // all gauges laid out as one panel
+    PIXPOINT gauge_origin(int gauge) const;                    // where a gauge sits in the panel picture (scale 1)
+    PIXPOINT gauge_size(int gauge) const;                      // the gauge's root bitmap size
+    PIXPOINT panel_size() const;                               // the panel picture at scale 1
+    size_t bitmap_count() const;                               // bitmaps decoded (each once)
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+void write_png(const Image& image, const std::filesystem::path& file);  // via OutputFile: no partial file
+
+}  // namespace panelhost

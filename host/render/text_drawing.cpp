@@ -1,0 +1,172 @@
+#include "text_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host_error.h"
+
+namespace panelhost {
+namespace {
+
+constexpr size_t MAX_FACE_NAME = 64;   // a face name longer than this is not one we can resolve
+constexpr int MAX_CELL = 2048;
+constexpr int REFERENCE_SIZE = 1000 * PANGO_SCALE;
+
+struct Substitute {
+    std::string_view face, family;
+};
+// Metric-compatible faces, so that text takes the room the gauges planned for.
+constexpr Substitute substitutes[] = {{"Courier New", "Liberation Mono"}, {"Arial", "Liberation Sans"}};
+
+PangoWeight pango_weight(int windows_weight) {
+    if (windows_weight <= 0) return PANGO_WEIGHT_NORMAL;   // the system's "don't care"
+    return PangoWeight(std::clamp(windows_weight, 100, 1000));
+}
+
+void set_windows_colour(cairo_t* cr, uint32_t colour) {
+    cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour >> 16 & 0xFF) / 255.0);
+}
+
+std::string face_name(const ELEMENT_STRING& element) {
+    if (!element.font_face) return {};
+    return std::string(element.font_face, strnlen(element.font_face, MAX_FACE_NAME));
+}
+
+struct FontDescription {
+    PangoFontDescription* desc;
+    explicit FontDescription(std::string_view family, int weight, int absolute_size)
+        : desc(pango_font_description_new()) {
+        pango_font_description_set_family(desc, std::string(family).c_str());
+        pango_font_description_set_weight(desc, pango_weight(weight));
+        pango_font_description_set_absolute_size(desc, absolute_size);
+    }
+    ~FontDescription() { pango_font_description_free(desc); }
+};
+
+}  // namespace
+
+struct TextDrawer::CachedLayout {
+    PangoLayout* layout = nullptr;
+    std::string text;
+    ~CachedLayout() {
+        if (layout) g_object_unref(layout);
+    }
+};
+
+std::string_view resolve_font_family(std::string_view face) {
+    for (const Substitute& s : substitutes)
+        if (s.face == face) return s.family;
+    return face;
+}
+
+std::string text_as_utf8(const char* text, size_t max_length) {
+    std::string out;
+    if (!text) return out;
+    for (size_t i = 0; i < max_length && text[i]; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+PangoContext* TextDrawer::new_context() const {
+    PangoContext* context = pango_font_map_create_context(font_map_);
+    if (!context) throw HostError("cannot set up text drawing (no Pango context)");
+    // Fixed options, so that one machine's settings do not change the pictures.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    return context;
+}
+
+// Measuring uses a context of its own that never takes a drawing's scale;
+// each layout has its own too, as a layout follows the scale of the picture
+// it is drawn into and must not change the others behind their backs.
+TextDrawer::TextDrawer() : font_map_(pango_cairo_font_map_new()) { context_ = new_context(); }
+
+TextDrawer::~TextDrawer() {
+    layouts_.clear();
+    if (context_) g_object_unref(context_);
+    if (font_map_) g_object_unref(font_map_);
+}
+
+int TextDrawer::font_size_for_cell(std::string_view family, int weight, int cell_height) {
+    auto key = std::make_tuple(std::string(family), weight, cell_height);
+    if (auto found = font_sizes_.find(key); found != font_sizes_.end()) return found->second;
+    FontDescription reference(family, weight, REFERENCE_SIZE);
+    int size = cell_height * PANGO_SCALE;
+    if (PangoFont* font = pango_font_map_load_font(font_map_, context_, reference.desc)) {
+        PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
+        const double cell = double(pango_font_metrics_get_ascent(metrics)) + pango_font_metrics_get_descent(metrics);
+        if (cell > 0) size = int(double(REFERENCE_SIZE) * cell_height * PANGO_SCALE / cell + 0.5);
+        pango_font_metrics_unref(metrics);
+        g_object_unref(font);
+    }
+    font_sizes_.emplace(std::move(key), size);
+    return size;
+}
+
+PangoLayout* TextDrawer::layout_for(const ELEMENT_STRING& element) {
+    auto& cached = layouts_[&element];
+    if (!cached) {
+        cached = std::make_unique<CachedLayout>();
+        PangoContext* own = new_context();
+        cached->layout = pango_layout_new(own);
+        g_object_unref(own);   // the layout keeps it
+        pango_layout_set_single_paragraph_mode(cached->layout, TRUE);
+        pango_layout_set_alignment(cached->layout, PANGO_ALIGN_LEFT);
+        const std::string_view family = resolve_font_family(face_name(element));
+        const int cell = std::clamp(int(element.img_size.y), 1, MAX_CELL);
+        FontDescription font(family, element.font_weight, font_size_for_cell(family, element.font_weight, cell));
+        pango_layout_set_font_description(cached->layout, font.desc);
+    }
+    return cached->layout;
+}
+
+void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length) {
+    const PIXPOINT at = element.header.position, box = element.img_size;
+    if (box.x <= 0 || box.y <= 0) return;
+    PangoLayout* layout = layout_for(element);
+    CachedLayout& cached = *layouts_[&element];
+    std::string utf8 = text_as_utf8(text, max_length);
+    if (utf8 != cached.text) {
+        pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
+        cached.text = std::move(utf8);
+    }
+
+    cairo_save(cr);
+    cairo_rectangle(cr, at.x, at.y, box.x, box.y);
+    cairo_clip(cr);
+    pango_cairo_update_layout(cr, layout);
+    // The background lies behind the characters drawn, as text on an opaque
+    // background does, not over the whole box: a wide box must not blot out
+    // a neighbour drawn before it. Background 0 is no background at all.
+    if (element.bg_color != 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        set_windows_colour(cr, element.bg_color);
+        cairo_rectangle(cr, at.x + double(logical.x) / PANGO_SCALE, at.y, double(logical.width) / PANGO_SCALE, box.y);
+        cairo_fill(cr);
+    }
+    set_windows_colour(cr, element.fg_color);
+    cairo_move_to(cr, at.x, at.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+}  // namespace panelhost
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps what it allocates while parsing its configuration until
+// the process ends; that is its design, not a leak of ours, and it would
+// otherwise fail every sanitizer run that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

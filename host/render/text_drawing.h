@@ -1,0 +1,50 @@
+// String elements drawn with Pango: the text left-aligned in its box, clipped
+// to the box, in a font whose cell (ascent plus descent) is as high as the box,
+// on its background colour (behind the characters; 0 is none).
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "gauge_records.h"
+
+namespace panelhost {
+
+// The installed face that stands in for a face the gauges name.
+std::string_view resolve_font_family(std::string_view face);
+
+// The gauge's text as UTF-8: the buffer holds single-byte characters, read
+// as Latin-1, up to its NUL or `max_length`.
+std::string text_as_utf8(const char* text, size_t max_length);
+
+class TextDrawer {
+public:
+    TextDrawer();
+    ~TextDrawer();
+    TextDrawer(const TextDrawer&) = delete;
+    TextDrawer& operator=(const TextDrawer&) = delete;
+
+    // Draws `text` for `element` at its box (gauge coordinates on `cr`).
+    void draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length);
+
+    // The absolute font size (Pango units) that gives a cell `cell_height` pixels high.
+    int font_size_for_cell(std::string_view family, int weight, int cell_height);
+
+private:
+    struct CachedLayout;
+    PangoLayout* layout_for(const ELEMENT_STRING& element);
+    PangoContext* new_context() const;
+
+    PangoFontMap* font_map_ = nullptr;
+    PangoContext* context_ = nullptr;
+    std::map<std::tuple<std::string, int, int>, int> font_sizes_;
+    std::map<const ELEMENT_STRING*, std::unique_ptr<CachedLayout>> layouts_;
+};
+
+}  // namespace panelhost

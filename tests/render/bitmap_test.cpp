@@ -1,0 +1,185 @@
+// Reading the gauges' bitmaps: the 8-bit format is enforced, and the colours
+// that mean something (black, the mask window) are split out as drawn.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <functional>
+
+#include "bitmap_store.h"
+#include "bmp_builder.h"
+#include "host_error.h"
+#include "panel_fixture.h"
+#include "panel_renderer.h"
+
+namespace panelhost {
+namespace {
+
+using rendertest::BmpSpec;
+using rendertest::bmp_bytes;
+
+std::string refusal(const std::vector<uint8_t>& bytes) {
+    try {
+        decode_bmp(bytes, "art/x/0x1100.bmp");
+    } catch (const HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(BmpReader, ReadsEightBitPalettizedRowsTopFirst) {
+    for (bool top_down : {false, true}) {
+        SCOPED_TRACE(top_down ? "top-down file" : "bottom-up file");
+        BmpSpec spec;
+        spec.top_down = top_down;
+        std::vector<uint8_t> bytes = bmp_bytes(spec);
+        // Mark the first row stored in the file with colour 1.
+        const size_t first_stored_row = 14 + 40 + spec.palette.size() * 4;
+        bytes[first_stored_row] = 1;
+        const IndexedBitmap b = decode_bmp(bytes, "test.bmp");
+        EXPECT_EQ(b.width, 4);
+        EXPECT_EQ(b.height, 3);
+        const int marked_row = top_down ? 0 : 2;
+        EXPECT_EQ(b.at(0, marked_row), (Rgb{1, 1, 1}));
+        EXPECT_EQ(b.at(1, marked_row), (Rgb{255, 0, 0}));
+    }
+}
+
+TEST(BmpReader, RefusesWhatIsNotAnUncompressedEightBitBitmap) {
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> truncated = bmp_bytes({});
+    truncated.resize(truncated.size() - 5);
+    std::vector<uint8_t> header_only = bmp_bytes({});
+    header_only.resize(30);
+    BmpSpec rle;
+    rle.compression = 1;
+    BmpSpec true_colour;
+    true_colour.bits = 24;
+    BmpSpec four_bit;
+    four_bit.bits = 4;
+    BmpSpec bad_index;
+    bad_index.fill = 7;   // the palette has 4 colours
+    std::vector<uint8_t> not_bmp = {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Row rows[] = {
+        {"pixel rows cut short", truncated, "truncated"},
+        {"header cut short", header_only, "truncated"},
+        {"RLE8", bmp_bytes(rle), "compressed (RLE8)"},
+        {"24-bit", bmp_bytes(true_colour), "24-bit pixels, not 8-bit"},
+        {"4-bit", bmp_bytes(four_bit), "4-bit pixels, not 8-bit"},
+        {"index beyond the palette", bmp_bytes(bad_index), "wrong palette"},
+        {"not a bitmap", not_bmp, "not a bitmap file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string message = refusal(row.bytes);
+        EXPECT_NE(message.find("art/x/0x1100.bmp: "), std::string::npos) << message;
+        EXPECT_NE(message.find(row.message), std::string::npos) << message;
+    }
+}
+
+uint32_t pixel(cairo_surface_t* s, int x) {
+    cairo_surface_flush(s);
+    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8) return cairo_image_surface_get_data(s)[x];
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s))[x];
+}
+
+TEST(BitmapColours, BlackIsTransparentAndAMaskSplitsIntoWindowAndArtwork) {
+    IndexedBitmap b;
+    b.width = 4;
+    b.height = 1;
+    b.palette = {{0, 0, 0}, {1, 1, 1}, {8, 8, 8}, {40, 255, 49}};
+    b.indices = {0, 1, 2, 3};
+    const Surface image = image_surface(b), window = window_surface(b), artwork = artwork_surface(b);
+    struct Row {
+        const char* colour;
+        uint32_t image, window, artwork;
+    } rows[] = {
+        {"pure black", 0x00000000, 0, 0x00000000},
+        {"window (1, 1, 1)", 0xFF010101, 0xFF, 0x00000000},
+        {"near-black (8, 8, 8)", 0xFF080808, 0, 0xFF080808},
+        {"green", 0xFF28FF31, 0, 0xFF28FF31},
+    };
+    for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(rows[x].colour);
+        EXPECT_EQ(pixel(image.get(), x), rows[x].image);
+        EXPECT_EQ(pixel(window.get(), x), rows[x].window);
+        EXPECT_EQ(pixel(artwork.get(), x), rows[x].artwork);
+    }
+}
+
+// A complete, plain art folder for qthr1 in a scratch folder, so each case
+// can spoil one file of it.
+class ArtChecks : public paneltest::PanelTest {
+protected:
+    void SetUp() override {
+        load({"qthr1"});
+        art_ = paneltest::scratch_dir();
+        std::filesystem::create_directories(art_ / "qthr1");
+        const struct {
+            int32_t id;
+            int w, h;
+        } files[] = {{0x1600, 193, 167}, {0x1100, 84, 12}, {0x1700, 105, 12}, {0x1800, 193, 167}, {0x1801, 193, 167}};
+        for (const auto& f : files) {
+            BmpSpec spec;
+            spec.width = f.w;
+            spec.height = f.h;
+            rendertest::write_bytes(file(f.id), bmp_bytes(spec));
+        }
+    }
+    std::filesystem::path file(int32_t id) const { return art_ / "qthr1" / bitmap_file_name(id); }
+    std::string construction_error() {
+        try {
+            PanelRenderer renderer(panel(), art_);
+        } catch (const HostError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    std::filesystem::path art_;
+};
+
+TEST_F(ArtChecks, BadBitmapsAreRefusedNamingTheFileAndTheFault) {
+    BmpSpec rle;
+    rle.width = 84;
+    rle.height = 12;
+    rle.compression = 1;
+    BmpSpec true_colour = rle;
+    true_colour.compression = 0;
+    true_colour.bits = 24;
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* fault;
+    } rows[] = {
+        {"missing", [](const auto& f) { std::filesystem::remove(f); }, "missing"},
+        {"truncated", [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); },
+         "truncated"},
+        {"24-bit", [&](const auto& f) { rendertest::write_bytes(f, bmp_bytes(true_colour)); }, "not 8-bit"},
+        {"RLE-compressed", [&](const auto& f) { rendertest::write_bytes(f, bmp_bytes(rle)); }, "compressed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        row.spoil(file(0x1100));
+        const std::string message = construction_error();
+        EXPECT_NE(message.find((art_ / "qthr1" / "0x1100.bmp").string()), std::string::npos) << message;
+        EXPECT_NE(message.find(row.fault), std::string::npos) << message;
+        EXPECT_NE(message.find("qthr1 element 3, needle"), std::string::npos) << message;
+    }
+}
+
+TEST_F(ArtChecks, AnIconStateWithoutABitmapIsAllowedAnIconWithoutAnyIsNot) {
+    EXPECT_EQ(construction_error(), "");
+    std::filesystem::remove(file(0x1801));
+    EXPECT_EQ(construction_error(), "");
+    std::filesystem::remove(file(0x1800));
+    const std::string message = construction_error();
+    EXPECT_NE(message.find("0x1800.bmp: missing"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace panelhost

@@ -1,0 +1,188 @@
+// Pictures of telling states of each gauge, held against the golden images
+// in tests/golden/ (PANEL_UPDATE_GOLDEN=1 rewrites them), and proof that the
+// comparison notices a needle moved by a degree or a drum moved by a foot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render_geometry.h"
+#include "render_support.h"
+
+namespace panelhost {
+namespace {
+
+using rendertest::expect_golden;
+using rendertest::pictures_match;
+
+struct TokenValue {
+    int32_t token;
+    double value;
+};
+struct SwitchValue {
+    const char* name;
+    int32_t value;
+};
+
+struct GaugeState {
+    const char* golden;
+    const char* gauge;
+    std::vector<SwitchValue> switches;
+    std::vector<TokenValue> tokens;
+    std::vector<PIXPOINT> clicks;   // delivered one per cycle once the gauge is running
+    const char* waypoint = nullptr;
+};
+
+// ---- the states ------------------------------------------------------------
+
+const std::vector<TokenValue> epr_132 = {{0x276, 1.2}, {0x271, 20}};
+const std::vector<TokenValue> altitude_12340 = {{0x4a, 12340}, {0x4b, 1013}, {0x4c, 29.92}, {0x301, 1}, {0x6d, 13000}};
+
+// Airborne at 9000 ft climbing to 10000, 200 m/s over the ground, NAV1 10 NM
+// out 30 degrees right, NAV2 15 NM out 40 degrees left, waypoint 20 NM ahead.
+std::vector<TokenValue> nav_tokens(std::vector<TokenValue> extra) {
+    std::vector<TokenValue> t = {
+        {0x51, 90},    {0x6b, 120},    {0x356, 100},  {0x31, 50},   {0x3a, 50},   {0x1f, 10},   {0x23, 15},
+        {0x226, 30},   {0x3b, -40},    {0x157, 30},   {0x158, 200}, {0x3d, 250},  {0x340, 200}, {0x343, 37000},
+        {0x345, 1850}, {0x34f, 100},   {0x41, 500},   {0x6d, 10000}, {0x4a, 9000}, {0x6, 14},    {0x7, 25},
+        {0x28, -30},   {0x29, 40},     {0x355, 1},    {0x18, 0x1130},
+    };
+    t.insert(t.end(), extra.begin(), extra.end());
+    return t;
+}
+std::vector<SwitchValue> nav_switches(int32_t mode, int32_t irs = 3) {
+    return {{"power", 1}, {"irs", irs}, {"navaid", 1}, {"rangeb", 2}, {"mfd", mode}};
+}
+
+constexpr PIXPOINT CDU_MENU = {50, 240}, CDU_4L = {12, 140}, CDU_PROG = {205, 270};
+constexpr PIXPOINT MARKER_UP = {240, 230};
+
+const GaugeState states[] = {
+    {"qthr1_epr_1.32_climb", "qthr1", {{"power", 1}, {"clb", 1}}, epr_132, {}},
+    {"qthr1_unpowered", "qthr1", {{"power", 0}}, epr_132, {}},
+    {"qthr2_stopped_toga", "qthr2", {{"power", 1}, {"toga", 1}}, {{0x289, 0.2}, {0x284, 5}}, {}},
+    {"qheightind_12340ft_alert_lit", "qheightind", {{"power", 1}}, altitude_12340, {}},
+    {"qheightind_negative_neg_flag",
+     "qheightind",
+     {{"power", 1}},
+     {{0x4a, -50}, {0x4b, 1013.25}, {0x4c, 29.92}, {0x301, 1}, {0x6d, 5000}},
+     {MARKER_UP, MARKER_UP, MARKER_UP, MARKER_UP, MARKER_UP}},
+    {"qheightind_off_flag", "qheightind", {{"power", 1}}, {{0x4a, 3000}, {0x4b, 998}, {0x4c, 29.53}, {0x301, 0}}, {}},
+    {"qcdu_takeoff_ref", "qcdu", {{"power", 1}}, {{0x317, 15000}}, {CDU_MENU, CDU_4L}},
+    {"qcdu_progress_tailwind",
+     "qcdu",
+     {{"power", 1}, {"groundspeed", 520}},
+     {{0x317, 40000}, {0x130, 3000}, {0x12f, 3000}, {0x4a, 35000}, {0x155, -45}, {0x40, 15974}, {0x228, 20},
+      {0x157, 45}, {0x158, 270}},
+     {CDU_PROG}},
+    {"qcdu_unpowered", "qcdu", {{"power", 0}}, {{0x317, 15000}}, {}},
+    {"qNavdsp_rose", "qNavdsp", nav_switches(0), nav_tokens({}), {}, "BOSOX"},
+    {"qNavdsp_arc_ils", "qNavdsp", nav_switches(1), nav_tokens({{0x2c, 1}}), {}, "BOSOX"},
+    {"qNavdsp_map", "qNavdsp", nav_switches(2), nav_tokens({}), {}, "BOSOX"},
+    {"qNavdsp_north_up", "qNavdsp", nav_switches(3), nav_tokens({}), {}, "BOSOX"},
+    {"qNavdsp_arc_heading_failure", "qNavdsp", nav_switches(1), nav_tokens({{0x11a, 1}}), {}, "BOSOX"},
+    {"qNavdsp_map_irs_failure", "qNavdsp", nav_switches(2, 2), nav_tokens({}), {}, "BOSOX"},
+};
+
+// ---- driving and drawing ---------------------------------------------------
+
+class GoldenPictures : public paneltest::PanelTest {
+protected:
+    // Loads the gauge, sets the state and runs it until the state shows.
+    void bring_to(const GaugeState& state) {
+        load({state.gauge});
+        for (const SwitchValue& s : state.switches) set_switch(s.name, s.value);
+        for (const TokenValue& t : state.tokens) set_token(t);
+        if (state.waypoint) panel().tokens().set_text(0x347, state.waypoint);
+        cycle(2);   // the first cycle's pre-draw resets each gauge to its start values
+        for (const PIXPOINT& c : state.clicks) {
+            panel().click(0, c.x, c.y);
+            cycle();
+        }
+        renderer_ = std::make_unique<PanelRenderer>(panel(), paneltest::art_dir());
+    }
+    void set_token(const TokenValue& t) {
+        if (t.token == 0x18)
+            panel().tokens().set_integer(t.token, int32_t(t.value));
+        else
+            set(t.token, t.value);
+    }
+    Image picture(double scale = 1.0) const { return renderer_->render_gauge(0, scale); }
+    ImageDifference against(const Image& a, const Image& b) const {
+        return compare_images(a, b, rendertest::CHANNEL_TOLERANCE);
+    }
+
+    std::unique_ptr<PanelRenderer> renderer_;
+};
+
+TEST_F(GoldenPictures, EachStateLooksAsItsGoldenImage) {
+    for (const GaugeState& state : states) {
+        SCOPED_TRACE(state.golden);
+        bring_to(state);
+        expect_golden(picture(), state.golden);
+        renderer_.reset();
+    }
+}
+
+TEST_F(GoldenPictures, DrawingTheSameStateTwiceGivesTheSamePicture) {
+    bring_to(states[3]);
+    const Image first = picture();
+    const Image second = picture();
+    EXPECT_EQ(first.pixels, second.pixels);
+    const Image big = picture(2.0);
+    EXPECT_EQ(big.width, 2 * first.width);
+    EXPECT_EQ(big.height, 2 * first.height);
+}
+
+// The value that turns a needle `degrees` further from `value`, from its
+// own calibration table.
+double value_turned_by(const ELEMENT_NEEDLE& needle, double value, double degrees) {
+    const std::span<const NONLINEARITY> table(needle.nonlinearity_table, size_t(needle.nonlinearity_table_size));
+    const double step = 1e-4;
+    const double rate = (*needle_direction(table, needle.header.position, value + step) -
+                         *needle_direction(table, needle.header.position, value)) /
+                        step;
+    return value + degrees / rate;
+}
+
+TEST_F(GoldenPictures, ANeedleMovedByOneDegreeOrADrumMovedByOneFootIsNoticed) {
+    struct Row {
+        const char* what;
+        GaugeState state;
+        std::function<void()> move;
+    };
+    const Row rows[] = {
+        {"EPR needle one degree on",
+         states[0],
+         [this] {
+             const auto& needle = *reinterpret_cast<const ELEMENT_NEEDLE*>(panel().element(0, 3).element);
+             set(0x276, value_turned_by(needle, panel().element(0, 3).values[0], 1.0) / 1.1);
+         }},
+        {"altimeter one foot up", states[3], [this] { set(0x4a, 12341); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        bring_to(row.state);
+        const Image before = picture();
+        EXPECT_TRUE(pictures_match(against(before, picture()))) << "the same state must compare equal";
+        row.move();
+        cycle();
+        const ImageDifference d = against(before, picture());
+        EXPECT_FALSE(pictures_match(d)) << d.differing_pixels << " pixels differ";
+        renderer_.reset();
+    }
+}
+
+TEST_F(GoldenPictures, TheOneDegreeStepIsOneDegree) {
+    bring_to(states[0]);
+    const ElementState& state = panel().element(0, 3);
+    const auto& needle = *reinterpret_cast<const ELEMENT_NEEDLE*>(state.element);
+    const std::span<const NONLINEARITY> table(needle.nonlinearity_table, size_t(needle.nonlinearity_table_size));
+    const double before = *needle_direction(table, needle.header.position, state.values[0]);
+    set(0x276, value_turned_by(needle, state.values[0], 1.0) / 1.1);
+    cycle();
+    const double after = *needle_direction(table, needle.header.position, panel().element(0, 3).values[0]);
+    EXPECT_NEAR(after - before, 1.0, 0.01);
+}
+
+}  // namespace
+}  // namespace panelhost

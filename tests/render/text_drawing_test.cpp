@@ -1,0 +1,143 @@
+// String elements: the font cell fills the box height, the text starts at
+// the box's left edge and stays inside it, at any scale and in any order.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "bitmap_store.h"
+#include "image_io.h"
+#include "text_drawing.h"
+
+namespace panelhost {
+namespace {
+
+ELEMENT_STRING string_element(PIXPOINT at, PIXPOINT box, const char* face, int weight, uint32_t bg = 0) {
+    ELEMENT_STRING e{};
+    e.header.element_type = ELEMENT_TYPE_STRING;
+    e.header.position = at;
+    e.img_size = box;
+    e.fg_color = 0xFFFFFF;
+    e.bg_color = bg;
+    e.font_face = face;
+    e.font_weight = weight;
+    return e;
+}
+
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool any() const { return right >= 0; }
+    int height() const { return bottom - top + 1; }
+};
+
+// Where white-ish ink lies (picture pixels).
+Ink ink_of(const Image& image) {
+    Ink ink;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+            if ((p >> 24) < 128 || (p & 0xFF) < 128) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+// Draws the strings in order on a transparent 200 x 100 gauge at `scale`.
+Image draw_strings(TextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRING*, const char*>> strings,
+                   double scale) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(200 * scale), int(100 * scale)));
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, scale, scale);
+    for (const auto& [element, text] : strings) drawer.draw(cr, *element, text, 256);
+    cairo_destroy(cr);
+    return image_of(surface.get());
+}
+
+TEST(TextDrawing, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
+    struct Row {
+        const char* face;
+        int weight;
+        int box_height;
+    } rows[] = {{"Courier New", 100, 18}, {"Courier New", 100, 50}, {"Arial", 200, 12}, {"Arial", 200, 16}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.face << " " << row.box_height);
+        TextDrawer drawer;
+        const ELEMENT_STRING e = string_element({20, 10}, {170, row.box_height}, row.face, row.weight);
+        const Ink ink = ink_of(draw_strings(drawer, {{&e, "0123"}}, 1.0));
+        ASSERT_TRUE(ink.any());
+        // Digits take roughly 55 to 75 per cent of the cell in both faces.
+        EXPECT_GE(ink.height(), 0.5 * row.box_height);
+        EXPECT_LE(ink.height(), 0.8 * row.box_height);
+        EXPECT_GE(ink.top, 10);
+        EXPECT_LE(ink.bottom, 10 + row.box_height - 1);
+        EXPECT_GE(ink.left, 20);
+        EXPECT_LE(ink.left, 20 + row.box_height / 4);
+    }
+}
+
+TEST(TextDrawing, TextKeepsItsPlaceAtEveryScaleWhateverWasDrawnBefore) {
+    TextDrawer drawer;
+    const ELEMENT_STRING first = string_element({80, 4}, {100, 16}, "Arial", 200);
+    const ELEMENT_STRING second = string_element({30, 40}, {150, 12}, "Arial", 200);
+    const Ink alone = ink_of(draw_strings(drawer, {{&second, "10.0"}}, 1.0));
+    for (double scale : {1.0, 3.0, 0.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        TextDrawer fresh;
+        const Image picture = draw_strings(fresh, {{&first, "090"}, {&second, "10.0"}}, scale);
+        // Only the second string's rows.
+        Image rows_of_second = picture;
+        for (int y = 0; y < int(32 * scale); ++y)
+            for (int x = 0; x < picture.width; ++x) rows_of_second.pixels[size_t(y) * size_t(picture.width) + size_t(x)] = 0;
+        const Ink ink = ink_of(rows_of_second);
+        ASSERT_TRUE(ink.any());
+        EXPECT_NEAR(ink.top, alone.top * scale, 2.0);
+        EXPECT_NEAR(ink.height(), alone.height() * scale, 2.0 + scale);
+        EXPECT_NEAR(ink.left, alone.left * scale, 2.0);
+    }
+}
+
+TEST(TextDrawing, TextIsClippedToItsBox) {
+    TextDrawer drawer;
+    const ELEMENT_STRING e = string_element({20, 10}, {54, 12}, "Arial", 200);
+    std::string long_text = "TO" + std::string(200, ' ') + "0";
+    const Ink to = ink_of(draw_strings(drawer, {{&e, long_text.c_str()}}, 1.0));
+    ASSERT_TRUE(to.any());
+    EXPECT_LT(to.right, 20 + 54);
+    const Ink wide = ink_of(draw_strings(drawer, {{&e, "WWWWWWWWWWWWWWWWWW"}}, 1.0));
+    EXPECT_EQ(wide.right, 20 + 54 - 1);
+}
+
+TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
+    struct Row {
+        uint32_t bg;
+        uint32_t inside_text, beyond_text;   // pixel at the box's bottom row
+    } rows[] = {{0x080808, 0xFF080808, 0}, {0, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bg);
+        TextDrawer drawer;
+        const ELEMENT_STRING e = string_element({30, 17}, {152, 12}, "Arial", 200, row.bg);
+        const Image picture = draw_strings(drawer, {{&e, "10.0"}}, 1.0);
+        auto at = [&](int x, int y) { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; };
+        EXPECT_EQ(at(31, 28), row.inside_text);
+        EXPECT_EQ(at(150, 28), row.beyond_text);
+        EXPECT_EQ(at(31, 29), 0u) << "below the box";
+    }
+}
+
+TEST(TextDrawing, FacesAndCharacters) {
+    EXPECT_EQ(resolve_font_family("Courier New"), "Liberation Mono");
+    EXPECT_EQ(resolve_font_family("Arial"), "Liberation Sans");
+    EXPECT_EQ(resolve_font_family("DejaVu Sans"), "DejaVu Sans");
+    struct Row {
+        const char* text;
+        size_t max;
+        std::string utf8;
+    } rows[] = {{"270\xb0/45", 256, "270\xc2\xb0/45"}, {"ABCDEF", 3, "ABC"}, {"", 256, ""}};
+    for (const Row& row : rows) EXPECT_EQ(text_as_utf8(row.text, row.max), row.utf8);
+    EXPECT_EQ(text_as_utf8(nullptr, 10), "");
+}
+
+}  // namespace
+}  // namespace panelhost
