@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
     CLI::App app{"panelhost: load, drive, replay and draw the panel's gauge modules"};
     app.require_subcommand(1);
+    // The same command line on every system: on Windows CLI11 would take an
+    // argument such as /work/trace.csv (a path under Wine) for an option.
+    app.allow_windows_style_options(false);
     panelhost::CommandAction action;
     panelhost::add_replay_command(app, action);
 #if defined(PANEL_HAVE_RENDER_COMMAND)

@@ -192,6 +192,17 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
     return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
 }
 
+// printf spells a NaN with its sign bit set "-nan" with one C library and
+// "nan" with another; the gauges' texts are the same on every system, so a
+// NaN is printed without its sign.
+template <typename T>
+inline T printable(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return isnan(value) ? fabs(value) : value;
+    else
+        return value;
+}
+
 // A print with numbers only is remembered; one with a text argument (whose
 // contents may change behind the same pointer) always prints.
 template <typename... Args>
@@ -204,7 +215,7 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
         if (memo && memo->format == format && memo->buffer == element->string && memo->size == element->string_size &&
             memo->length == length && memcmp(memo->args, packed, size_t(length)) == 0)
             return;
-        print_text_now(element, format, args...);
+        print_text_now(element, format, printable(args)...);
         if (memo) {
             memo->format = format;
             memo->buffer = element->string;
@@ -213,7 +224,7 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
             memcpy(memo->args, packed, sizeof packed);
         }
     } else {
-        print_text_now(element, format, args...);
+        print_text_now(element, format, printable(args)...);
     }
 }
 

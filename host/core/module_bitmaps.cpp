@@ -27,6 +27,10 @@ uint32_t read_u32(const unsigned char* p) {
 }
 uint16_t read_u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// The id `offset` after `id`; an id from the module may be anything, so the
+// sum wraps instead of overflowing (no such id is a resource either way).
+int32_t id_after(int32_t id, int32_t offset) { return int32_t(uint32_t(id) + uint32_t(offset)); }
+
 }  // namespace
 
 std::vector<NamedBitmap> named_bitmaps(const ELEMENT_HEADER& element) {
@@ -34,11 +38,11 @@ std::vector<NamedBitmap> named_bitmaps(const ELEMENT_HEADER& element) {
     if (id == RESOURCE_NONE || element.element_type == ELEMENT_TYPE_STRING) return {};
     switch (element.element_type) {
     case ELEMENT_TYPE_MOVING_IMAGE:
-    case ELEMENT_TYPE_SPRITE: return {{id, true}, {id + 1, true}};
+    case ELEMENT_TYPE_SPRITE: return {{id, true}, {id_after(id, 1), true}};
     case ELEMENT_TYPE_ICON: {
         const int32_t states = reinterpret_cast<const ELEMENT_ICON&>(element).switch_count;
         std::vector<NamedBitmap> ids;
-        for (int32_t state = 0; state < states && state < MAX_ICON_STATES; ++state) ids.push_back({id + state, false});
+        for (int32_t state = 0; state < states && state < MAX_ICON_STATES; ++state) ids.push_back({id_after(id, state), false});
         return ids;
     }
     default: return {{id, true}};
@@ -73,32 +77,48 @@ std::string check_dib(const unsigned char* data, size_t size) {
 
 #if defined(_WIN32)
 namespace {
+
 std::string hex_id(int32_t id) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%x", unsigned(id));
     return text;
 }
+
+struct ResourceBytes {
+    const unsigned char* data = nullptr;   // null: the module has no such bitmap
+    size_t size = 0;
+};
+
+// As the panel finds a bitmap: by numeric id, in US English (1033).
+ResourceBytes find_bitmap(HMODULE module, int32_t id, const std::string& where) {
+    // Numeric resource ids are 16 bits; anything else names no resource.
+    if (id < 1 || id > 0xFFFF) throw HostError(where + hex_id(id) + " is not a resource id");
+    HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(BITMAP_RESOURCE_TYPE), MAKEINTRESOURCEA(id),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    const auto* data = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    if (!data) throw HostError(where + hex_id(id) + " cannot be loaded");
+    return {data, SizeofResource(module, found)};
+}
+
 }  // namespace
 
 void check_module_bitmaps(void* module_handle, const std::vector<ELEMENT_HEADER*>& chain,
                           const std::filesystem::path& file) {
     const auto module = static_cast<HMODULE>(module_handle);
-    const WORD language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     for (size_t position = 0; position < chain.size(); ++position) {
         const std::string where = file.string() + ": element " + std::to_string(position + 1) + ": bitmap ";
         const std::vector<NamedBitmap> ids = named_bitmaps(*chain[position]);
         bool any_found = ids.empty();
         for (const NamedBitmap& named : ids) {
-            HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(BITMAP_RESOURCE_TYPE), MAKEINTRESOURCEA(named.id), language);
-            if (!found) {
+            const ResourceBytes bitmap = find_bitmap(module, named.id, where);
+            if (!bitmap.data) {
                 if (named.required) throw HostError(where + hex_id(named.id) + " is not in the module (language 1033)");
                 continue;
             }
             any_found = true;
-            HGLOBAL loaded = LoadResource(module, found);
-            const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-            if (!bytes) throw HostError(where + hex_id(named.id) + " cannot be loaded");
-            const std::string problem = check_dib(bytes, SizeofResource(module, found));
+            const std::string problem = check_dib(bitmap.data, bitmap.size);
             if (!problem.empty()) throw HostError(where + hex_id(named.id) + ": " + problem);
         }
         if (!any_found) throw HostError(where + "none of the icon's states has a bitmap, from " + hex_id(ids[0].id));

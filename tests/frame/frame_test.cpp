@@ -52,4 +52,22 @@ TEST(WrappingAdd, WrapsAsTheHardwareDoes) {
     EXPECT_EQ(wrapping_add(5, 1), 6);
 }
 
+TEST(TextPrint, BoundedSignlessNanAndReprintedWhenTheNumberChanges) {
+    char buffer[6];
+    ELEMENT_STRING element{};
+    element.string = buffer;
+    element.string_size = int32_t(sizeof buffer);
+    print_text(&element, "%.2f", -std::nan(""));
+    EXPECT_STREQ(buffer, "nan") << "the same on every C library";
+    print_text(&element, "%.2f", 1234.5678);
+    EXPECT_STREQ(buffer, "1234.") << "cut at the buffer's size, NUL inside it";
+    buffer[0] = 'x';
+    print_text(&element, "%.2f", 1234.5678);
+    EXPECT_EQ(buffer[0], 'x') << "an identical print is skipped";
+    print_text(&element, "%.2f", 1.5);
+    EXPECT_STREQ(buffer, "1.50");
+    element.string = nullptr;
+    print_text(&element, "%.2f", 2.5);   // no buffer: nothing to write into
+}
+
 }  // namespace
