@@ -4,17 +4,22 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test test-plain test-asan test-fuzz fuzz bench demo art clean
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh build
+
+# The tests also need the Windows cross tools and Wine.
+deps-test:
+	@tools/install-deps.sh build windows
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -26,12 +31,23 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
 	  -DPANEL_SANITIZE=ON -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_BENCH=OFF
 
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_BENCH=OFF
+
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The five modules (and a console panelhost.exe) as 32-bit Windows binaries.
+windows: deps-test $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
 test: test-plain test-asan test-fuzz
 
-test-plain: build
+# The native suites, and the Windows modules under Wine against them.
+test-plain: deps-test build windows
+	cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Every suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -55,12 +71,14 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
 
+# The built-in demo flight: out/demo/panel.gif, moments.png, events.csv,
+# published.csv and a summary on the terminal.
 demo: build
-	tools/takeoff_summary.sh $(BUILD)/bin/panelhost scenarios/takeoff.csv
+	$(BUILD)/bin/panelhost demo --out out/demo
 
 art: build
 	$(BUILD)/bin/artgen art
 	tools/make_sounds.sh art/sound
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

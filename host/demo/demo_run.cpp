@@ -1,0 +1,193 @@
+#include "demo_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output_file.h"
+
+namespace panelhost::demo {
+namespace {
+
+// Chain positions (1-based) of the elements the run watches.
+constexpr int CDU_FIRST_PAGE_ICON = 2;
+constexpr int ALTIMETER_ALERT_LAMP = 14;
+
+constexpr const char* PAGE_NAMES[] = {"INIT/REF INDEX", "APPROACH REF", "TAKEOFF REF", "PERF INIT", "POS INIT",
+                                      "PROGRESS",       "IDENT",        "ECON CLB",    "ECON CRZ",  "ECON DES"};
+
+std::string printed(const char* format, double a, double b = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Watches the gauges after each cycle for the moments the script cannot
+// know by itself: callouts, the alert lamp, the page shown.
+class MomentWatch {
+public:
+    MomentWatch(const Panel& panel, DemoRecording& out)
+        : out_(out), altimeter_(panel.gauge_index("qheightind")), cdu_(panel.gauge_index("qcdu")) {}
+
+    void after_cycle(Panel& panel, const Snapshot& state) {
+        for (const Event& e : panel.events())
+            if (e.kind == "sound") sound(panel, e, state);
+        watch_lamp(panel, state);
+        watch_page(panel, state);
+    }
+
+private:
+    void sound(Panel& panel, const Event& e, const Snapshot& state) {
+        const std::string name = callout_name(e.detail);
+        out_.callouts.push_back(Callout{state.cycle, e.gauge, e.detail, name, state});
+        const bool speed_call = e.gauge == "qcdu";
+        const std::string detail = speed_call ? printed("IAS %.1f kt on the runway", state.indicated_kt)
+                                              : printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft,
+                                                        state.selected_altitude_ft);
+        add(state, (name.empty() ? e.detail : name) + " call", detail, e.gauge);
+        if (name == "VR") remember_speeds(panel);
+    }
+
+    void remember_speeds(Panel& panel) {
+        static const char* const names[] = {"v1", "vr", "v2", "vref20", "vref25", "vref30", "fmcv1", "fmcvr", "fmcv2"};
+        out_.published_at_rotation.clear();
+        for (const char* name : names)
+            if (auto v = panel.registry().value(name)) out_.published_at_rotation.emplace_back(name, *v);
+    }
+
+    void watch_lamp(const Panel& panel, const Snapshot& state) {
+        if (altimeter_ < 0 || int(panel.elements(altimeter_).size()) < ALTIMETER_ALERT_LAMP) return;
+        const bool lit = panel.element(altimeter_, ALTIMETER_ALERT_LAMP).values[0] == 1.0;
+        if (lit && !lamp_lit_)
+            add(state, "Altitude alert lamp lit",
+                printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft, state.selected_altitude_ft),
+                "qheightind");
+        lamp_lit_ = lit;
+    }
+
+    void watch_page(const Panel& panel, const Snapshot& state) {
+        if (cdu_ < 0 || int(panel.elements(cdu_).size()) < CDU_FIRST_PAGE_ICON + 10) return;
+        int page = -1;
+        for (int i = 0; i < 10; ++i)
+            if (panel.element(cdu_, CDU_FIRST_PAGE_ICON + i).values[0] == 1.0) page = i;
+        // The screen is dark without power: a page counts once it can be seen.
+        if (page < 0 || page == page_ || state.switches.power != 1) return;
+        page_ = page;
+        out_.pages_visited.push_back(PAGE_NAMES[page]);
+        if (!(seen_ & (1u << page))) add(state, std::string("CDU page ") + PAGE_NAMES[page], "", "qcdu");
+        seen_ |= 1u << page;
+    }
+
+    void add(const Snapshot& state, std::string title, std::string detail, std::string focus) {
+        out_.moments.push_back(DemoMoment{state.cycle, std::move(title), std::move(detail), std::move(focus), state});
+    }
+
+    DemoRecording& out_;
+    int altimeter_, cdu_;
+    bool lamp_lit_ = false;
+    int page_ = -1;
+    unsigned seen_ = 0;
+};
+
+void append_events(const Panel& panel, std::string& out) {
+    for (const Event& e : panel.events()) {
+        out += std::to_string(e.cycle) + ',' + e.gauge + ',' + e.kind + ',';
+        append_cell(out, e.detail);
+        out += '\n';
+    }
+}
+
+void append_published(Panel& panel, uint64_t cycle, std::string& out) {
+    for (const Registry::Entry& entry : panel.registry().published())
+        out += std::to_string(cycle) + ',' + entry.name + ',' + std::to_string(*entry.storage) + '\n';
+}
+
+void observe_dump(Panel& panel, std::string& out) {
+    panel.set_callback_observer([&panel, &out](const CallbackRecord& r) {
+        out += std::to_string(r.cycle) + ',' + panel.gauge(r.gauge).name() + ',' + std::to_string(r.element) + ',';
+        out += channel_name(r.channel);
+        out += ',';
+        append_number(out, r.value);
+        out += r.hidden ? ",1," : ",0,";
+        if (r.text) append_quoted(out, r.text, TEXT_BUFFER_SIZE);
+        out += '\n';
+    });
+}
+
+void publish_switches(Panel& panel, const DemoTrace& trace) {
+    for (const std::string& name : trace.switch_names()) panel.publish_switch(name);
+}
+
+}  // namespace
+
+std::span<const char* const> cdu_page_names() { return PAGE_NAMES; }
+
+std::string callout_name(const std::string& sound) {
+    static const std::pair<const char*, const char*> names[] = {{"rw30280knots.wav", "80 knots"},
+                                                                {"rw302v1.wav", "V1"},
+                                                                {"rw302vr.wav", "VR"},
+                                                                {"rw302onetogo.wav", "one to go"}};
+    for (const auto& [file, name] : names)
+        if (sound.size() >= std::strlen(file) && sound.compare(sound.size() - std::strlen(file), std::string::npos, file) == 0)
+            return name;
+    return {};
+}
+
+std::string DemoRecording::trace_csv() const {
+    std::string out = trace_header;
+    const DemoTrace trace;
+    for (const TraceCells& row : rows) out += trace.row_line(row);
+    return out;
+}
+
+DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleObserver& observer) {
+    DemoRecording out;
+    DemoFlight flight;
+    DemoTrace trace;
+    out.trace_header = trace.header_line();
+    out.events_csv = "cycle,gauge,event,detail\n";
+    out.published_csv = "cycle,name,value\n";
+    if (with_dump) out.dump_csv = "cycle,gauge,element,channel,value,hidden,text\n";
+
+    Panel panel(options.gauges, options.modules);
+    publish_switches(panel, trace);
+    panel.set_key_handler([&flight](uint32_t id, uint32_t value) { flight.on_key_event(id, value); });
+    if (with_dump) observe_dump(panel, out.dump_csv);
+    panel.start();
+    MomentWatch watch(panel, out);
+
+    do {
+        const PanelFrame frame = flight.begin_cycle();
+        const Snapshot state = flight.snapshot();
+        for (const ScriptNote& n : flight.notes())
+            out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
+        out.rows.push_back(trace.make_row(frame));
+        out.snapshots.push_back(state);
+        trace.apply(out.rows.back(), panel);
+        panel.run_cycle();
+        append_published(panel, state.cycle, out.published_csv);
+        append_events(panel, out.events_csv);
+        watch.after_cycle(panel, state);
+        if (observer) observer(panel, state);
+        panel.clear_events();
+        flight.end_cycle();
+    } while (!flight.finished());
+    panel.stop();
+    return out;
+}
+
+DemoPlayback::DemoPlayback(const DemoRecording& recording, const DemoOptions& options)
+    : recording_(recording), panel_(options.gauges, options.modules) {
+    publish_switches(panel_, trace_);
+    panel_.start();
+}
+
+bool DemoPlayback::next() {
+    if (next_row_ >= recording_.rows.size()) return false;
+    panel_.clear_events();
+    trace_.apply(recording_.rows[next_row_], panel_);
+    panel_.run_cycle();
+    ++next_row_;
+    return true;
+}
+
+}  // namespace panelhost::demo

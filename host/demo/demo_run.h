@@ -1,0 +1,87 @@
+// Flying the demo through the panel: the flight is run once with the
+// altimeter's knob feeding back into the model, recorded as trace rows, and
+// can then be played back through a fresh panel exactly as a replay of its
+// trace would run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo_flight.h"
+#include "demo_trace.h"
+#include "panel.h"
+
+namespace panelhost::demo {
+
+struct DemoOptions {
+    std::vector<std::string> gauges = default_panel_order();
+    std::filesystem::path modules;
+};
+
+// Something worth a picture: what happens, the gauge that shows it (empty
+// for the whole panel) and the model's state then.
+struct DemoMoment {
+    uint64_t cycle = 0;
+    std::string title;
+    std::string detail;
+    std::string focus;
+    Snapshot state;
+};
+
+struct Callout {
+    uint64_t cycle = 0;
+    std::string gauge;
+    std::string sound;
+    std::string name;   // "80 knots", "V1", "VR", "one to go"
+    Snapshot state;
+};
+
+struct DemoRecording {
+    std::string trace_header;
+    std::vector<TraceCells> rows;        // row i is cycle i + 1
+    std::vector<Snapshot> snapshots;     // the state row i was made from
+    std::vector<DemoMoment> moments;     // in cycle order
+    std::vector<Callout> callouts;
+    std::vector<std::string> pages_visited;   // the speeds unit's pages, each time one comes up
+    std::vector<std::pair<std::string, int32_t>> published_at_rotation;   // the speeds unit's values at VR
+    std::string events_csv;              // as `panelhost replay --events` writes them
+    std::string published_csv;           // as `panelhost replay --published` writes them
+    std::string dump_csv;                // as `--dump`; only when asked for
+
+    uint64_t cycles() const { return rows.size(); }
+    std::string trace_csv() const;
+};
+
+// Called after every cycle of the flight with the panel as the cycle left it.
+using CycleObserver = std::function<void(const Panel& panel, const Snapshot& state)>;
+
+DemoRecording fly_demo(const DemoOptions& options, bool with_dump = false, const CycleObserver& observer = {});
+
+// The recording's rows through a fresh panel, one cycle per call.
+class DemoPlayback {
+public:
+    DemoPlayback(const DemoRecording& recording, const DemoOptions& options);
+    Panel& panel() { return panel_; }
+    // Runs the next cycle; false when every row has run.
+    bool next();
+    uint64_t cycle() const { return next_row_; }
+
+private:
+    const DemoRecording& recording_;
+    DemoTrace trace_;
+    Panel panel_;
+    size_t next_row_ = 0;
+};
+
+// The speeds unit's ten pages, in the order of their icons in its chain.
+std::span<const char* const> cdu_page_names();
+
+// The callout name a sound path stands for (empty for any other sound).
+std::string callout_name(const std::string& sound);
+
+}  // namespace panelhost::demo

@@ -1,0 +1,322 @@
+// The demo flight through the built modules: its callouts come where the
+// gauges' rules put them for the model's own state, its scripted keys reach
+// the right mouse rectangles, and its trace replays to the same results.
+#include <gif_lib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "demo_run.h"
+#include "panel_fixture.h"
+
+namespace {
+
+using panelhost::demo::Callout;
+using panelhost::demo::DemoRecording;
+using panelhost::demo::Snapshot;
+using paneltest::read_file;
+using paneltest::run_panelhost;
+using paneltest::scratch_dir;
+
+// Half the last decimal the trace keeps of airspeed and altitude: the gauges
+// see the model's numbers rounded that far.
+constexpr double SPEED_ROUNDING = 0.0005;
+constexpr double ALTITUDE_ROUNDING = 0.005;
+
+panelhost::demo::DemoOptions panel_options() {
+    panelhost::demo::DemoOptions options;
+    options.modules = paneltest::module_dir();
+    return options;
+}
+
+const DemoRecording& flight() {
+    static const DemoRecording recording = panelhost::demo::fly_demo(panel_options());
+    return recording;
+}
+
+const Snapshot& state_at(uint64_t cycle) { return flight().snapshots.at(cycle - 1); }
+
+std::vector<Callout> callouts_named(const std::string& name) {
+    std::vector<Callout> found;
+    for (const Callout& c : flight().callouts)
+        if (c.name == name) found.push_back(c);
+    return found;
+}
+
+// The takeoff speeds by gross weight band, thousands of pounds.
+struct Band {
+    int heaviest, v1, vr;
+};
+constexpr Band BANDS[] = {{140, 106, 111}, {150, 111, 115}, {160, 115, 119}, {170, 120, 123}, {180, 124, 127},
+                          {190, 129, 132}, {200, 133, 136}, {210, 137, 140}, {220, 141, 144}, {230, 145, 148},
+                          {240, 149, 152}, {250, 153, 156}, {1 << 30, 157, 160}};
+
+Band band_for(double fuel_lb) {
+    const int gross = int(std::trunc(fuel_lb / 1000.0 + 170));
+    for (const Band& b : BANDS)
+        if (gross <= b.heaviest) return b;
+    return BANDS[std::size(BANDS) - 1];
+}
+
+// ---- trace cells as values -----------------------------------------------------
+
+// The trace's values cycle by cycle, empty cells carried forward.
+class TraceValues {
+public:
+    explicit TraceValues(const DemoRecording& rec) {
+        const panelhost::demo::DemoTrace trace;
+        for (size_t i = 0; i < trace.columns().size(); ++i) index_[trace.columns()[i]] = i;
+        std::vector<std::string> current(trace.columns().size());
+        for (const auto& row : rec.rows) {
+            for (size_t i = 0; i < row.size(); ++i)
+                if (!row[i].empty()) current[i] = row[i];
+            rows_.push_back(current);
+        }
+    }
+    double number(uint64_t cycle, const std::string& column) const {
+        return std::strtod(rows_.at(cycle - 1).at(index_.at(column)).c_str(), nullptr);
+    }
+    uint64_t cycles() const { return rows_.size(); }
+
+private:
+    std::map<std::string, size_t> index_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+// ---- callouts --------------------------------------------------------------------
+
+struct SpeedCallCase {
+    const char* name;
+    double (*low)(const Snapshot&);   // the window is (low, low + 2) or, for 80 knots, (78, 82)
+    double width;
+};
+
+const SpeedCallCase SPEED_CALLS[] = {
+    {"80 knots", [](const Snapshot&) { return 78.0; }, 4.0},
+    {"V1", [](const Snapshot& s) { return band_for(s.fuel_lb).v1 - 1.0; }, 2.0},
+    {"VR", [](const Snapshot& s) { return band_for(s.fuel_lb).vr - 1.0; }, 2.0},
+};
+
+TEST(DemoFlight, TakeoffCallsComeAsTheAirspeedEntersTheirWindowOnTheRunway) {
+    for (const SpeedCallCase& call : SPEED_CALLS) {
+        SCOPED_TRACE(call.name);
+        const std::vector<Callout> calls = callouts_named(call.name);
+        ASSERT_EQ(calls.size(), 1u);
+        const Snapshot& now = state_at(calls[0].cycle);
+        const Snapshot& before = state_at(calls[0].cycle - 1);
+        const double low = call.low(now);
+        EXPECT_EQ(calls[0].gauge, "qcdu");
+        EXPECT_TRUE(now.on_ground);
+        EXPECT_EQ(now.switches.vf, 1);
+        EXPECT_GT(now.indicated_kt, low - SPEED_ROUNDING);
+        EXPECT_LT(now.indicated_kt, low + call.width + SPEED_ROUNDING);
+        // The first cycle inside the window, not a later one.
+        EXPECT_LE(before.indicated_kt, low + SPEED_ROUNDING);
+    }
+}
+
+TEST(DemoFlight, TakeoffWeightGivesTheSpeedsTheUnitPublishes) {
+    const std::vector<Callout> vr = callouts_named("VR");
+    ASSERT_EQ(vr.size(), 1u);
+    const Band band = band_for(state_at(vr[0].cycle).fuel_lb);
+    std::map<std::string, int32_t> published(flight().published_at_rotation.begin(), flight().published_at_rotation.end());
+    EXPECT_EQ(published["v1"], band.v1);
+    EXPECT_EQ(published["vr"], band.vr);
+    // Flaps 15 as the unit starts: the page shows the table's speeds.
+    EXPECT_EQ(published["fmcv1"], band.v1);
+    EXPECT_EQ(published["fmcvr"], band.vr);
+}
+
+TEST(DemoFlight, OneToGoSoundsOnceOnEachApproachToTheSelectedAltitude) {
+    const std::vector<Callout> calls = callouts_named("one to go");
+    ASSERT_EQ(calls.size(), 2u);
+    const double climbing_to[] = {10000, 3000};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Snapshot& now = state_at(calls[i].cycle);
+        const Snapshot& before = state_at(calls[i].cycle - 1);
+        EXPECT_EQ(calls[i].gauge, "qheightind");
+        EXPECT_FALSE(now.on_ground);
+        EXPECT_EQ(now.selected_altitude_ft, climbing_to[i]);
+        EXPECT_LT(std::fabs(now.altitude_ft - now.selected_altitude_ft), 1000 + ALTITUDE_ROUNDING);
+        EXPECT_GE(std::fabs(before.altitude_ft - before.selected_altitude_ft), 1000 - ALTITUDE_ROUNDING);
+    }
+    // Between the two the aircraft was far enough away to re-arm the call.
+    bool rearmed = false;
+    for (uint64_t c = calls[0].cycle; c < calls[1].cycle; ++c)
+        rearmed |= std::fabs(state_at(c).altitude_ft - state_at(c).selected_altitude_ft) > 1500;
+    EXPECT_TRUE(rearmed);
+}
+
+TEST(DemoFlight, AlertLampLightsExactlyInTheBandAroundTheSelectedAltitude) {
+    constexpr int LAMP = 14;
+    long lit_climbing = 0, lit_descending = 0, checked = 0;
+    panelhost::demo::fly_demo(panel_options(), false, [&](const panelhost::Panel& panel, const Snapshot& s) {
+        const double away = std::fabs(s.altitude_ft - s.selected_altitude_ft);
+        const bool lit = panel.element(panel.gauge_index("qheightind"), LAMP).values[0] == 1.0;
+        if (lit) (s.vertical_fpm > 0 ? lit_climbing : lit_descending)++;
+        if (std::fabs(away - 300) < 2 * ALTITUDE_ROUNDING || std::fabs(away - 900) < 2 * ALTITUDE_ROUNDING) return;
+        ++checked;
+        EXPECT_EQ(lit, s.switches.power == 1 && away > 300 && away < 900) << "cycle " << s.cycle << ", " << away << " ft away";
+    });
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(lit_climbing, 0);
+    EXPECT_GT(lit_descending, 0);
+}
+
+// ---- keys and selectors ------------------------------------------------------------
+
+TEST(DemoFlight, SpeedsUnitTurnsToEveryPageAsTheScriptedKeysAsk) {
+    const std::vector<std::string> expected = {"INIT/REF INDEX", "IDENT",       "POS INIT", "INIT/REF INDEX",
+                                               "PERF INIT",      "TAKEOFF REF", "ECON CLB", "ECON CRZ",
+                                               "PROGRESS",       "ECON DES",    "INIT/REF INDEX", "APPROACH REF"};
+    EXPECT_EQ(flight().pages_visited, expected);
+    const std::set<std::string> seen(flight().pages_visited.begin(), flight().pages_visited.end());
+    EXPECT_EQ(seen.size(), panelhost::demo::cdu_page_names().size());
+}
+
+class DemoKeys : public paneltest::PanelTest {};
+
+TEST_F(DemoKeys, EveryScriptedClickLandsInItsOwnMouseRectangle) {
+    load({"qheightind", "qcdu"});
+    for (const panelhost::demo::MouseArea* area : panelhost::demo::keys::all()) {
+        SCOPED_TRACE(std::string(area->gauge) + " " + area->key);
+        const panelhost::Click click = area->centre();
+        const MOUSERECT* rect = panel().hit_test(gauge(area->gauge), click.x, click.y);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->relative_box.x, area->x);
+        EXPECT_EQ(rect->relative_box.y, area->y);
+        EXPECT_EQ(rect->relative_box.w, area->w);
+        EXPECT_EQ(rect->relative_box.h, area->h);
+    }
+}
+
+TEST(DemoFlight, BarometricKnobStepsTheSettingOneMillibarAClick) {
+    std::vector<std::pair<uint64_t, std::string>> keys;
+    std::istringstream lines(flight().events_csv);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(",key,") != std::string::npos)
+            keys.emplace_back(std::stoull(line), line.substr(line.rfind(',') + 1));
+    ASSERT_EQ(keys.size(), 12u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].first);
+        const bool down = i < 5;
+        EXPECT_EQ(keys[i].second, down ? "65884:0" : "65883:0");
+        // The setting moves by one millibar at the cycle after the click.
+        EXPECT_EQ(state_at(keys[i].first + 1).baro_mb - state_at(keys[i].first).baro_mb, down ? -1.0 : 1.0);
+    }
+    EXPECT_EQ(flight().snapshots.front().baro_mb, 1013.0);
+    EXPECT_EQ(flight().snapshots.back().baro_mb, 1015.0);
+
+    const TraceValues values(flight());
+    for (uint64_t c = 1; c <= values.cycles(); c += 97)
+        EXPECT_NEAR(values.number(c, "0x4c"), values.number(c, "0x4b") / 33.8639, 0.0001) << "cycle " << c;
+}
+
+TEST(DemoFlight, NavigationDisplayIsShownInEveryModeAndRangeWithHeadingData) {
+    std::set<int32_t> modes, ranges;
+    for (const Snapshot& s : flight().snapshots)
+        if (s.switches.power == 1 && s.switches.irs == 3) {
+            modes.insert(s.switches.mfd);
+            ranges.insert(s.switches.rangeb);
+        }
+    EXPECT_EQ(modes, (std::set<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(ranges, (std::set<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(DemoFlight, VorTurnsFromToToFromAbeamAndTheIlsBringsTheGlideslope) {
+    const TraceValues v(flight());
+    uint64_t flip = 0, glideslope = 0;
+    for (uint64_t c = 2; c <= v.cycles() && (!flip || !glideslope); ++c) {
+        if (!flip && v.number(c - 1, "0x355") == 1 && v.number(c, "0x355") == -1) flip = c;
+        if (!glideslope && v.number(c, "0x2c") == 1) glideslope = c;
+    }
+    ASSERT_NE(flip, 0u);
+    // Abeam: the station out to the right, its DME no nearer than the height.
+    EXPECT_NEAR(v.number(flip, "0x226"), 90, 10);
+    EXPECT_GT(v.number(flip, "0x1f"), (state_at(flip).true_altitude_ft - 900) / 6076.12);
+    ASSERT_NE(glideslope, 0u);
+    EXPECT_GT(glideslope, flip);
+    EXPECT_EQ(v.number(glideslope, "0x18"), double(0x1030));
+    EXPECT_LT(v.number(v.cycles(), "0x1f"), 2.0);
+    // On the glide path at the end of the approach.
+    EXPECT_LT(std::fabs(v.number(v.cycles(), "0x29")), 20);
+    EXPECT_LT(std::fabs(v.number(v.cycles(), "0x28")), 20);
+}
+
+TEST(DemoFlight, IsTheSameFlightEveryTime) {
+    const DemoRecording again = panelhost::demo::fly_demo(panel_options());
+    EXPECT_EQ(again.trace_csv(), flight().trace_csv());
+    EXPECT_EQ(again.events_csv, flight().events_csv);
+    EXPECT_EQ(again.published_csv, flight().published_csv);
+}
+
+// ---- the command -----------------------------------------------------------------------
+
+class DemoCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if !defined(PANEL_HAVE_DEMO_COMMAND)
+        GTEST_SKIP() << "panelhost is built without drawing, so without its demo command";
+#endif
+    }
+};
+
+size_t gif_frames(const std::filesystem::path& file) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    if (!gif) return 0;
+    const size_t frames = DGifSlurp(gif) == GIF_OK ? size_t(gif->ImageCount) : 0;
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
+    const auto dir = scratch_dir();
+    const auto out = dir / "demo";
+    const auto demo = run_panelhost({"demo", "--out", out.string(), "--every", "500", "--trace-out",
+                                     (dir / "flight.csv").string(), "--dump", (dir / "demo-dump.csv").string()});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.out.find('\r'), std::string::npos) << "a progress bar on a file";
+    EXPECT_NE(demo.out.find("V1"), std::string::npos);
+
+    const auto replay = run_panelhost({"replay", (dir / "flight.csv").string(), "--events", (dir / "events.csv").string(),
+                                       "--published", (dir / "published.csv").string(), "--dump",
+                                       (dir / "dump.csv").string()});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(read_file(dir / "events.csv"), read_file(out / "events.csv"));
+    EXPECT_EQ(read_file(dir / "published.csv"), read_file(out / "published.csv"));
+    EXPECT_TRUE(read_file(dir / "dump.csv") == read_file(dir / "demo-dump.csv"));
+    EXPECT_EQ(read_file(out / "events.csv"), flight().events_csv);
+
+    const size_t cycles = paneltest::read_csv(dir / "flight.csv").size() - 1;
+    EXPECT_EQ(cycles, flight().cycles());
+    EXPECT_EQ(gif_frames(out / "panel.gif"), (cycles + 499) / 500);
+    EXPECT_EQ(read_file(out / "moments.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(DemoCommand, LeavesNoFileBehindWhenTheArtIsMissing) {
+    const auto dir = scratch_dir();
+    std::filesystem::create_directories(dir / "no-art");
+    const auto demo = run_panelhost({"demo", "--out", (dir / "demo").string(), "--art", (dir / "no-art").string(),
+                                     "--trace-out", (dir / "flight.csv").string()});
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_NE(demo.err.find("panelhost:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "flight.csv"));
+    if (std::filesystem::exists(dir / "demo")) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "demo"));
+    }
+}
+
+TEST_F(DemoCommand, RefusesAFrameStepOfZero) {
+    const auto dir = scratch_dir();
+    const auto demo = run_panelhost({"demo", "--out", (dir / "demo").string(), "--every", "0"});
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo"));
+}
+
+}  // namespace
