@@ -61,6 +61,18 @@ void BM_RenderPanelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
 
+// The yardstick: a copy of one frame's pixels (what handing a finished
+// frame on costs at the least).
+void BM_CopyPanelFramePixels(benchmark::State& state) {
+    const panelhost::Image frame = bench().renderer->render_panel(1.0);
+    for (auto _ : state) {
+        panelhost::Image copy = frame;
+        benchmark::DoNotOptimize(copy.pixels.data());
+    }
+    state.counters["pixels"] = double(frame.pixels.size());
+}
+BENCHMARK(BM_CopyPanelFramePixels)->Unit(benchmark::kMillisecond);
+
 // The same with the aircraft moving: every frame runs a panel cycle with new
 // values, so needles turn, drums roll and the texts change.
 void BM_RenderMovingPanelFrame(benchmark::State& state) {

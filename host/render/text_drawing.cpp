@@ -43,6 +43,21 @@ struct FontDescription {
     ~FontDescription() { pango_font_description_free(desc); }
 };
 
+// A readout a little too wide for its box (the digits at the font cell the
+// box's height gives) is drawn smaller, centred on the box's height, so that
+// all its digits show; a text far too long for its box is clipped. Returns
+// the factor (1 for a text that fits or is clipped).
+constexpr double SMALLEST_SHRINK = 0.6;
+
+double shrink_to_fit(PangoLayout* layout, double room) {
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    const double right = double(ink.x + ink.width) / PANGO_SCALE;   // trailing spaces leave no ink
+    if (right <= room) return 1.0;
+    const double shrink = room / right;
+    return shrink >= SMALLEST_SHRINK ? shrink : 1.0;
+}
+
 }  // namespace
 
 struct TextDrawer::CachedLayout {
@@ -145,6 +160,12 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
     cairo_save(cr);
     cairo_rectangle(cr, at.x, at.y, box.x, box.y);
     cairo_clip(cr);
+    // The room is what shows of the box: a box may reach past its gauge.
+    double clip_left, clip_top, clip_right, clip_bottom;
+    cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
+    const double shrink = shrink_to_fit(layout, clip_right - at.x);
+    cairo_translate(cr, at.x, at.y + box.y * (1 - shrink) / 2);
+    cairo_scale(cr, shrink, shrink);
     pango_cairo_update_layout(cr, layout);
     // The background lies behind the characters drawn, as text on an opaque
     // background does, not over the whole box: a wide box must not blot out
@@ -153,11 +174,11 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         set_windows_colour(cr, element.bg_color);
-        cairo_rectangle(cr, at.x + double(logical.x) / PANGO_SCALE, at.y, double(logical.width) / PANGO_SCALE, box.y);
+        cairo_rectangle(cr, double(logical.x) / PANGO_SCALE, 0, double(logical.width) / PANGO_SCALE, box.y / shrink);
         cairo_fill(cr);
     }
     set_windows_colour(cr, element.fg_color);
-    cairo_move_to(cr, at.x, at.y);
+    cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 }

@@ -109,6 +109,19 @@ TEST(TextDrawing, TextIsClippedToItsBox) {
     EXPECT_EQ(wide.right, 20 + 54 - 1);
 }
 
+TEST(TextDrawing, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
+    TextDrawer drawer;
+    // The EPR readout's box: four digits at the 50-pixel cell need some 106 pixels.
+    const ELEMENT_STRING e = string_element({10, 10}, {86, 50}, "Courier New", 100);
+    const Ink fits = ink_of(draw_strings(drawer, {{&e, "1.3"}}, 1.0));
+    const Ink shrunk = ink_of(draw_strings(drawer, {{&e, "1.32"}}, 1.0));
+    ASSERT_TRUE(fits.any() && shrunk.any());
+    EXPECT_LE(shrunk.right, 10 + 86 - 1);
+    EXPECT_GT(shrunk.right, 10 + 86 - 8) << "the last digit ends at the box's edge, not cut off";
+    EXPECT_LT(shrunk.height(), fits.height()) << "smaller characters";
+    EXPECT_GT(shrunk.top, fits.top) << "centred on the box's height";
+}
+
 TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
     struct Row {
         uint32_t bg;
