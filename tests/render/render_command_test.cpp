@@ -50,6 +50,11 @@ TEST_F(RenderCommand, DrawsThePanelOrOneGaugeAtTheScaleAsked) {
 TEST_F(RenderCommand, ErrorsStopWithAMessageAndLeaveNoFile) {
     const std::filesystem::path empty_art = dir_ / "no_art";
     std::filesystem::create_directories(empty_art);
+    // A copy of the art with the EPR dial cut short.
+    const std::filesystem::path cut_art = dir_ / "cut_art";
+    std::filesystem::copy(PANEL_ART_DIR, cut_art, std::filesystem::copy_options::recursive);
+    const std::filesystem::path dial = cut_art / "qthr1" / "0x1600.bmp";
+    std::filesystem::resize_file(dial, 100);
     struct Row {
         const char* what;
         std::vector<std::string> extra;
@@ -57,6 +62,7 @@ TEST_F(RenderCommand, ErrorsStopWithAMessageAndLeaveNoFile) {
     } rows[] = {
         {"cycle beyond the trace", {"--cycle", "4"}, "cycle 4 is beyond the trace, which has 3 cycles"},
         {"bad art", {"--cycle", "1", "--art", empty_art.string()}, "missing"},
+        {"truncated bitmap", {"--cycle", "1", "--art", cut_art.string()}, dial.string()},
         {"unknown gauge", {"--cycle", "1", "--gauge", "qradar"}, "no gauge named qradar"},
     };
     for (const Row& row : rows) {
