@@ -185,9 +185,3 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
 
 }  // namespace panelhost
 
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps what it allocates while parsing its configuration until
-// the process ends; that is its design, not a leak of ours, and it would
-// otherwise fail every sanitizer run that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
