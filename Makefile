@@ -18,9 +18,10 @@ all: build
 deps:
 	@tools/install-deps.sh build
 
-# The tests also need the Windows cross tools and Wine.
+# The tests also need the Windows cross tools and Wine, and a browser with
+# Playwright (from npm, into the build tree) for the live bench's page.
 deps-test:
-	@tools/install-deps.sh build windows
+	@tools/install-deps.sh build windows browser
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -49,12 +50,14 @@ test: test-plain test-asan test-fuzz
 test-plain: deps-test build windows
 	cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	tools/install-browser-test.sh $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Every suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: deps-test $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	tools/install-browser-test.sh $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)

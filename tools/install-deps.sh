@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when they are missing.
 # As root it runs apt-get; otherwise it prints the line to run and fails.
-# Usage: install-deps.sh GROUP...   (groups: build, windows)
+# Usage: install-deps.sh GROUP...   (groups: build, windows, browser)
 set -euo pipefail
 
 packages_for() {
@@ -13,6 +13,12 @@ packages_for() {
         ;;
     windows)
         echo g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 icoutils
+        ;;
+    browser)
+        # A Node.js that is there already (with its own npm) is used as it is.
+        echo chromium
+        command -v node >/dev/null || echo nodejs
+        command -v npm >/dev/null || echo npm
         ;;
     *)
         echo "install-deps.sh: unknown group '$1'" >&2

@@ -1,0 +1,28 @@
+// Reading the bench's request fields: every text is checked whole, and a
+// field that does not read is refused, never guessed at.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace panelhost {
+
+// Decimal with an optional sign, or 0x followed by up to eight hex digits
+// (the 32-bit pattern, as a trace's 0x18 column takes it).
+std::optional<int32_t> parse_int32(std::string_view text);
+
+// A plain decimal count (no sign).
+std::optional<uint64_t> parse_count(std::string_view text);
+
+// A number as C's strtod reads it, the whole text (nan and inf included, as
+// in a trace); no surrounding blanks.
+std::optional<double> parse_number(std::string_view text);
+
+// A token number, 0x-hex or decimal, within the token store's range.
+std::optional<int32_t> parse_token_number(std::string_view text);
+
+// Text a host buffer can hold as it stands: printable ASCII, at most `limit` bytes.
+bool is_plain_text(std::string_view text, size_t limit);
+
+}  // namespace panelhost
