@@ -34,12 +34,21 @@ bool flag_label_shown(double to_from) {
 }
 
 // The four packed digits after the leading 1, read back as a number so that
-// the field prints two decimals however the digits came.
+// the field prints two decimals however the digits came. The tuned frequency
+// seldom changes, so the last one read is kept.
 float frequency_mhz(uint32_t packed) {
+    static uint32_t last_packed;
+    static float last_mhz;
+    static bool have_last;
+    const uint32_t digits_packed = packed & 0xFFFF;
+    if (have_last && digits_packed == last_packed) return last_mhz;
     char digits[16];
     snprintf(digits, sizeof digits, "1%d%d.%d%d", int((packed >> 12) & 15), int((packed >> 8) & 15),
              int((packed >> 4) & 15), int(packed & 15));
-    return round_to_float(strtod(digits, nullptr));
+    last_mhz = round_to_float(strtod(digits, nullptr));
+    last_packed = digits_packed;
+    have_last = true;
+    return last_mhz;
 }
 
 // Whole hours move to the hour field through eta_carry; it shows them at the

@@ -95,6 +95,7 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
     for (const std::string& name : gauge_names) {
         LoadedGauge loaded;
         loaded.module = GaugeModule::open(modules_dir / (name + ".gau"));
+        loaded.header = &loaded.module->header();
 #if defined(_WIN32)
         redirect_import(loaded.module->handle(), "winmm.dll", "PlaySoundA", reinterpret_cast<void*>(&play_sound_in_host),
                         loaded.module->file());
@@ -146,8 +147,8 @@ int Panel::gauge_index(std::string_view name) const {
 
 void Panel::call_service(int gauge, int32_t service_id) {
     current_gauge_ = gauge;
-    GAUGEHDR& header = gauges_[size_t(gauge)].module->header();
-    header.gauge_callback(&header, service_id, 0);
+    GAUGEHDR* header = gauges_[size_t(gauge)].header;
+    header->gauge_callback(header, service_id, 0);
     current_gauge_ = -1;
 }
 
@@ -179,31 +180,50 @@ void Panel::stop() {
     service_all(PANEL_SERVICE_POST_KILL);
 }
 
+// The walk is the hot path: it is compiled twice, with and without the
+// observer, so that an unobserved walk carries no test for it per call.
 void Panel::walk_elements(int gauge) {
     current_gauge_ = gauge;
-    const bool observed = bool(observer_);
-    auto& elements = gauges_[size_t(gauge)].elements;
-    for (size_t i = 0; i < elements.size(); ++i) walk_element(elements[i], int(i + 1), observed);
+    if (observer_)
+        walk_chain<true>(gauges_[size_t(gauge)]);
+    else
+        walk_chain<false>(gauges_[size_t(gauge)]);
     current_gauge_ = -1;
 }
+
+namespace {
 
 // Most source variables name no token: they read 0, and filling one that
 // already holds 0 in both halves changes nothing (writes are most of the
 // walk's cost), so only those are skipped.
-void Panel::refresh_source(MODULE_VAR& var) const {
-    static const VAR_VALUE zero{};
-    if (var.id != 0 || std::memcmp(&var.var_value, &zero, sizeof zero) != 0 ||
-        std::memcmp(&var.var_old, &zero, sizeof zero) != 0)
-        tokens_.fill(var);
+bool reads_zero_already(const MODULE_VAR& var) {
+    uint64_t value_bits = 0, old_bits = 0;
+    static_assert(sizeof(VAR_VALUE) == sizeof(uint64_t));
+    std::memcpy(&value_bits, &var.var_value, sizeof value_bits);
+    std::memcpy(&old_bits, &var.var_old, sizeof old_bits);
+    return (uint64_t(uint32_t(var.id)) | value_bits | old_bits) == 0;
 }
 
-void Panel::walk_element(ElementState& state, int position, bool observed) {
+}  // namespace
+
+template <bool Observed>
+void Panel::walk_chain(LoadedGauge& gauge) {
+    ElementState* const first = gauge.elements.data();
+    ElementState* const last = first + gauge.elements.size();
+    for (ElementState* state = first; state != last; ++state) {
+        for (int i = 0; i < state->source_count; ++i)
+            if (!reads_zero_already(*state->sources[i])) tokens_.fill(*state->sources[i]);
+        walk_callbacks<Observed>(*state, int(state - first) + 1);
+    }
+}
+
+template <bool Observed>
+inline void Panel::walk_callbacks(ElementState& state, int position) {
     ELEMENT_HEADER* element = state.element;
-    for (int i = 0; i < state.source_count; ++i) refresh_source(*state.sources[i]);
     auto channel = [&](int index, Channel name, double value) {
         state.values[index] = value;
         state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-        if (observed)
+        if constexpr (Observed)
             observer_(CallbackRecord{cycle_, current_gauge_, position, name, value, state.hidden,
                                      state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
     };

@@ -129,14 +129,17 @@ public:
 private:
     struct LoadedGauge {
         std::unique_ptr<GaugeModule> module;
+        GAUGEHDR* header = nullptr;   // the module's one gauge, looked up once
         std::vector<ElementState> elements;
         std::vector<std::unique_ptr<char[]>> text_buffers;
     };
 
     void attach_text_buffers(LoadedGauge& gauge);
     void service_all(int32_t service_id);
-    void walk_element(ElementState& state, int position, bool observed);
-    void refresh_source(MODULE_VAR& var) const;
+    template <bool Observed>
+    void walk_chain(LoadedGauge& gauge);
+    template <bool Observed>
+    void walk_callbacks(ElementState& state, int position);
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "gauge_records.h"
 
@@ -17,15 +16,24 @@ inline constexpr int32_t TOKEN_NAV1_FREQUENCY = 0x18;   // packed decimal digits
 inline constexpr int32_t TOKEN_WAYPOINT_ID = 0x347;     // text of at most 15 bytes
 inline constexpr size_t WAYPOINT_TEXT_MAX = 15;
 
-TokenForm token_form(int32_t token);
+inline TokenForm token_form(int32_t token) {
+    if (token == TOKEN_NAV1_FREQUENCY) return TokenForm::integer;
+    if (token == TOKEN_WAYPOINT_ID) return TokenForm::text;
+    return TokenForm::number;
+}
 
 class TokenStore {
 public:
     static constexpr int32_t TOKEN_LIMIT = 0x1000;   // tokens at or above read 0
 
     TokenStore();
-    void set_number(int32_t token, double value);
-    void set_integer(int32_t token, int32_t value);
+    // Inline: a trace sets every token column of every row.
+    void set_number(int32_t token, double value) {
+        if (in_range(token)) numbers_[size_t(token)] = value;
+    }
+    void set_integer(int32_t token, int32_t value) {
+        if (in_range(token)) integers_[size_t(token)] = value;
+    }
     // Returns false (and keeps the old text) when the text is longer than 15 bytes.
     bool set_text(int32_t token, std::string_view text);
 
@@ -48,8 +56,11 @@ public:
     }
 
 private:
-    std::vector<double> numbers_;
-    std::vector<int32_t> integers_;
+    static bool in_range(int32_t token) { return token > 0 && token < TOKEN_LIMIT; }
+
+    // In place rather than on the heap: a lookup is one load fewer.
+    std::array<double, TOKEN_LIMIT> numbers_{};
+    std::array<int32_t, TOKEN_LIMIT> integers_{};
     std::array<char, WAYPOINT_TEXT_MAX + 1> waypoint_{};
 };
 

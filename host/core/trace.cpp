@@ -1,10 +1,12 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "panel.h"
 #include "tokens.h"
@@ -56,47 +58,120 @@ bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
 
 namespace {
 
-bool is_token_header(const std::string& h) {
-    return h.size() > 2 && h.size() <= 10 && h.compare(0, 2, "0x") == 0 &&
+constexpr size_t READ_BLOCK = size_t(1) << 20;
+
+bool is_token_header(std::string_view h) {
+    return h.size() > 2 && h.size() <= 10 && h.substr(0, 2) == "0x" &&
            std::all_of(h.begin() + 2, h.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool is_switch_name(const std::string& h) {
+bool is_switch_name(std::string_view h) {
     const auto& names = panel_switch_names();
     return std::find(names.begin(), names.end(), h) != names.end();
 }
 
-bool parse_whole_double(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    // from_chars reads plain decimal numbers (the common case) exactly as
-    // strtod does, only faster; everything else strtod reads goes to strtod.
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+// Bit 7 is set in each byte of `word` that equals `byte`, and possibly in a
+// byte just above a true match (the borrow of the zero-byte test); the lowest
+// set bit is always a true match.
+uint64_t bytes_equal(uint64_t word, char byte) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    const uint64_t x = word ^ (ones * uint8_t(byte));
+    return (x - ones) & ~x & (ones << 7);
 }
 
-bool parse_whole_integer(const std::string& text, int base, long long& out) {
-    if (text.empty()) return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (auto [ptr, ec] = std::from_chars(first, last, out, base); ec == std::errc() && ptr == last) return true;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtoll(text.c_str(), &end, base);
-    return errno == 0 && end == text.c_str() + text.size();
+// Cuts a line at its commas, eight bytes at a time; false (cells unfinished)
+// when it has a quote.
+bool split_plain_line(std::string_view line, std::vector<std::string_view>& cells) {
+    static_assert(std::endian::native == std::endian::little, "byte 0 of a loaded word is its low byte");
+    cells.clear();
+    const char* const data = line.data();
+    const size_t size = line.size();
+    size_t start = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (bytes_equal(word, '"')) return false;
+        uint64_t handled = 0;   // the bytes up to the last comma taken
+        for (uint64_t commas = bytes_equal(word, ','); commas; commas = bytes_equal(word & ~handled, ',') & ~handled) {
+            const int byte = std::countr_zero(commas) / 8;
+            cells.push_back(line.substr(start, i + size_t(byte) - start));
+            start = i + size_t(byte) + 1;
+            handled = byte == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (byte + 1))) - 1;
+        }
+    }
+    for (; i < size; ++i) {
+        if (data[i] == '"') return false;
+        if (data[i] != ',') continue;
+        cells.push_back(line.substr(start, i - start));
+        start = i + 1;
+    }
+    cells.push_back(line.substr(start));
+    return true;
 }
+
+// A plain decimal number ([-]digits[.digits][e[+-]digits]) of at most 19
+// digits whose power of ten is at most 22 away: the digits as a whole number
+// (below 2^53) and 10^k are both exact doubles, so one multiply or divide
+// rounds once, to the nearest double, exactly as strtod rounds. False for
+// anything else, which then goes the general way.
+bool short_decimal(std::string_view text, double& out) {
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int MAX_DIGITS = 19;
+    constexpr int MAX_EXPONENT_DIGITS = 3;
+    constexpr int LAST_EXACT_POWER = 22;
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    auto read_digits = [&]() {
+        const size_t start = i;
+        for (; i < text.size() && unsigned(text[i] - '0') < 10; ++i) digits = digits * 10 + uint64_t(text[i] - '0');
+        return int(i - start);
+    };
+    count = read_digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        decimals = read_digits();
+        count += decimals;
+    }
+    if (count == 0 || count > MAX_DIGITS) return false;
+    int exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool exponent_negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        int exponent_digits = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (++exponent_digits > MAX_EXPONENT_DIGITS) return false;
+            exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (exponent_digits == 0) return false;
+        if (exponent_negative) exponent = -exponent;
+    }
+    if (i != text.size()) return false;
+    const int power = exponent - decimals;
+    if (digits > (uint64_t(1) << 53) || power < -LAST_EXACT_POWER || power > LAST_EXACT_POWER) return false;
+    const double whole = double(digits);
+    const double magnitude = power >= 0 ? whole * powers_of_ten[power] : whole / powers_of_ten[-power];
+    out = negative ? -magnitude : magnitude;
+    return true;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 
-TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), in_(file, std::ios::binary) {
+TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK) {
+    // Unbuffered: the blocks go straight from the file into buffer_.
+    in_.rdbuf()->pubsetbuf(nullptr, 0);
+    in_.open(file, std::ios::binary);
     if (!in_) throw HostError(file.string() + ": cannot open the trace");
-    std::string line;
-    if (!std::getline(in_, line)) throw HostError(file.string() + ":1:1: the trace has no header row");
+    std::string_view line;
+    if (!read_line(line)) throw HostError(file.string() + ":1:1: the trace has no header row");
     line_ = 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     parse_header(line);
 }
 
@@ -104,11 +179,56 @@ void TraceReader::fail(size_t column, const std::string& message) const {
     throw HostError(file_.string() + ":" + std::to_string(line_) + ":" + std::to_string(column) + ": " + message);
 }
 
-void TraceReader::parse_header(const std::string& line) {
-    std::vector<std::string> cells;
-    if (!split_csv_line(line, cells)) fail(1, "unterminated quote in the header");
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const std::string& h = cells[i];
+// Moves the unread bytes to the front and reads the next block behind them;
+// the buffer only grows when one line is longer than all of it.
+void TraceReader::refill() {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - end_));
+    const std::streamsize got = in_.gcount();
+    end_ += size_t(got);
+    if (got == 0) at_end_ = true;
+}
+
+// The next line without its line feed and one carriage return before it, as
+// getline would give it; the view lasts until the next call.
+bool TraceReader::read_line(std::string_view& line) {
+    for (;;) {
+        const char* first = buffer_.data() + begin_;
+        const size_t available = end_ - begin_;
+        if (const auto* feed = static_cast<const char*>(std::memchr(first, '\n', available))) {
+            line = std::string_view(first, size_t(feed - first));
+            begin_ += line.size() + 1;
+            break;
+        }
+        if (at_end_) {
+            if (available == 0) return false;
+            line = std::string_view(first, available);
+            begin_ = end_;
+            break;
+        }
+        refill();
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
+// Fills cells_ with the line's cells; false when a quote is left open.
+bool TraceReader::split_line(std::string_view line) {
+    if (split_plain_line(line, cells_)) return true;
+    quoted_line_.assign(line);
+    const bool closed = split_csv_line(quoted_line_, unquoted_cells_);
+    cells_.assign(unquoted_cells_.begin(), unquoted_cells_.end());
+    return closed;
+}
+
+void TraceReader::parse_header(std::string_view line) {
+    if (!split_line(line)) fail(1, "unterminated quote in the header");
+    const std::vector<std::string> headers(cells_.begin(), cells_.end());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const std::string& h = headers[i];
         TraceColumn column{TraceColumn::Kind::token, h, 0};
         if (is_token_header(h)) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
@@ -127,42 +247,68 @@ void TraceReader::parse_header(const std::string& line) {
     }
 }
 
-std::vector<Click> TraceReader::parse_clicks(const std::string& text, size_t index) const {
-    std::vector<Click> clicks;
+// The whole cell as C's strtod reads it. Short decimals are read above;
+// from_chars reads the other plain decimal numbers exactly as strtod does,
+// only faster; everything else strtod reads goes to strtod, on a terminated
+// copy of the cell.
+bool TraceReader::whole_double(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    if (short_decimal(text, out)) return true;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
+    number_text_.assign(text);
+    char* end = nullptr;
+    out = std::strtod(number_text_.c_str(), &end);
+    return end == number_text_.c_str() + number_text_.size();
+}
+
+bool TraceReader::whole_integer(std::string_view text, int base, long long& out) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (auto [ptr, ec] = std::from_chars(first, last, out, base); ec == std::errc() && ptr == last) return true;
+    number_text_.assign(text);
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoll(number_text_.c_str(), &end, base);
+    return errno == 0 && end == number_text_.c_str() + number_text_.size();
+}
+
+void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = std::min(text.find(';', start), text.size());
-        const std::string item = text.substr(start, end - start);
+        const std::string_view item = text.substr(start, end - start);
         const size_t c1 = item.find(':');
-        const size_t c2 = c1 == std::string::npos ? std::string::npos : item.find(':', c1 + 1);
+        const size_t c2 = c1 == std::string_view::npos ? std::string_view::npos : item.find(':', c1 + 1);
         long long x = 0, y = 0;
-        if (c2 == std::string::npos || !parse_whole_integer(item.substr(c1 + 1, c2 - c1 - 1), 10, x) ||
-            !parse_whole_integer(item.substr(c2 + 1), 10, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN ||
+        if (c2 == std::string_view::npos || !whole_integer(item.substr(c1 + 1, c2 - c1 - 1), 10, x) ||
+            !whole_integer(item.substr(c2 + 1), 10, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN ||
             y > INT32_MAX)
-            fail(index + 1, "bad click '" + item + "': expected gauge:x:y");
-        Click click{item.substr(0, c1), int32_t(x), int32_t(y)};
-        if (!known_gauges_.empty() &&
-            std::find(known_gauges_.begin(), known_gauges_.end(), click.gauge) == known_gauges_.end())
-            fail(index + 1, "bad click '" + item + "': no gauge '" + click.gauge + "' on the panel");
-        clicks.push_back(std::move(click));
+            fail(index + 1, "bad click " + quoted(item) + ": expected gauge:x:y");
+        const std::string_view gauge = item.substr(0, c1);
+        if (!known_gauges_.empty() && std::find(known_gauges_.begin(), known_gauges_.end(), gauge) == known_gauges_.end())
+            fail(index + 1, "bad click " + quoted(item) + ": no gauge " + quoted(gauge) + " on the panel");
+        clicks.push_back(Click{std::string(gauge), int32_t(x), int32_t(y)});
         start = end + 1;
     }
-    return clicks;
 }
 
-void TraceReader::parse_cell(const TraceColumn& column, const std::string& text, size_t index, TraceCell& cell) const {
+void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell) {
     cell.present = false;
     cell.text.clear();
     cell.clicks.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
-    case TraceColumn::Kind::click: cell.clicks = parse_clicks(text, index); return;
+    case TraceColumn::Kind::click: parse_clicks(text, index, cell.clicks); return;
     case TraceColumn::Kind::named: {
         long long value = 0;
-        if (!parse_whole_integer(text, 10, value)) fail(index + 1, "bad value '" + text + "' for " + column.header + ": not an integer");
+        if (!whole_integer(text, 10, value))
+            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
         if (value < INT32_MIN || value > INT32_MAX)
-            fail(index + 1, "bad value '" + text + "' for " + column.header + ": outside the 32-bit range");
+            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside the 32-bit range");
         cell.integer = int32_t(value);
         return;
     }
@@ -171,38 +317,36 @@ void TraceReader::parse_cell(const TraceColumn& column, const std::string& text,
     switch (token_form(column.token)) {
     case TokenForm::text:
         if (text.size() > WAYPOINT_TEXT_MAX)
-            fail(index + 1, "text '" + text + "' for " + column.header + " is longer than 15 bytes");
-        cell.text = text;
+            fail(index + 1, "text " + quoted(text) + " for " + column.header + " is longer than 15 bytes");
+        cell.text.assign(text);
         return;
     case TokenForm::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (!parse_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            fail(index + 1, "bad value '" + text + "' for " + column.header + ": not an integer");
+        if (!whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
+            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
         if (value < INT32_MIN || value > UINT32_MAX)
-            fail(index + 1, "bad value '" + text + "' for " + column.header + ": outside 32 bits");
+            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside 32 bits");
         cell.integer = int32_t(uint32_t(value));
         return;
     }
     case TokenForm::number:
-        if (!parse_whole_double(text, cell.number)) fail(index + 1, "bad number '" + text + "' for " + column.header);
+        if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted(text) + " for " + column.header);
         return;
     }
 }
 
 bool TraceReader::next(TraceRow& row) {
-    std::string& line = line_buffer_;
-    if (!std::getline(in_, line)) return false;
+    std::string_view line;
+    if (!read_line(line)) return false;
     ++line_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string>& cells = cell_buffer_;
-    if (!split_csv_line(line, cells)) fail(1, "unterminated quote");
-    if (cells.size() != columns_.size())
-        fail(std::min(cells.size(), columns_.size()) + 1,
-             "row has " + std::to_string(cells.size()) + " cells, the header has " + std::to_string(columns_.size()));
+    if (!split_line(line)) fail(1, "unterminated quote");
+    if (cells_.size() != columns_.size())
+        fail(std::min(cells_.size(), columns_.size()) + 1,
+             "row has " + std::to_string(cells_.size()) + " cells, the header has " + std::to_string(columns_.size()));
     row.cycle = ++cycle_;
     row.cells.resize(columns_.size());
-    for (size_t i = 0; i < cells.size(); ++i) parse_cell(columns_[i], cells[i], i, row.cells[i]);
+    for (size_t i = 0; i < cells_.size(); ++i) parse_cell(columns_[i], cells_[i], i, row.cells[i]);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_error.h"
@@ -41,6 +42,8 @@ struct TraceRow {
 };
 
 // Reads a trace row by row; every error throws HostError "file:line:column: message".
+// The file is read in large blocks and each row is cut into cells in place,
+// so that after the first rows nothing is allocated per row.
 class TraceReader {
 public:
     explicit TraceReader(const std::filesystem::path& file);
@@ -52,18 +55,29 @@ public:
 
 private:
     [[noreturn]] void fail(size_t column, const std::string& message) const;
-    void parse_header(const std::string& line);
-    void parse_cell(const TraceColumn& column, const std::string& text, size_t index, TraceCell& cell) const;
-    std::vector<Click> parse_clicks(const std::string& text, size_t index) const;
+    bool read_line(std::string_view& line);
+    void refill();
+    bool split_line(std::string_view line);
+    void parse_header(std::string_view line);
+    void parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell);
+    void parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks);
+    bool whole_double(std::string_view text, double& out);
+    bool whole_integer(std::string_view text, int base, long long& out);
 
     std::filesystem::path file_;
     std::ifstream in_;
+    std::vector<char> buffer_;          // read ahead; unread bytes are [begin_, end_)
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool at_end_ = false;
     uint64_t line_ = 0;
     uint64_t cycle_ = 0;
     std::vector<TraceColumn> columns_;
     std::vector<std::string> known_gauges_;
-    std::string line_buffer_;
-    std::vector<std::string> cell_buffer_;
+    std::vector<std::string_view> cells_;   // the current line's cells
+    std::string quoted_line_;               // a line with quotes, copied for unquoting
+    std::vector<std::string> unquoted_cells_;
+    std::string number_text_;               // a cell handed to the C library, terminated
 };
 
 // Splits one CSV line into cells ("..." quoting with "" for a quote),

@@ -1,0 +1,88 @@
+// The trace reader on its own: numbers read exactly as strtod reads them,
+// and rows cut right wherever they fall in the reader's blocks.
+#include <bit>
+#include <cstdlib>
+#include <string>
+
+#include "panel_fixture.h"
+#include "trace.h"
+
+namespace {
+
+using panelhost::TraceReader;
+using panelhost::TraceRow;
+
+TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
+    const char* cells[] = {
+        "1.5",       "-0",          "-0.0",          "0.1",        "1e22",          "1e23",
+        "1e-22",     "123.456e-5",  "1e-310",        "0x1p3",      "0x1.8p-1",      "9007199254740992",
+        "9007199254740993",         "1234567890123456789",         "0.30000000000000004",
+        "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+        "1e400",     "-1e400",      "inf",           "-Infinity",  "+2.5",          ".5",
+        "5.",        "00012.5000",  "4.9406564584124654e-324",     "2.2250738585072011e-308",
+    };
+    std::string trace = "0x4a\n";
+    for (const char* cell : cells) trace += std::string(cell) + "\n";
+    const auto file = paneltest::scratch_dir() / "numbers.csv";
+    paneltest::write_file(file, trace);
+
+    TraceReader reader(file);
+    TraceRow row;
+    for (const char* cell : cells) {
+        SCOPED_TRACE(cell);
+        ASSERT_TRUE(reader.next(row));
+        ASSERT_TRUE(row.cells[0].present);
+        EXPECT_EQ(std::bit_cast<uint64_t>(row.cells[0].number), std::bit_cast<uint64_t>(std::strtod(cell, nullptr)));
+    }
+    EXPECT_FALSE(reader.next(row));
+}
+
+// Rows of every length across several blocks, with CRLF and LF endings, a
+// quoted cell now and then, and no newline after the last row.
+TEST(TraceReader, RowsAreCutRightAcrossBlockEdges) {
+    const int rows = 120000;
+    std::string trace = "0x4a,0x347,power\n";
+    for (int i = 0; i < rows; ++i) {
+        const std::string text = i % 7 == 0 ? "\"A,\"\"" + std::to_string(i % 100) + "\"" : "W" + std::to_string(i % 1000);
+        trace += std::to_string(i) + "." + std::string(size_t(i % 13), '5') + "," + text + "," + std::to_string(-i);
+        if (i + 1 < rows) trace += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    ASSERT_GT(trace.size(), size_t(2) << 20) << "more than a few of the reader's blocks";
+    const auto file = paneltest::scratch_dir() / "long.csv";
+    paneltest::write_file(file, trace);
+
+    TraceReader reader(file);
+    TraceRow row;
+    for (int i = 0; i < rows; ++i) {
+        ASSERT_TRUE(reader.next(row)) << "row " << i;
+        const std::string number = std::to_string(i) + "." + std::string(size_t(i % 13), '5');
+        ASSERT_EQ(row.cycle, uint64_t(i + 1));
+        ASSERT_EQ(row.cells[0].number, std::strtod(number.c_str(), nullptr)) << "row " << i;
+        const std::string text = i % 7 == 0 ? "A,\"" + std::to_string(i % 100) : "W" + std::to_string(i % 1000);
+        ASSERT_EQ(row.cells[1].text, text) << "row " << i;
+        ASSERT_EQ(row.cells[2].integer, -i) << "row " << i;
+    }
+    EXPECT_FALSE(reader.next(row));
+}
+
+TEST(TraceReader, ALineLongerThanABlockIsReadWhole) {
+    const int clicks = 150000;   // some 1.8 MB in one cell
+    std::string list;
+    for (int i = 0; i < clicks; ++i) list += (i ? ";" : "") + std::string("qcdu:") + std::to_string(i % 300) + ":7";
+    const auto file = paneltest::scratch_dir() / "clicks.csv";
+    paneltest::write_file(file, "click,0x4a\n" + list + ",12\n,13\n");
+
+    TraceReader reader(file);
+    reader.set_known_gauges({"qcdu"});
+    TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    ASSERT_EQ(row.cells[0].clicks.size(), size_t(clicks));
+    EXPECT_EQ(row.cells[0].clicks.back().x, (clicks - 1) % 300);
+    EXPECT_EQ(row.cells[1].number, 12);
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_FALSE(row.cells[0].present);
+    EXPECT_EQ(row.cells[1].number, 13);
+    EXPECT_FALSE(reader.next(row));
+}
+
+}  // namespace
