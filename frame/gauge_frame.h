@@ -155,15 +155,18 @@ inline void print_text_now(ELEMENT_STRING* element, const char* format, ...) {
 
 // Formatting is most of what a cycle costs, and most texts do not change
 // from one cycle to the next. Each string element remembers the format,
-// buffer and numbers of its last print; an identical print is skipped, since
-// the buffer (the element's own) still holds that text.
+// buffer and numbers of its last print; an identical print, or one whose
+// numbers must give the same text, is skipped, since the buffer (the
+// element's own) still holds that text.
 struct PRINT_MEMO {
     const ELEMENT_STRING* element;
     const char* format;
     const char* buffer;
     int32_t size;
     int32_t length;
-    unsigned char args[32];
+    bool whole_number;   // `format` prints one number with no decimals
+    unsigned char args[32];    // the numbers as they were passed
+    unsigned char keys[32];    // what the text depends on (see memo_key)
 };
 
 enum { PRINT_MEMO_SLOTS = 128 };
@@ -192,6 +195,28 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
     return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
 }
 
+// A format that prints one number with no decimals ("%3.0f", "TO%200.0f"):
+// printf rounds the number's exact value to a whole one, half to even, as
+// nearbyint does, so two numbers that round alike print alike.
+inline bool prints_whole_number(const char* format) {
+    const char* p = strchr(format, '%');
+    if (!p || strchr(p + 1, '%')) return false;
+    for (++p; *p == '0' || *p == '-' || *p == '+' || *p == ' '; ++p) {
+    }
+    while (*p >= '0' && *p <= '9') ++p;
+    return p[0] == '.' && p[1] == '0' && p[2] == 'f';
+}
+
+// What a print remembers of a number: the number itself, or for a
+// whole-number format the whole number it rounds to.
+template <typename T>
+inline T memo_key(bool whole_number, T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return whole_number ? T(nearbyint(double(value))) : value;
+    else
+        return value;
+}
+
 // printf spells a NaN with its sign bit set "-nan" with one C library and
 // "nan" with another; the gauges' texts are the same on every system, so a
 // NaN is printed without its sign.
@@ -209,19 +234,26 @@ template <typename... Args>
 inline void print_text(ELEMENT_STRING* element, const char* format, Args... args) {
     constexpr size_t bytes = (sizeof(Args) + ... + 0);
     if constexpr (bytes <= sizeof(PRINT_MEMO::args) && (memo_arg_ok<Args> && ...)) {
+        PRINT_MEMO* memo = print_memo_for(element);
         unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
         const int32_t length = pack_memo_args(packed, args...);
-        PRINT_MEMO* memo = print_memo_for(element);
-        if (memo && memo->format == format && memo->buffer == element->string && memo->size == element->string_size &&
-            memo->length == length && memcmp(memo->args, packed, size_t(length)) == 0)
-            return;
-        print_text_now(element, format, printable(args)...);
+        const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
+                                memo->size == element->string_size && memo->length == length;
+        if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
+        const bool whole_number =
+            sizeof...(Args) == 1 && (same_place ? memo->whole_number : prints_whole_number(format));
+        unsigned char keys[sizeof(PRINT_MEMO::keys)] = {};
+        pack_memo_args(keys, memo_key(whole_number, args)...);
+        const bool same_text = same_place && memcmp(memo->keys, keys, size_t(length)) == 0;
+        if (!same_text) print_text_now(element, format, printable(args)...);
         if (memo) {
             memo->format = format;
             memo->buffer = element->string;
             memo->size = element->string_size;
             memo->length = length;
+            memo->whole_number = whole_number;
             memcpy(memo->args, packed, sizeof packed);
+            memcpy(memo->keys, keys, sizeof keys);
         }
     } else {
         print_text_now(element, format, printable(args)...);

@@ -70,4 +70,25 @@ TEST(TextPrint, BoundedSignlessNanAndReprintedWhenTheNumberChanges) {
     print_text(&element, "%.2f", 2.5);   // no buffer: nothing to write into
 }
 
+// Every print leaves the text snprintf gives, whether it printed or found
+// the same text remembered: numbers on and around the rounding edges.
+TEST(TextPrint, RememberedTextsAreAlwaysTheTextOfTheLatestNumber) {
+    const char* formats[] = {"%3.0f", "TO%200.0f", "%02.0fZ", "%4.1f", "%.2f", "%+.0f"};
+    const double values[] = {2.4,  2.5,  2.6,  3.5,   3.49999, -0.3, 0.3,  -0.0, 0.0,   -0.5, 0.5, 1e300,
+                             1e300, 2.45, 2.449, 2.451, 99.5,   99.4, 100.5, 100.4, -1.5, -2.5, 1.0, 1.0 + 1e-12};
+    for (const char* format : formats) {
+        SCOPED_TRACE(format);
+        char buffer[256];
+        ELEMENT_STRING element{};
+        element.string = buffer;
+        element.string_size = int32_t(sizeof buffer);
+        for (double v : values) {
+            print_text(&element, format, v);
+            char expected[256];
+            snprintf(expected, sizeof expected, format, v);
+            ASSERT_STREQ(buffer, expected) << v;
+        }
+    }
+}
+
 }  // namespace
