@@ -164,9 +164,10 @@ struct PRINT_MEMO {
     const char* buffer;
     int32_t size;
     int32_t length;
-    bool whole_number;   // `format` prints one number with no decimals
+    int32_t decimals;          // of `format`'s one number; -1: not such a format
+    bool keyed;                // `key` is the last number's rounded key
+    double key;                // what the text depends on (see rounded_key)
     unsigned char args[32];    // the numbers as they were passed
-    unsigned char keys[32];    // what the text depends on (see memo_key)
 };
 
 enum { PRINT_MEMO_SLOTS = 128 };
@@ -195,26 +196,40 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
     return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
 }
 
-// A format that prints one number with no decimals ("%3.0f", "TO%200.0f"):
-// printf rounds the number's exact value to a whole one, half to even, as
-// nearbyint does, so two numbers that round alike print alike.
-inline bool prints_whole_number(const char* format) {
+// A format that prints one number with up to three decimals ("%3.0f",
+// "%4.1f", "TO%200.0f"): its decimals, or -1 for any other format.
+inline int32_t fixed_decimals(const char* format) {
     const char* p = strchr(format, '%');
-    if (!p || strchr(p + 1, '%')) return false;
+    if (!p || strchr(p + 1, '%')) return -1;
     for (++p; *p == '0' || *p == '-' || *p == '+' || *p == ' '; ++p) {
     }
     while (*p >= '0' && *p <= '9') ++p;
-    return p[0] == '.' && p[1] == '0' && p[2] == 'f';
+    if (p[0] != '.' || p[1] < '0' || p[1] > '3' || p[2] != 'f') return -1;
+    return p[1] - '0';
 }
 
-// What a print remembers of a number: the number itself, or for a
-// whole-number format the whole number it rounds to.
-template <typename T>
-inline T memo_key(bool whole_number, T value) {
-    if constexpr (std::is_floating_point_v<T>)
-        return whole_number ? T(nearbyint(double(value))) : value;
+// printf rounds a number's exact value to its decimals. The number times
+// 10^decimals is within half a unit in the last place of the exact product,
+// so unless it lies next to a half, its nearest whole number tells the text:
+// two numbers with the same key print alike. A number next to a half (or a
+// half itself, which the C library rounds its own way), NaN and the
+// infinities have no key and always print.
+inline bool rounded_key(int32_t decimals, double value, double& key) {
+    static const double scale[] = {1, 10, 100, 1000};
+    const double scaled = value * scale[decimals];
+    key = nearbyint(scaled);
+    const double from_half = fabs(fabs(scaled - key) - 0.5);
+    if (decimals == 0) return from_half > 0;   // exact: only the half itself is in doubt
+    const double ulp = nextafter(fabs(scaled), INFINITY) - fabs(scaled);
+    return from_half > 8 * ulp;
+}
+
+template <typename... Args>
+inline bool one_number_key(int32_t decimals, double& key, Args... args) {
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...))
+        return decimals >= 0 && rounded_key(decimals, double(args)..., key);
     else
-        return value;
+        return false;
 }
 
 // printf spells a NaN with its sign bit set "-nan" with one C library and
@@ -240,20 +255,20 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
         const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
                                 memo->size == element->string_size && memo->length == length;
         if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
-        const bool whole_number =
-            sizeof...(Args) == 1 && (same_place ? memo->whole_number : prints_whole_number(format));
-        unsigned char keys[sizeof(PRINT_MEMO::keys)] = {};
-        pack_memo_args(keys, memo_key(whole_number, args)...);
-        const bool same_text = same_place && memcmp(memo->keys, keys, size_t(length)) == 0;
+        const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
+        double key = 0;
+        const bool keyed = one_number_key(decimals, key, args...);
+        const bool same_text = keyed && same_place && memo->keyed && memcmp(&memo->key, &key, sizeof key) == 0;
         if (!same_text) print_text_now(element, format, printable(args)...);
         if (memo) {
             memo->format = format;
             memo->buffer = element->string;
             memo->size = element->string_size;
             memo->length = length;
-            memo->whole_number = whole_number;
+            memo->decimals = decimals;
             memcpy(memo->args, packed, sizeof packed);
-            memcpy(memo->keys, keys, sizeof keys);
+            memo->keyed = keyed;
+            memo->key = key;
         }
     } else {
         print_text_now(element, format, printable(args)...);

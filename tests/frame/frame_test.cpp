@@ -73,9 +73,12 @@ TEST(TextPrint, BoundedSignlessNanAndReprintedWhenTheNumberChanges) {
 // Every print leaves the text snprintf gives, whether it printed or found
 // the same text remembered: numbers on and around the rounding edges.
 TEST(TextPrint, RememberedTextsAreAlwaysTheTextOfTheLatestNumber) {
-    const char* formats[] = {"%3.0f", "TO%200.0f", "%02.0fZ", "%4.1f", "%.2f", "%+.0f"};
-    const double values[] = {2.4,  2.5,  2.6,  3.5,   3.49999, -0.3, 0.3,  -0.0, 0.0,   -0.5, 0.5, 1e300,
-                             1e300, 2.45, 2.449, 2.451, 99.5,   99.4, 100.5, 100.4, -1.5, -2.5, 1.0, 1.0 + 1e-12};
+    const char* formats[] = {"%3.0f", "TO%200.0f", "%02.0fZ", "%4.1f", "%.2f", "%5.3f", "%+.0f", "%.1fNM", "%5.1e"};
+    const double values[] = {2.4,   2.5,    2.6,    3.5,    3.49999, -0.3,  0.3,   -0.0,  0.0,    -0.5,  0.5,
+                             1e300, 1e300,  2.45,   2.449,  2.451,   99.5,  99.4,  100.5, 100.4,  -1.5,  -2.5,
+                             1.0,   1.0 + 1e-12,    0.05,   0.15,    0.25,  0.35,  1.005, 1.015,  2.675, 2.665,
+                             0.0005, 0.0015, -0.05, -0.04,  -0.06,   1e17,  1e17 + 16, 4503599627370497.0,
+                             INFINITY, -INFINITY, NAN, 7.25,  7.35,  7.45,   0.125, 0.375, 0.625};
     for (const char* format : formats) {
         SCOPED_TRACE(format);
         char buffer[256];
@@ -85,7 +88,7 @@ TEST(TextPrint, RememberedTextsAreAlwaysTheTextOfTheLatestNumber) {
         for (double v : values) {
             print_text(&element, format, v);
             char expected[256];
-            snprintf(expected, sizeof expected, format, v);
+            snprintf(expected, sizeof expected, format, std::isnan(v) ? std::fabs(v) : v);
             ASSERT_STREQ(buffer, expected) << v;
         }
     }
