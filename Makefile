@@ -62,7 +62,7 @@ test-asan: deps-test $(ASAN_BUILD)/CMakeCache.txt
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The libFuzzer target for a bounded time, seeded from the corpus in the
+# The libFuzzer targets for a bounded time, each seeded from its corpus in the
 # repository (new inputs go to a scratch folder, not into the repository).
 test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
 test-fuzz: fuzz
