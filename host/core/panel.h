@@ -75,6 +75,7 @@ public:
 
     TokenStore& tokens() { return tokens_; }
     Registry& registry() { return registry_; }
+    const Registry& registry() const { return registry_; }
 
     // Panel-switch block: publishes a host-owned cell under `name` (before start()).
     int32_t& publish_switch(const std::string& name);
@@ -99,6 +100,7 @@ public:
     int gauge_count() const { return int(gauges_.size()); }
     int gauge_index(std::string_view name) const;   // -1 when not on the panel
     GaugeModule& gauge(int index) { return *gauges_[size_t(index)].module; }
+    const GaugeModule& gauge(int index) const { return *gauges_[size_t(index)].module; }
     std::span<const ElementState> elements(int gauge) const { return gauges_[size_t(gauge)].elements; }
     const ElementState& element(int gauge, int position_1based) const {
         return gauges_[size_t(gauge)].elements[size_t(position_1based - 1)];

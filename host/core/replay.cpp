@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "output_file.h"
+#include "output_rows.h"
 #include "panel.h"
 #include "trace.h"
 
@@ -28,26 +29,15 @@ ReplaySummary replay(const ReplayOptions& options) {
     Panel panel(options.gauges, options.modules);
     TraceApplier applier(reader, panel);
 
-    auto dump = open_output(options.dump, "cycle,gauge,element,channel,value,hidden,text\n");
-    auto published = open_output(options.published, "cycle,name,value\n");
-    auto events = open_output(options.events, "cycle,gauge,event,detail\n");
+    auto dump = open_output(options.dump, DUMP_HEADER);
+    auto published = open_output(options.published, PUBLISHED_HEADER);
+    auto events = open_output(options.events, EVENTS_HEADER);
 
     std::string line;
     if (dump) {
         panel.set_callback_observer([&](const CallbackRecord& r) {
             line.clear();
-            line += std::to_string(r.cycle);
-            line += ',';
-            line += panel.gauge(r.gauge).name();
-            line += ',';
-            line += std::to_string(r.element);
-            line += ',';
-            line += channel_name(r.channel);
-            line += ',';
-            append_number(line, r.value);
-            line += r.hidden ? ",1," : ",0,";
-            if (r.text) append_quoted(line, r.text, TEXT_BUFFER_SIZE);
-            line += '\n';
+            append_dump_row(line, panel, r);
             write_line(dump.get(), line);
         });
     }
@@ -60,18 +50,14 @@ ReplaySummary replay(const ReplayOptions& options) {
         panel.run_cycle();
         summary.cycles = row.cycle;
         if (published) {
-            for (const Registry::Entry& entry : panel.registry().published()) {
-                line = std::to_string(row.cycle) + ',' + entry.name + ',' + std::to_string(*entry.storage) + '\n';
-                write_line(published.get(), line);
-            }
+            line.clear();
+            append_published_rows(line, panel, row.cycle);
+            write_line(published.get(), line);
         }
         if (events) {
-            for (const Event& e : panel.events()) {
-                line = std::to_string(e.cycle) + ',' + e.gauge + ',' + e.kind + ',';
-                append_cell(line, e.detail);
-                line += '\n';
-                write_line(events.get(), line);
-            }
+            line.clear();
+            append_event_rows(line, panel);
+            write_line(events.get(), line);
         }
         panel.clear_events();
     }

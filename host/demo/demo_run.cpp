@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output_file.h"
+#include "output_rows.h"
 
 namespace panelhost::demo {
 namespace {
@@ -88,29 +88,8 @@ private:
     unsigned seen_ = 0;
 };
 
-void append_events(const Panel& panel, std::string& out) {
-    for (const Event& e : panel.events()) {
-        out += std::to_string(e.cycle) + ',' + e.gauge + ',' + e.kind + ',';
-        append_cell(out, e.detail);
-        out += '\n';
-    }
-}
-
-void append_published(Panel& panel, uint64_t cycle, std::string& out) {
-    for (const Registry::Entry& entry : panel.registry().published())
-        out += std::to_string(cycle) + ',' + entry.name + ',' + std::to_string(*entry.storage) + '\n';
-}
-
 void observe_dump(Panel& panel, std::string& out) {
-    panel.set_callback_observer([&panel, &out](const CallbackRecord& r) {
-        out += std::to_string(r.cycle) + ',' + panel.gauge(r.gauge).name() + ',' + std::to_string(r.element) + ',';
-        out += channel_name(r.channel);
-        out += ',';
-        append_number(out, r.value);
-        out += r.hidden ? ",1," : ",0,";
-        if (r.text) append_quoted(out, r.text, TEXT_BUFFER_SIZE);
-        out += '\n';
-    });
+    panel.set_callback_observer([&panel, &out](const CallbackRecord& r) { append_dump_row(out, panel, r); });
 }
 
 void publish_switches(Panel& panel, const DemoTrace& trace) {
@@ -144,9 +123,9 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
     DemoFlight flight;
     DemoTrace trace;
     out.trace_header = trace.header_line();
-    out.events_csv = "cycle,gauge,event,detail\n";
-    out.published_csv = "cycle,name,value\n";
-    if (with_dump) out.dump_csv = "cycle,gauge,element,channel,value,hidden,text\n";
+    out.events_csv = EVENTS_HEADER;
+    out.published_csv = PUBLISHED_HEADER;
+    if (with_dump) out.dump_csv = DUMP_HEADER;
 
     Panel panel(options.gauges, options.modules);
     publish_switches(panel, trace);
@@ -164,8 +143,8 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
         out.snapshots.push_back(state);
         trace.apply(out.rows.back(), panel);
         panel.run_cycle();
-        append_published(panel, state.cycle, out.published_csv);
-        append_events(panel, out.events_csv);
+        append_published_rows(out.published_csv, panel, state.cycle);
+        append_event_rows(out.events_csv, panel);
         watch.after_cycle(panel, state);
         if (observer) observer(panel, state);
         panel.clear_events();

@@ -1,0 +1,35 @@
+#include "output_rows.h"
+
+#include "output_file.h"
+
+namespace panelhost {
+
+void append_dump_row(std::string& out, const Panel& panel, const CallbackRecord& r) {
+    out += std::to_string(r.cycle);
+    out += ',';
+    out += panel.gauge(r.gauge).name();
+    out += ',';
+    out += std::to_string(r.element);
+    out += ',';
+    out += channel_name(r.channel);
+    out += ',';
+    append_number(out, r.value);
+    out += r.hidden ? ",1," : ",0,";
+    if (r.text) append_quoted(out, r.text, TEXT_BUFFER_SIZE);
+    out += '\n';
+}
+
+void append_published_rows(std::string& out, const Panel& panel, uint64_t cycle) {
+    for (const Registry::Entry& entry : panel.registry().published())
+        out += std::to_string(cycle) + ',' + entry.name + ',' + std::to_string(*entry.storage) + '\n';
+}
+
+void append_event_rows(std::string& out, const Panel& panel) {
+    for (const Event& e : panel.events()) {
+        out += std::to_string(e.cycle) + ',' + e.gauge + ',' + e.kind + ',';
+        append_cell(out, e.detail);
+        out += '\n';
+    }
+}
+
+}  // namespace panelhost
