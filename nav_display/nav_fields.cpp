@@ -72,28 +72,34 @@ int32_t overlay_frame() {
     return display_mode > MODE_ARC ? 3 : 0;
 }
 
+// The element's own value, as a 32-bit float, shown when asked and printed.
+double float_readout(ELEMENT_STRING* e, bool shown, const char* format) {
+    const float value = round_to_float(own_value(e));
+    mark_and_show(e, shown);
+    print_text(e, format, double(value));
+    return value;
+}
+
+// TO or FROM with the value behind it, when the buffer has room for it.
+double flag_label(ELEMENT_STRING* e, double to_from, const char* with_value, const char* label, int32_t room) {
+    const double value = own_value(e);
+    mark_and_show(e, flag_label_shown(to_from));
+    if (e->string_size >= room)
+        print_text(e, with_value, value);
+    else
+        print_text(e, label);
+    return value;
+}
+
 }  // namespace
 
-double heading_readout_cb(ELEMENT_STRING* e) {
-    const float heading_value = round_to_float(own_value(e));
-    mark_and_show(e, nav_valid());
-    print_text(e, "%03.0f", double(heading_value));
-    return heading_value;
-}
+double heading_readout_cb(ELEMENT_STRING* e) { return float_readout(e, nav_valid(), "%03.0f"); }
 
 double dme_distance_cb(ELEMENT_STRING* e) {
-    const float distance = round_to_float(own_value(e));
-    mark_and_show(e, nav_valid() && rose_or_arc() && own_value(e) > DME_FIELD_PRESENT);
-    print_text(e, "%.1f", double(distance));
-    return distance;
+    return float_readout(e, nav_valid() && rose_or_arc() && own_value(e) > DME_FIELD_PRESENT, "%.1f");
 }
 
-double wind_speed_cb(ELEMENT_STRING* e) {
-    const float speed = round_to_float(own_value(e));
-    mark_and_show(e, wind_shown());
-    print_text(e, "%.0f", double(speed));
-    return speed;
-}
+double wind_speed_cb(ELEMENT_STRING* e) { return float_readout(e, wind_shown(), "%.0f"); }
 
 double ils_frequency_cb(ELEMENT_STRING* e) {
     const float frequency = frequency_mhz(e->source_var[0].var_value.u);
@@ -102,25 +108,9 @@ double ils_frequency_cb(ELEMENT_STRING* e) {
     return ILS_FIELD_VALUE;
 }
 
-double to_label_cb(ELEMENT_STRING* e) {
-    const double value = own_value(e);
-    mark_and_show(e, flag_label_shown(1.0));
-    if (e->string_size >= TO_TEXT_SIZE)
-        print_text(e, "TO%200.0f", value);
-    else
-        print_text(e, "TO");
-    return value;
-}
+double to_label_cb(ELEMENT_STRING* e) { return flag_label(e, 1.0, "TO%200.0f", "TO", TO_TEXT_SIZE); }
 
-double from_label_cb(ELEMENT_STRING* e) {
-    const double value = own_value(e);
-    mark_and_show(e, flag_label_shown(-1.0));
-    if (e->string_size >= FROM_TEXT_SIZE)
-        print_text(e, "FROM%200.0f", value);
-    else
-        print_text(e, "FROM");
-    return value;
-}
+double from_label_cb(ELEMENT_STRING* e) { return flag_label(e, -1.0, "FROM%200.0f", "FROM", FROM_TEXT_SIZE); }
 
 double waypoint_distance_cb(ELEMENT_STRING* e) {
     mark_and_show(e, map_fields_shown());
