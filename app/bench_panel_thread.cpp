@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench_json.h"
-#include "bench_png.h"
 #include "bench_sounds.h"
+#include "image_io.h"
 
 namespace panelhost {
 namespace {

@@ -23,8 +23,7 @@ target_sources(panelhost PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/bench_flight.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/${bench_demo_source}
   ${CMAKE_CURRENT_SOURCE_DIR}/bench_request.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/bench_sounds.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/bench_png.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/bench_sounds.cpp)
 target_link_libraries(panelhost PRIVATE host_render PkgConfig::CPP_HTTPLIB Threads::Threads)
 if(TARGET host_demo)
   target_link_libraries(panelhost PRIVATE host_demo)

@@ -14,9 +14,13 @@
 namespace panelhost {
 namespace {
 
-cairo_status_t write_to_stream(void* closure, const unsigned char* data, unsigned int length) {
-    auto* stream = static_cast<std::FILE*>(closure);
-    return std::fwrite(data, 1, length, stream) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool holds_picture(const Image& image) {
+    return image.width > 0 && image.height > 0 && image.pixels.size() == size_t(image.width) * size_t(image.height);
 }
 
 Surface surface_of(const Image& image) {
@@ -50,12 +54,20 @@ Image image_of(cairo_surface_t* surface) {
     return image;
 }
 
-void write_png(const Image& image, const std::filesystem::path& file) {
-    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * size_t(image.height))
-        throw HostError(file.string() + ": no picture to write");
+std::string encode_png(const Image& image) {
+    if (!holds_picture(image)) throw HostError("no picture to encode");
     Surface surface = surface_of(image);
+    std::string png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append_to_string, &png);
+    if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("cannot encode a PNG: ") + cairo_status_to_string(status));
+    return png;
+}
+
+void write_png(const Image& image, const std::filesystem::path& file) {
+    if (!holds_picture(image)) throw HostError(file.string() + ": no picture to write");
+    const std::string png = encode_png(image);
     OutputFile out(file);
-    if (cairo_surface_write_to_png_stream(surface.get(), write_to_stream, out.stream()) != CAIRO_STATUS_SUCCESS)
+    if (std::fwrite(png.data(), 1, png.size(), out.stream()) != png.size())
         throw HostError(file.string() + ": cannot write the PNG");
     out.commit();
 }

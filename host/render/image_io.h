@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <string>
 
 #include "panel_renderer.h"
 
@@ -11,6 +12,10 @@ namespace panelhost {
 
 // Copies an ARGB32 surface into an Image.
 Image image_of(cairo_surface_t* surface);
+
+// The picture as PNG bytes in memory (throws HostError when it is empty or
+// cannot be encoded).
+std::string encode_png(const Image& image);
 
 // Reads a PNG into an Image (throws HostError naming the file).
 Image read_png(const std::filesystem::path& file);
