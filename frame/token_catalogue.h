@@ -1,0 +1,110 @@
+// The simulator values the gauges read, by token number: one row each, with
+// the name traces, the live bench and the documents use for it, what it
+// means and its unit as the gauges' arithmetic takes it. The key events the
+// altimeter sends and the callout files the gauges play are listed here too,
+// so that every such number and path is written once.
+//
+// Plain constant data: usable in a gauge's static declarations (consteval
+// lookups by name) and by the host at run time.
+#pragma once
+
+#include <stdint.h>
+
+#include <string_view>
+
+// How a token's value reaches a gauge's variable record.
+enum class TOKEN_FORM : int32_t {
+    number,   // 64-bit float
+    integer,  // 32-bit integer (packed decimal digits)
+    text,     // pointer to a NUL-terminated text of at most 15 bytes
+};
+
+struct TOKEN_INFO {
+    int32_t number;
+    const char* name;
+    const char* meaning;
+    const char* unit;
+    TOKEN_FORM form;
+};
+
+inline constexpr TOKEN_INFO TOKEN_CATALOGUE[] = {
+    {0x6, "gmt_hour", "UTC (GMT) hour", "hours", TOKEN_FORM::number},
+    {0x7, "gmt_minute", "UTC (GMT) minute", "minutes", TOKEN_FORM::number},
+    {0x18, "nav1_frequency", "NAV1 active frequency: four packed decimal digits after a leading 1 (0x1130 is 111.30)",
+     "low 32 bits", TOKEN_FORM::integer},
+    {0x1f, "nav1_dme", "NAV1 DME slant distance; negative when there is none", "nautical miles", TOKEN_FORM::number},
+    {0x23, "nav2_dme", "NAV2 DME slant distance", "nautical miles", TOKEN_FORM::number},
+    {0x28, "nav1_course_deviation", "NAV1 course deviation", "+-127 at full scale", TOKEN_FORM::number},
+    {0x29, "nav1_glideslope_deviation", "NAV1 glideslope deviation", "+-127 at full scale", TOKEN_FORM::number},
+    {0x2c, "nav1_glideslope_flag", "NAV1 glideslope flag, 1 when a glideslope is received", "0/1", TOKEN_FORM::number},
+    {0x31, "nav1_signal", "NAV1 signal strength, usable above 20", "", TOKEN_FORM::number},
+    {0x3a, "nav2_signal", "NAV2 signal strength, usable above 20", "", TOKEN_FORM::number},
+    {0x3b, "nav2_relative_bearing", "bearing of the NAV2 station relative to the heading", "degrees",
+     TOKEN_FORM::number},
+    {0x3c, "on_ground", "on the ground", "1 on the ground, 0 airborne", TOKEN_FORM::number},
+    {0x3d, "ias", "indicated airspeed", "knots", TOKEN_FORM::number},
+    {0x40, "mach", "Mach number", "1/20480 of Mach 1", TOKEN_FORM::number},
+    {0x41, "vertical_speed", "vertical speed", "1/256 metre per second", TOKEN_FORM::number},
+    {0x4a, "altitude", "altitude", "feet", TOKEN_FORM::number},
+    {0x4b, "baro_mb", "barometric setting", "millibars", TOKEN_FORM::number},
+    {0x4c, "baro_inhg", "barometric setting", "inches of mercury", TOKEN_FORM::number},
+    {0x51, "heading", "magnetic heading", "degrees", TOKEN_FORM::number},
+    {0x6b, "selected_heading", "selected heading", "degrees", TOKEN_FORM::number},
+    {0x6d, "selected_altitude", "selected altitude", "feet", TOKEN_FORM::number},
+    {0x11a, "heading_failure", "heading failure flag, 0 when heading data are good", "", TOKEN_FORM::number},
+    {0x12f, "fuel_right", "right fuel quantity", "US gallons", TOKEN_FORM::number},
+    {0x130, "fuel_left", "left fuel quantity", "US gallons", TOKEN_FORM::number},
+    {0x155, "outside_air_temperature", "outside air temperature", "degrees Celsius", TOKEN_FORM::number},
+    {0x157, "wind_speed", "wind speed", "knots", TOKEN_FORM::number},
+    {0x158, "wind_direction", "wind direction", "degrees", TOKEN_FORM::number},
+    {0x226, "nav1_relative_bearing", "bearing of the NAV1 station relative to the heading", "degrees",
+     TOKEN_FORM::number},
+    {0x228, "crosswind", "crosswind speed", "feet per second", TOKEN_FORM::number},
+    {0x271, "eng1_running", "engine 1 running value; the engine counts as running above 10", "", TOKEN_FORM::number},
+    {0x276, "eng1_epr", "engine 1 pressure ratio", "ratio", TOKEN_FORM::number},
+    {0x284, "eng2_running", "engine 2 running value; the engine counts as running above 10", "", TOKEN_FORM::number},
+    {0x289, "eng2_epr", "engine 2 pressure ratio", "ratio", TOKEN_FORM::number},
+    {0x301, "altimeter_available", "altimeter available: 0 shows the OFF flag", "0/1", TOKEN_FORM::number},
+    {0x317, "fuel_weight", "total fuel weight", "pounds", TOKEN_FORM::number},
+    {0x33e, "magnetic_variation", "magnetic variation", "radians", TOKEN_FORM::number},
+    {0x340, "ground_speed", "ground speed", "metres per second", TOKEN_FORM::number},
+    {0x343, "waypoint_distance", "distance to the active waypoint", "metres", TOKEN_FORM::number},
+    {0x345, "cross_track", "cross-track distance from the active leg", "metres", TOKEN_FORM::number},
+    {0x347, "waypoint_id", "active waypoint identifier (text of at most 15 bytes)", "text", TOKEN_FORM::text},
+    {0x34f, "desired_track", "desired track to the active waypoint", "degrees true", TOKEN_FORM::number},
+    {0x355, "nav1_to_from", "NAV1 TO/FROM flag: 1 TO, -1 FROM", "", TOKEN_FORM::number},
+    {0x356, "nav1_course", "NAV1 selected course", "degrees", TOKEN_FORM::number},
+};
+
+inline constexpr int32_t TOKEN_CATALOGUE_SIZE = int32_t(sizeof TOKEN_CATALOGUE / sizeof TOKEN_CATALOGUE[0]);
+
+// The catalogue row of a token number or name, or null.
+constexpr const TOKEN_INFO* find_token(int32_t number) {
+    for (const TOKEN_INFO& token : TOKEN_CATALOGUE)
+        if (token.number == number) return &token;
+    return nullptr;
+}
+constexpr const TOKEN_INFO* find_token(std::string_view name) {
+    for (const TOKEN_INFO& token : TOKEN_CATALOGUE)
+        if (name == token.name) return &token;
+    return nullptr;
+}
+
+// A token's number by its catalogue name, at compile time: a name that is
+// not in the catalogue does not compile.
+consteval int32_t token_number(std::string_view name) {
+    const TOKEN_INFO* token = find_token(name);
+    if (!token) throw "no token of that name in the catalogue";
+    return token->number;
+}
+
+// The simulator's key events that step its barometric setting.
+inline constexpr uint32_t KEY_BARO_UP = 65883;
+inline constexpr uint32_t KEY_BARO_DOWN = 65884;
+
+// Callout files, relative to the simulator's folder.
+inline constexpr const char* CALLOUT_80_KNOTS = "sound\\rw30280knots.wav";
+inline constexpr const char* CALLOUT_V1 = "sound\\rw302v1.wav";
+inline constexpr const char* CALLOUT_VR = "sound\\rw302vr.wav";
+inline constexpr const char* CALLOUT_ONE_TO_GO = "sound\\rw302onetogo.wav";
+inline constexpr const char* CALLOUT_PATHS[] = {CALLOUT_80_KNOTS, CALLOUT_V1, CALLOUT_VR, CALLOUT_ONE_TO_GO};
