@@ -2,7 +2,7 @@
 // service callback that recomputes it once per cycle.
 #include <math.h>
 
-#include "nav_display.h"
+#include "qNavdsp.h"
 
 namespace navdsp {
 

@@ -1,6 +1,6 @@
 // Navigation display qNavdsp: its declarations. The element chain below is in
 // drawing order, each element over the ones before it.
-#include "nav_display.h"
+#include "qNavdsp.h"
 
 namespace navdsp {
 namespace {

@@ -2,7 +2,7 @@
 // always prints its text, shown or not.
 #include <stdlib.h>
 
-#include "nav_display.h"
+#include "qNavdsp.h"
 
 namespace navdsp {
 namespace {

@@ -4,7 +4,7 @@
 // visibility rule, so its channels agree within a cycle.
 #include <math.h>
 
-#include "nav_display.h"
+#include "qNavdsp.h"
 
 namespace navdsp {
 namespace {
