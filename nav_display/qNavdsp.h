@@ -1,11 +1,11 @@
 // Navigation display: the state the service callback keeps and the element
 // callbacks read. The callbacks of the rose and map symbols and of the data
-// fields live in their own files; the element chain in nav_display.cpp.
+// fields live in their own files; the element chain in qNavdsp_elements.cpp.
 #pragma once
 
 #include "gauge_frame.h"
 
-namespace navdsp {
+namespace qNavdsp {
 
 // ---- named variables (bound at pre-initialize) ------------------------------
 
@@ -13,30 +13,30 @@ extern MODULE_VAR rangeb, mfd, navaid, stbypoweron, power, irs;
 
 // ---- token variables refreshed at every pre-update --------------------------
 
-extern MODULE_VAR heading_failure;     // 0x11a, 0 while heading data are good
-extern MODULE_VAR selected_heading;    // 0x6b
-extern MODULE_VAR heading;             // 0x51, magnetic
-extern MODULE_VAR selected_course;     // 0x356, NAV1
-extern MODULE_VAR nav1_signal;         // 0x31
-extern MODULE_VAR nav1_dme;            // 0x1f, slant NM, negative when there is none
-extern MODULE_VAR wind_speed;          // 0x157, knots
-extern MODULE_VAR airspeed;            // 0x3d, knots
-extern MODULE_VAR glideslope_flag;     // 0x2c
-extern MODULE_VAR to_from_flag;        // 0x355, 1 TO, -1 FROM
-extern MODULE_VAR vertical_speed;      // 0x41, 1/256 m/s
-extern MODULE_VAR selected_altitude;   // 0x6d, feet
-extern MODULE_VAR altitude;            // 0x4a, feet
-extern MODULE_VAR ground_speed_token;  // 0x340, m/s
-extern MODULE_VAR waypoint_distance;   // 0x343, metres
-extern MODULE_VAR nav2_dme;            // 0x23, slant NM
-extern MODULE_VAR cross_track;         // 0x345, metres
-extern MODULE_VAR nav2_signal;         // 0x3a
-extern MODULE_VAR desired_track;       // 0x34f, degrees true
-extern MODULE_VAR utc_hour;            // 0x6
-extern MODULE_VAR utc_minute;          // 0x7
-extern MODULE_VAR nav1_bearing;        // 0x226, relative to the heading
-extern MODULE_VAR nav2_bearing;        // 0x3b, relative to the heading
-extern MODULE_VAR magnetic_variation;  // 0x33e, radians
+extern MODULE_VAR heading_failure;     // 0 while heading data are good
+extern MODULE_VAR selected_heading;
+extern MODULE_VAR heading;             // magnetic
+extern MODULE_VAR selected_course;     // NAV1
+extern MODULE_VAR nav1_signal;
+extern MODULE_VAR nav1_dme;            // slant NM, negative when there is none
+extern MODULE_VAR wind_speed;          // knots
+extern MODULE_VAR airspeed;            // knots
+extern MODULE_VAR glideslope_flag;
+extern MODULE_VAR to_from_flag;        // 1 TO, -1 FROM
+extern MODULE_VAR vertical_speed;      // 1/256 m/s
+extern MODULE_VAR selected_altitude;   // feet
+extern MODULE_VAR altitude;            // feet
+extern MODULE_VAR ground_speed_token;  // m/s
+extern MODULE_VAR waypoint_distance;   // metres
+extern MODULE_VAR nav2_dme;            // slant NM
+extern MODULE_VAR cross_track;         // metres
+extern MODULE_VAR nav2_signal;
+extern MODULE_VAR desired_track;       // degrees true
+extern MODULE_VAR utc_hour;
+extern MODULE_VAR utc_minute;
+extern MODULE_VAR nav1_bearing;        // relative to the heading
+extern MODULE_VAR nav2_bearing;        // relative to the heading
+extern MODULE_VAR magnetic_variation;  // radians
 
 // ---- display state ------------------------------------------------------------
 
@@ -79,20 +79,21 @@ void gauge_service(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
 
 // ---- shared tests ---------------------------------------------------------------
 
-inline double number(const MODULE_VAR& var) { return var.var_value.n; }
-
 inline bool powered() { return display_power == 1; }
 inline bool irs_aligned() { return irs_state == 3; }
-inline bool heading_good() { return number(heading_failure) == 0; }
+inline bool heading_good() { return token_value(heading_failure) == 0; }
 inline bool nav_valid() { return powered() && irs_aligned() && heading_good(); }
 inline bool mode_is(int32_t mode) { return display_mode == mode; }
 inline bool rose_or_arc() { return mode_is(MODE_ROSE) || mode_is(MODE_ARC); }
 inline bool map_mode() { return mode_is(MODE_MAP) || mode_is(MODE_NORTH_UP); }
-inline bool glideslope_received() { return number(glideslope_flag) == 1.0; }
+inline bool glideslope_received() { return token_value(glideslope_flag) == 1.0; }
+// A station's signal is worth showing above this strength.
+constexpr double USABLE_SIGNAL = 20.0;
+inline bool signal_usable(const MODULE_VAR& signal) { return token_value(signal) > USABLE_SIGNAL; }
 // The wind arrow and the wind field go together, and only above taxi speeds.
 inline bool wind_shown() {
-    return powered() && irs_aligned() && number(wind_speed) > 0 && heading_good() && !mode_is(MODE_NORTH_UP) &&
-           number(airspeed) > 60;
+    return powered() && irs_aligned() && token_value(wind_speed) > 0 && heading_good() && !mode_is(MODE_NORTH_UP) &&
+           token_value(airspeed) > 60;
 }
 
 // Every callback of this gauge marks its element updated before it decides
@@ -191,4 +192,4 @@ double eta_minutes_cb(ELEMENT_STRING*);
 double range_label_cb(ELEMENT_STRING*);
 double failure_overlay_state(ELEMENT_ICON*);
 
-}  // namespace navdsp
+}  // namespace qNavdsp

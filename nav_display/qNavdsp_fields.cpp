@@ -4,12 +4,11 @@
 
 #include "qNavdsp.h"
 
-namespace navdsp {
+namespace qNavdsp {
 namespace {
 
 constexpr double DME_FIELD_PRESENT = -0.01;
 constexpr double ETA_PRESENT = -0.01;
-constexpr double USABLE_SIGNAL = 20.0;
 constexpr double ILS_FIELD_VALUE = 13;
 
 // The TO and FROM words are followed by their value 200 characters to the
@@ -22,33 +21,34 @@ constexpr int32_t LAST_REDUCED_MINUTE = 299;
 
 void mark_and_show(ELEMENT_STRING* element, bool visible) { show_channel(element, visible, 0.0); }
 
-double own_value(const ELEMENT_STRING* element) { return number(element->source_var[0]); }
+double own_value(const ELEMENT_STRING* element) { return token_value(element->source_var[0]); }
 
 bool dme_mode_shown() { return powered() && rose_or_arc(); }
 bool map_fields_shown() { return powered() && map_mode() && irs_aligned(); }
 bool eta_shown() { return map_fields_shown() && eta_minute > ETA_PRESENT; }
 
 bool flag_label_shown(double to_from) {
-    return nav_valid() && rose_or_arc() && number(to_from_flag) == to_from && number(glideslope_flag) == 0.0 &&
-           number(nav1_signal) > USABLE_SIGNAL;
+    return nav_valid() && rose_or_arc() && token_value(to_from_flag) == to_from && token_value(glideslope_flag) == 0.0 &&
+           signal_usable(nav1_signal);
 }
 
+// The tuned frequency seldom changes, so the last one read is kept: its
+// four packed digits (none before the first) and the number they read as.
+constexpr uint32_t NO_DIGITS_YET = 0xFFFFFFFF;
+uint32_t frequency_digits = NO_DIGITS_YET;
+float frequency_read;
+
 // The four packed digits after the leading 1, read back as a number so that
-// the field prints two decimals however the digits came. The tuned frequency
-// seldom changes, so the last one read is kept.
+// the field prints two decimals however the digits came.
 float frequency_mhz(uint32_t packed) {
-    static uint32_t last_packed;
-    static float last_mhz;
-    static bool have_last;
     const uint32_t digits_packed = packed & 0xFFFF;
-    if (have_last && digits_packed == last_packed) return last_mhz;
+    if (digits_packed == frequency_digits) return frequency_read;
     char digits[16];
     snprintf(digits, sizeof digits, "1%d%d.%d%d", int((packed >> 12) & 15), int((packed >> 8) & 15),
              int((packed >> 4) & 15), int(packed & 15));
-    last_mhz = round_to_float(strtod(digits, nullptr));
-    last_packed = digits_packed;
-    have_last = true;
-    return last_mhz;
+    frequency_read = round_to_float(strtod(digits, nullptr));
+    frequency_digits = digits_packed;
+    return frequency_read;
 }
 
 // Whole hours move to the hour field through eta_carry; it shows them at the
@@ -102,7 +102,7 @@ double dme_distance_cb(ELEMENT_STRING* e) {
 double wind_speed_cb(ELEMENT_STRING* e) { return float_readout(e, wind_shown(), "%.0f"); }
 
 double ils_frequency_cb(ELEMENT_STRING* e) {
-    const float frequency = frequency_mhz(e->source_var[0].var_value.u);
+    const float frequency = frequency_mhz(token_bits(e->source_var[0]));
     mark_and_show(e, nav_valid() && rose_or_arc() && glideslope_received());
     print_text(e, "%.2f", double(frequency));
     return ILS_FIELD_VALUE;
@@ -121,7 +121,7 @@ double waypoint_distance_cb(ELEMENT_STRING* e) {
 // The identifier is the panel's own text; never read past the 15 bytes it
 // may hold, and print nothing if it is missing.
 double waypoint_ident_cb(ELEMENT_STRING* e) {
-    const char* ident = e->source_var[0].var_value.p;
+    const char* ident = token_text(e->source_var[0]);
     mark_and_show(e, map_fields_shown());
     print_text(e, "%.15s", ident ? ident : "");
     return 0;
@@ -160,7 +160,7 @@ double dme_legend_state(ELEMENT_ICON* e) { return icon_state(e, dme_mode_shown()
 // The dashes stand in for the digits while DME or heading data are missing.
 double dme_dashes_state(ELEMENT_ICON* e) {
     if (!dme_mode_shown()) return icon_state(e, 0);
-    const bool missing = !irs_aligned() || number(heading_failure) > 0 || number(nav1_dme) < 0;
+    const bool missing = !irs_aligned() || token_value(heading_failure) > 0 || token_value(nav1_dme) < 0;
     return icon_state(e, missing ? 1 : 0);
 }
 
@@ -173,4 +173,4 @@ double failure_overlay_state(ELEMENT_ICON* e) {
     return icon_state(e, overlay_frame());
 }
 
-}  // namespace navdsp
+}  // namespace qNavdsp

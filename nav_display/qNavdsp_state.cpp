@@ -4,7 +4,7 @@
 
 #include "qNavdsp.h"
 
-namespace navdsp {
+namespace qNavdsp {
 
 // ---- variables -------------------------------------------------------------
 
@@ -15,30 +15,30 @@ const NAMED_VAR_BINDING bindings[] = {{&rangeb, "rangeb"},           {&mfd, "mfd
                                       {&stbypoweron, "stbypoweron"}, {&power, "power"}, {&irs, "irs"}};
 }  // namespace
 
-MODULE_VAR heading_failure = token_var(0x11a);
-MODULE_VAR selected_heading = token_var(0x6b);
-MODULE_VAR heading = token_var(0x51);
-MODULE_VAR selected_course = token_var(0x356);
-MODULE_VAR nav1_signal = token_var(0x31);
-MODULE_VAR nav1_dme = token_var(0x1f);
-MODULE_VAR wind_speed = token_var(0x157);
-MODULE_VAR airspeed = token_var(0x3d);
-MODULE_VAR glideslope_flag = token_var(0x2c);
-MODULE_VAR to_from_flag = token_var(0x355);
-MODULE_VAR vertical_speed = token_var(0x41);
-MODULE_VAR selected_altitude = token_var(0x6d);
-MODULE_VAR altitude = token_var(0x4a);
-MODULE_VAR ground_speed_token = token_var(0x340);
-MODULE_VAR waypoint_distance = token_var(0x343);
-MODULE_VAR nav2_dme = token_var(0x23);
-MODULE_VAR cross_track = token_var(0x345);
-MODULE_VAR nav2_signal = token_var(0x3a);
-MODULE_VAR desired_track = token_var(0x34f);
-MODULE_VAR utc_hour = token_var(0x6);
-MODULE_VAR utc_minute = token_var(0x7);
-MODULE_VAR nav1_bearing = token_var(0x226);
-MODULE_VAR nav2_bearing = token_var(0x3b);
-MODULE_VAR magnetic_variation = token_var(0x33e);
+MODULE_VAR heading_failure = token_var("heading_failure");
+MODULE_VAR selected_heading = token_var("selected_heading");
+MODULE_VAR heading = token_var("heading");
+MODULE_VAR selected_course = token_var("nav1_course");
+MODULE_VAR nav1_signal = token_var("nav1_signal");
+MODULE_VAR nav1_dme = token_var("nav1_dme");
+MODULE_VAR wind_speed = token_var("wind_speed");
+MODULE_VAR airspeed = token_var("ias");
+MODULE_VAR glideslope_flag = token_var("nav1_glideslope_flag");
+MODULE_VAR to_from_flag = token_var("nav1_to_from");
+MODULE_VAR vertical_speed = token_var("vertical_speed");
+MODULE_VAR selected_altitude = token_var("selected_altitude");
+MODULE_VAR altitude = token_var("altitude");
+MODULE_VAR ground_speed_token = token_var("ground_speed");
+MODULE_VAR waypoint_distance = token_var("waypoint_distance");
+MODULE_VAR nav2_dme = token_var("nav2_dme");
+MODULE_VAR cross_track = token_var("cross_track");
+MODULE_VAR nav2_signal = token_var("nav2_signal");
+MODULE_VAR desired_track = token_var("desired_track");
+MODULE_VAR utc_hour = token_var("gmt_hour");
+MODULE_VAR utc_minute = token_var("gmt_minute");
+MODULE_VAR nav1_bearing = token_var("nav1_relative_bearing");
+MODULE_VAR nav2_bearing = token_var("nav2_relative_bearing");
+MODULE_VAR magnetic_variation = token_var("magnetic_variation");
 
 namespace {
 MODULE_VAR* const token_vars[] = {
@@ -107,18 +107,18 @@ float horizontal_distance(double slant_token, float height_nm) {
 
 // Waypoint, altitude-arc and DME values, worked out only while flying a VOR.
 void compute_vor_navigation() {
-    const double speed_a = number(ground_speed_token) * 3600 / 1600;
-    vs_fpm = truncate_to_int(number(vertical_speed) * 0.00390625 * 3.3 * 60);
-    alt_arc_nm = round_to_float(((number(selected_altitude) - number(altitude)) / vs_fpm) * (speed_a / 60));
-    wpt_dist_nm = round_to_float(number(waypoint_distance) / METRES_PER_NM);
+    const double speed_a = token_value(ground_speed_token) * 3600 / 1600;
+    vs_fpm = truncate_to_int(token_value(vertical_speed) * 0.00390625 * 3.3 * 60);
+    alt_arc_nm = round_to_float(((token_value(selected_altitude) - token_value(altitude)) / vs_fpm) * (speed_a / 60));
+    wpt_dist_nm = round_to_float(token_value(waypoint_distance) / METRES_PER_NM);
     ground_speed = truncate_to_int(speed_a);
-    xtrack_nm = round_to_float(number(cross_track) / METRES_PER_NM);
+    xtrack_nm = round_to_float(token_value(cross_track) / METRES_PER_NM);
     // Whole units per minute: below 60 the divisor is 0 and the time to go is
     // not finite, which hides the ETA.
     wpt_minutes = round_to_float(double(wpt_dist_nm) / double(ground_speed / 60));
-    alt_nm = round_to_float(number(altitude) / FEET_PER_NM);
-    dme1_horiz_nm = horizontal_distance(number(nav1_dme), alt_nm);
-    dme2_horiz_nm = horizontal_distance(number(nav2_dme), alt_nm);
+    alt_nm = round_to_float(token_value(altitude) / FEET_PER_NM);
+    dme1_horiz_nm = horizontal_distance(token_value(nav1_dme), alt_nm);
+    dme2_horiz_nm = horizontal_distance(token_value(nav2_dme), alt_nm);
     if (const RANGE_ENTRY* range = current_range()) {
         dme1_scaled = round_to_float(dme1_horiz_nm * range->factor);
         wpt_dist_scaled = round_to_float(wpt_dist_nm * range->factor);
@@ -142,10 +142,10 @@ void pre_update() {
         nav_source = NAV_SOURCE_VOR;
         compute_vor_navigation();
     }
-    eta_minute = truncate_to_int(number(utc_minute) + wpt_minutes);
+    eta_minute = truncate_to_int(token_value(utc_minute) + wpt_minutes);
     // The carry is the one the minutes field left when it last printed.
-    eta_hour = truncate_to_int(eta_carry + number(utc_hour));
-    magvar_deg = truncate_to_int(number(magnetic_variation) * 180 / 3.14);
+    eta_hour = truncate_to_int(eta_carry + token_value(utc_hour));
+    magvar_deg = truncate_to_int(token_value(magnetic_variation) * 180 / 3.14);
 }
 
 void first_draw() {
@@ -179,4 +179,4 @@ const GAUGE_SERVICES services = {nullptr, pre_initialize, pre_update, first_draw
 
 void gauge_service(GAUGEHDR*, int32_t service_id, uint32_t) { dispatch_service(services, first_draw_done, service_id); }
 
-}  // namespace navdsp
+}  // namespace qNavdsp

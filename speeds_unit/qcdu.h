@@ -56,25 +56,9 @@ extern int32_t v1, vr, v2, vref20, vref25, vref30, tas, to, app, fmcflaps, fmcvr
 // ---- variables -----------------------------------------------------------------
 
 extern MODULE_VAR power, groundspeed, vf;
-extern MODULE_VAR fuel_total;      // 0x317, pounds
-extern MODULE_VAR fuel_left_gal;   // 0x130, US gallons
-extern MODULE_VAR fuel_right_gal;  // 0x12f, US gallons
-
-enum : int32_t {
-    TOKEN_GMT_HOUR = 0x6,
-    TOKEN_GMT_MINUTE = 0x7,
-    TOKEN_ON_GROUND = 0x3C,
-    TOKEN_AIRSPEED = 0x3D,
-    TOKEN_MACH = 0x40,
-    TOKEN_ALTITUDE = 0x4A,
-    TOKEN_FUEL_RIGHT = 0x12F,
-    TOKEN_FUEL_LEFT = 0x130,
-    TOKEN_OUTSIDE_TEMP = 0x155,
-    TOKEN_WIND_SPEED = 0x157,
-    TOKEN_WIND_DIRECTION = 0x158,
-    TOKEN_CROSSWIND = 0x228,
-    TOKEN_FUEL_WEIGHT = 0x317,
-};
+extern MODULE_VAR fuel_total;      // pounds
+extern MODULE_VAR fuel_left_gal;   // US gallons
+extern MODULE_VAR fuel_right_gal;  // US gallons
 
 // ---- speed tables ----------------------------------------------------------------
 

@@ -28,20 +28,20 @@ MODULE_VAR power, groundspeed, vf;
 
 // The service's own token records, refreshed every pre-update in this order.
 // The empty record and the GMT hour are refreshed with the others and never read here.
-MODULE_VAR fuel_total = token_var(TOKEN_FUEL_WEIGHT);
-MODULE_VAR fuel_left_gal = token_var(TOKEN_FUEL_LEFT);
-MODULE_VAR fuel_right_gal = token_var(TOKEN_FUEL_RIGHT);
+MODULE_VAR fuel_total = token_var("fuel_weight");
+MODULE_VAR fuel_left_gal = token_var("fuel_left");
+MODULE_VAR fuel_right_gal = token_var("fuel_right");
 
 namespace {
 
 MODULE_VAR unused_token = no_var();
-MODULE_VAR gmt_hour = token_var(TOKEN_GMT_HOUR);
-MODULE_VAR altitude = token_var(TOKEN_ALTITUDE);
-MODULE_VAR outside_temp = token_var(TOKEN_OUTSIDE_TEMP);
-MODULE_VAR mach_number = token_var(TOKEN_MACH);
-MODULE_VAR crosswind = token_var(TOKEN_CROSSWIND);
-MODULE_VAR airspeed = token_var(TOKEN_AIRSPEED);
-MODULE_VAR on_ground = token_var(TOKEN_ON_GROUND);
+MODULE_VAR gmt_hour = token_var("gmt_hour");
+MODULE_VAR altitude = token_var("altitude");
+MODULE_VAR outside_temp = token_var("outside_air_temperature");
+MODULE_VAR mach_number = token_var("mach");
+MODULE_VAR crosswind = token_var("crosswind");
+MODULE_VAR airspeed = token_var("ias");
+MODULE_VAR on_ground = token_var("on_ground");
 
 MODULE_VAR* const token_vars[] = {&unused_token, &fuel_total, &fuel_left_gal, &fuel_right_gal, &gmt_hour,
                                   &altitude,     &outside_temp, &mach_number, &crosswind,      &airspeed,
@@ -66,10 +66,6 @@ constexpr double CALLOUT_80_BELOW = 82.0;
 constexpr double CALLOUT_WINDOW = 1.0;   // knots either side of V1 and VR
 constexpr double REARM_BELOW = 20.0;
 
-const char* const CALLOUT_80 = "sound\\rw30280knots.wav";
-const char* const CALLOUT_V1 = "sound\\rw302v1.wav";
-const char* const CALLOUT_VR = "sound\\rw302vr.wav";
-
 // Ground speed and crosswind come from elsewhere on the panel and may be
 // anything: the differences and magnitudes wrap as the hardware does.
 int32_t wrapping_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
@@ -88,27 +84,25 @@ void publish_speeds(const WEIGHT_BAND& band) {
 }
 
 void update_fuel_used() {
-    fuel_used = round_to_float(fuel_ref - thousands(fuel_total.var_value.n));
-    fuel_used_l = round_to_float(fuel_ref_l - gallons_in_thousands_of_pounds(fuel_left_gal.var_value.n));
-    fuel_used_r = round_to_float(fuel_ref_r - gallons_in_thousands_of_pounds(fuel_right_gal.var_value.n));
+    fuel_used = round_to_float(fuel_ref - thousands(token_value(fuel_total)));
+    fuel_used_l = round_to_float(fuel_ref_l - gallons_in_thousands_of_pounds(token_value(fuel_left_gal)));
+    fuel_used_r = round_to_float(fuel_ref_r - gallons_in_thousands_of_pounds(token_value(fuel_right_gal)));
 }
 
 void update_speeds() {
-    if (const float* mach = econ_mach_for(altitude.var_value.n)) econ_mach = *mach;
-    gross_wt = truncate_to_int(thousands(fuel_total.var_value.n) + zfw);
+    if (const float* mach = econ_mach_for(token_value(altitude))) econ_mach = *mach;
+    gross_wt = truncate_to_int(thousands(token_value(fuel_total)) + zfw);
     publish_speeds(weight_band_for(gross_wt));
-    if (const int32_t* knots = sound_speed_for(outside_temp.var_value.n)) sound_speed = *knots;
-    tas = truncate_to_int(sound_speed * (mach_number.var_value.n / MACH_UNITS));
+    if (const int32_t* knots = sound_speed_for(token_value(outside_temp))) sound_speed = *knots;
+    tas = truncate_to_int(sound_speed * (token_value(mach_number) / MACH_UNITS));
 }
 
 void update_wind() {
     const int32_t d = wrapping_sub(named_value(groundspeed), tas);
     wind_comp = wrapping_magnitude(d);
     headwind = d < 0 ? 1 : 0;
-    xwind = wrapping_magnitude(truncate_to_int(crosswind.var_value.n * SECONDS_PER_HOUR / FEET_PER_MILE));
+    xwind = wrapping_magnitude(truncate_to_int(token_value(crosswind) * SECONDS_PER_HOUR / FEET_PER_MILE));
 }
-
-bool within(double a, double above, double below) { return a > above && a < below; }
 
 // Plays once, then stays quiet until its flag re-arms.
 void call_once(int32_t& done, bool due, const char* sound) {
@@ -118,12 +112,12 @@ void call_once(int32_t& done, bool due, const char* sound) {
 }
 
 void takeoff_callouts() {
-    const double a = airspeed.var_value.n;
-    const bool rolling = named_flag(vf) && on_ground.var_value.n == 1.0;
-    call_once(call_80_done, rolling && within(a, CALLOUT_80_ABOVE, CALLOUT_80_BELOW), CALLOUT_80);
-    if (on_ground.var_value.n == 0.0 || a < REARM_BELOW) call_80_done = 0;
-    call_once(call_v1_done, rolling && within(a, v1 - CALLOUT_WINDOW, v1 + CALLOUT_WINDOW), CALLOUT_V1);
-    call_once(call_vr_done, rolling && within(a, vr - CALLOUT_WINDOW, vr + CALLOUT_WINDOW), CALLOUT_VR);
+    const double a = token_value(airspeed);
+    const bool rolling = named_flag(vf) && token_value(on_ground) == 1.0;
+    call_once(call_80_done, rolling && strictly_between(a, CALLOUT_80_ABOVE, CALLOUT_80_BELOW), CALLOUT_80_KNOTS);
+    if (token_value(on_ground) == 0.0 || a < REARM_BELOW) call_80_done = 0;
+    call_once(call_v1_done, rolling && strictly_between(a, v1 - CALLOUT_WINDOW, v1 + CALLOUT_WINDOW), CALLOUT_V1);
+    call_once(call_vr_done, rolling && strictly_between(a, vr - CALLOUT_WINDOW, vr + CALLOUT_WINDOW), CALLOUT_VR);
     if (a < REARM_BELOW) {
         call_v1_done = 0;
         call_vr_done = 0;
@@ -171,9 +165,9 @@ const GAUGE_SERVICES services = {pre_install, pre_initialize, pre_update, first_
 }  // namespace
 
 void capture_fuel_refs() {
-    fuel_ref = round_to_float(thousands(fuel_total.var_value.n));
-    fuel_ref_l = round_to_float(gallons_in_thousands_of_pounds(fuel_left_gal.var_value.n));
-    fuel_ref_r = round_to_float(gallons_in_thousands_of_pounds(fuel_right_gal.var_value.n));
+    fuel_ref = round_to_float(thousands(token_value(fuel_total)));
+    fuel_ref_l = round_to_float(gallons_in_thousands_of_pounds(token_value(fuel_left_gal)));
+    fuel_ref_r = round_to_float(gallons_in_thousands_of_pounds(token_value(fuel_right_gal)));
 }
 
 void gauge_service(GAUGEHDR*, int32_t service_id, uint32_t) { dispatch_service(services, first_draw_done, service_id); }

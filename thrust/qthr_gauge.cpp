@@ -10,6 +10,7 @@
 #error "ENGINE_NUMBER must be 1 or 2"
 #endif
 
+namespace qthr {
 namespace {
 
 // ---- bitmaps and geometry --------------------------------------------------
@@ -21,9 +22,14 @@ enum : int32_t {
     BMP_POWER_COVER = 0x1800,  // 0x1800 near-black cover, 0x1801 transparent
 };
 
+constexpr PIXPOINT GAUGE_ORIGIN = {0, 0};
 constexpr PIXPOINT DIAL_PIVOT = {110, 62};
 constexpr PIXPOINT NEEDLE_BITMAP_PIVOT = {0, 6};
+constexpr PIXPOINT READOUT_POS = {109, 10};
+constexpr PIXPOINT READOUT_BOX = {86, 50};
 constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr uint32_t NO_BACKGROUND = 0;
+constexpr int32_t TWO_STATES = 2;
 
 constexpr double EPR_MIN = 1.0;
 constexpr double EPR_MAX = 1.8;
@@ -37,10 +43,10 @@ int32_t power_state;
 int32_t first_draw_done;
 
 // Both builds refresh all four engine tokens, in this order.
-MODULE_VAR eng1_epr = token_var(0x276);
-MODULE_VAR eng1_running = token_var(0x271);
-MODULE_VAR eng2_running = token_var(0x284);
-MODULE_VAR eng2_epr = token_var(0x289);
+MODULE_VAR eng1_epr = token_var("eng1_epr");
+MODULE_VAR eng1_running = token_var("eng1_running");
+MODULE_VAR eng2_running = token_var("eng2_running");
+MODULE_VAR eng2_epr = token_var("eng2_epr");
 MODULE_VAR* const token_vars[] = {&eng1_epr, &eng1_running, &eng2_running, &eng2_epr};
 
 #if ENGINE_NUMBER == 1
@@ -67,7 +73,7 @@ void pre_initialize() { bind_named_vars(bindings); }
 
 void pre_update() {
     refresh_tokens(token_vars);
-    epr_value = round_to_float(1.1 * engine_epr.var_value.n);
+    epr_value = round_to_float(1.1 * token_value(engine_epr));
     for (const RATING_LIMIT& rating : rating_limits)
         if (named_flag(*rating.flag)) epr_limit = rating.limit;
     power_state = named_value(power);
@@ -85,7 +91,7 @@ void gauge_service(GAUGEHDR*, int32_t service_id, uint32_t) { dispatch_service(s
 
 // ---- element callbacks -----------------------------------------------------
 
-bool engine_is_running() { return engine_running.var_value.n > RUNNING_THRESHOLD; }
+bool engine_is_running() { return token_value(engine_running) > RUNNING_THRESHOLD; }
 
 double epr_needle_cb(ELEMENT_NEEDLE* element) {
     show_when(element->header, engine_is_running());
@@ -118,39 +124,25 @@ const NONLINEARITY limit_marker_table[] = {
 
 MOUSERECT mouse_rects[] = {mouse_parent(), mouse_end_parent(), mouse_end_table()};
 
-extern ELEMENT_STATIC_IMAGE dial;
-ELEMENT_HEADER* root_element = &dial.header;
-GAUGEHDR gauge = gauge_header(GAUGE_NAME, &root_element, mouse_rects, gauge_service);
+// In drawing order, each over the ones before it.
+constexpr auto chain = element_chain(
+    // the dial with its arc, marks and readout frame
+    element("dial", static_image(BMP_DIAL, GAUGE_ORIGIN)),
+    // digital readout, two decimals, unclamped
+    element("readout", string_box(READOUT_POS, READOUT_BOX, WHITE, NO_BACKGROUND, COURIER_STYLE, no_var(), readout_cb)),
+    // white pressure-ratio needle
+    element("epr_needle",
+            needle(BMP_EPR_NEEDLE, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), epr_needle_cb, epr_needle_table)),
+    // green limit marker of the selected thrust rating
+    element("limit_marker",
+            needle(BMP_LIMIT_MARKER, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), limit_marker_cb, limit_marker_table)),
+    // near-black cover while the panel has no power
+    element("power_cover", icon(BMP_POWER_COVER, GAUGE_ORIGIN, no_var(), power_cover_cb, TWO_STATES)));
 
-extern ELEMENT_STRING readout;
-extern ELEMENT_NEEDLE epr_needle, limit_marker;
-extern ELEMENT_ICON power_cover;
-
-ELEMENT_HEADER* after_dial[] = {&readout.header, nullptr};
-ELEMENT_HEADER* after_readout[] = {&epr_needle.header, nullptr};
-ELEMENT_HEADER* after_epr_needle[] = {&limit_marker.header, nullptr};
-ELEMENT_HEADER* after_limit_marker[] = {&power_cover.header, nullptr};
-
-}  // namespace
-
-GAUGE_NO_FAILURES;
-
-namespace {
-
-// 1: the dial with its arc, marks and readout frame
-ELEMENT_STATIC_IMAGE dial = static_image(BMP_DIAL, {0, 0}, &gauge, after_dial);
-// 2: digital readout, two decimals, unclamped
-ELEMENT_STRING readout =
-    string_box({109, 10}, {86, 50}, WHITE, 0, COURIER_STYLE, no_var(), readout_cb, &gauge, after_readout);
-// 3: white pressure-ratio needle
-ELEMENT_NEEDLE epr_needle = needle(BMP_EPR_NEEDLE, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), epr_needle_cb,
-                                   epr_needle_table, &gauge, after_epr_needle);
-// 4: green limit marker of the selected thrust rating
-ELEMENT_NEEDLE limit_marker = needle(BMP_LIMIT_MARKER, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), limit_marker_cb,
-                                     limit_marker_table, &gauge, after_limit_marker);
-// 5: near-black cover while the panel has no power
-ELEMENT_ICON power_cover = icon(BMP_POWER_COVER, {0, 0}, no_var(), power_cover_cb, 2, &gauge, nullptr);
+constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+    declare_gauge(&gauge, GAUGE_NAME, chain, mouse_rects, gauge_service);
 
 }  // namespace
+}  // namespace qthr
 
-GAUGE_MODULE(gauge);
+GAUGE_MODULE(qthr::gauge.header);

@@ -1,0 +1,166 @@
+// A gauge's element chain, written once: a table of rows in drawing order,
+// each the element's short name and its record. The links the panel walks
+// (each element's next-element list of one entry, null after the last) and
+// the gauge header that points at the root are made from the table at
+// compile time, into one static object; nothing is allocated.
+//
+//   constexpr auto chain = element_chain(
+//       element("dial", static_image(BMP_DIAL, GAUGE_ORIGIN)),
+//       element("needle", needle(...)));
+//   constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+//       declare_gauge(&gauge, "qname", chain, mouse_rects, gauge_service);
+//
+// The names stay in the table, which is constant: element_names(chain) and
+// element_position(chain, name) read them at compile time.
+#pragma once
+
+#include <stddef.h>
+
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "gauge_records.h"
+
+template <typename E>
+struct ELEMENT_ROW {
+    const char* name;
+    E record;   // as the kind's builder made it: no gauge, no link yet
+};
+
+template <typename E>
+constexpr ELEMENT_ROW<E> element(const char* name, E record) {
+    return ELEMENT_ROW<E>{name, record};
+}
+
+// The rows of a chain, or of a run of rows that a gauge makes from a table
+// of its own and sets into its chain as one piece.
+template <typename... E>
+struct ELEMENT_ROWS {
+    std::tuple<ELEMENT_ROW<E>...> rows;
+};
+
+namespace chain_detail {
+
+template <typename E>
+constexpr std::tuple<ELEMENT_ROW<E>> as_rows(const ELEMENT_ROW<E>& row) {
+    return std::tuple<ELEMENT_ROW<E>>(row);
+}
+template <typename... E>
+constexpr std::tuple<ELEMENT_ROW<E>...> as_rows(const ELEMENT_ROWS<E...>& run) {
+    return run.rows;
+}
+template <typename... E>
+constexpr ELEMENT_ROWS<E...> rows_of(const std::tuple<ELEMENT_ROW<E>...>& rows) {
+    return ELEMENT_ROWS<E...>{rows};
+}
+
+}  // namespace chain_detail
+
+// Rows and runs of rows, in drawing order, as one table.
+template <typename... Pieces>
+constexpr auto element_chain(const Pieces&... pieces) {
+    return chain_detail::rows_of(std::tuple_cat(chain_detail::as_rows(pieces)...));
+}
+
+// A run of rows made by `make(index_constant)` for each index of a gauge's table.
+template <size_t First, typename Make, size_t... I>
+constexpr auto element_run(Make make, std::index_sequence<I...>) {
+    return element_chain(make(std::integral_constant<size_t, First + I>{})...);
+}
+
+template <typename... E>
+constexpr size_t element_count(const ELEMENT_ROWS<E...>&) {
+    return sizeof...(E);
+}
+
+template <typename... E>
+constexpr std::array<std::string_view, sizeof...(E)> element_names(const ELEMENT_ROWS<E...>& chain) {
+    return std::apply([](const auto&... row) { return std::array<std::string_view, sizeof...(E)>{row.name...}; },
+                      chain.rows);
+}
+
+// The 1-based position in the chain (the root is 1), or 0 for no such name.
+template <typename... E>
+constexpr int32_t element_position(const ELEMENT_ROWS<E...>& chain, std::string_view name) {
+    const auto names = element_names(chain);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int32_t(i + 1);
+    return 0;
+}
+
+template <typename... E>
+constexpr bool element_names_unique(const ELEMENT_ROWS<E...>& chain) {
+    const auto names = element_names(chain);
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (names[i] == names[j] || names[i].empty()) return false;
+    return true;
+}
+
+// The phase routines stay empty: the service callback does their work. The
+// default width is 100 mm, the height is left to the panel.
+constexpr GAUGEHDR gauge_header(const char* name, ELEMENT_HEADER** root, MOUSERECT* mouse, GAUGE_CALLBACK callback) {
+    return GAUGEHDR{GAUGE_HEADER_VERSION, name, root, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, 100, 0, mouse, callback, 0, {0, 0, 0, 0}};
+}
+
+// The gauge as the panel sees it: header, the root variable it points at,
+// the element records and their next-element lists.
+template <typename Chain>
+struct GAUGE_RECORDS;
+
+template <typename... E>
+struct GAUGE_RECORDS<ELEMENT_ROWS<E...>> {
+    static constexpr size_t COUNT = sizeof...(E);
+    GAUGEHDR header;
+    ELEMENT_HEADER* root;
+    std::tuple<E...> elements;
+    ELEMENT_HEADER* links[COUNT][2];   // links[i]: what follows element i, then null
+};
+
+// Spelled with the chain's own type: GAUGE_DECLARATION<decltype(chain)>.
+template <typename Chain>
+using GAUGE_DECLARATION = GAUGE_RECORDS<std::remove_cv_t<Chain>>;
+
+namespace chain_detail {
+
+template <size_t I, typename D>
+constexpr ELEMENT_HEADER* header_at(D* self) {
+    if constexpr (I < D::COUNT)
+        return &std::get<I>(self->elements).header;
+    else
+        return nullptr;
+}
+
+template <size_t I, typename D, typename E>
+constexpr E linked(const E& record, D* self) {
+    E out = record;
+    out.header.gauge_header = &self->header;
+    out.header.next_element = I + 1 < D::COUNT ? self->links[I] : nullptr;
+    return out;
+}
+
+template <typename D, typename... E, size_t... I>
+constexpr D declare(D* self, const char* name, const ELEMENT_ROWS<E...>& chain, MOUSERECT* mouse,
+                    GAUGE_CALLBACK callback, std::index_sequence<I...>) {
+    if (!element_names_unique(chain)) throw "every element of a chain needs a name of its own";
+    return D{
+        gauge_header(name, &self->root, mouse, callback),
+        header_at<0>(self),
+        {linked<I>(std::get<I>(chain.rows).record, self)...},
+        {{header_at<I + 1>(self), nullptr}...},
+    };
+}
+
+}  // namespace chain_detail
+
+template <typename... E>
+constexpr GAUGE_RECORDS<ELEMENT_ROWS<E...>> declare_gauge(GAUGE_RECORDS<ELEMENT_ROWS<E...>>* self,
+                                                              const char* name, const ELEMENT_ROWS<E...>& chain,
+                                                              MOUSERECT* mouse, GAUGE_CALLBACK callback) {
+    static_assert(sizeof...(E) >= 1, "a chain starts with its root");
+    return chain_detail::declare(self, name, chain, mouse, callback, std::index_sequence_for<E...>{});
+}

@@ -1,0 +1,150 @@
+// Text of the string elements: one bounded print per call into the buffer
+// the panel gave the element, skipped when the element's last print must
+// have left the same text.
+#pragma once
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <type_traits>
+
+#include "gauge_records.h"
+
+// One bounded print into the buffer the panel gave the string element.
+inline void print_text_now(ELEMENT_STRING* element, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+inline void print_text_now(ELEMENT_STRING* element, const char* format, ...) {
+    if (!element->string || element->string_size <= 0) return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(element->string, size_t(element->string_size), format, args);
+    va_end(args);
+}
+
+// Formatting is most of what a cycle costs, and most texts do not change
+// from one cycle to the next. Each string element remembers the format,
+// buffer and numbers of its last print; an identical print, or one whose
+// numbers must give the same text, is skipped, since the buffer (the
+// element's own) still holds that text.
+struct PRINT_MEMO {
+    const ELEMENT_STRING* element;
+    const char* format;
+    const char* buffer;
+    int32_t size;
+    int32_t length;
+    int32_t decimals;          // of `format`'s one number; -1: not such a format
+    bool keyed;                // `key` is the last number's rounded key
+    double key;                // what the text depends on (see rounded_key)
+    unsigned char args[32];    // the numbers as they were passed
+};
+
+enum { PRINT_MEMO_SLOTS = 128 };
+inline PRINT_MEMO print_memos[PRINT_MEMO_SLOTS];
+
+inline PRINT_MEMO* print_memo_for(const ELEMENT_STRING* element) {
+    size_t slot = (reinterpret_cast<uintptr_t>(element) >> 4) % PRINT_MEMO_SLOTS;
+    for (int probe = 0; probe < PRINT_MEMO_SLOTS; ++probe, slot = (slot + 1) % PRINT_MEMO_SLOTS) {
+        PRINT_MEMO& memo = print_memos[slot];
+        if (memo.element == element) return &memo;
+        if (!memo.element) {
+            memo.element = element;
+            return &memo;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+constexpr bool memo_arg_ok = std::is_arithmetic_v<T>;
+
+inline int32_t pack_memo_args(unsigned char*) { return 0; }
+template <typename T, typename... Rest>
+inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
+    memcpy(out, &first, sizeof first);
+    return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
+}
+
+// A format that prints one number with up to three decimals ("%3.0f",
+// "%4.1f", "TO%200.0f"): its decimals, or -1 for any other format.
+inline int32_t fixed_decimals(const char* format) {
+    const char* p = strchr(format, '%');
+    if (!p || strchr(p + 1, '%')) return -1;
+    for (++p; *p == '0' || *p == '-' || *p == '+' || *p == ' '; ++p) {
+    }
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p[0] != '.' || p[1] < '0' || p[1] > '3' || p[2] != 'f') return -1;
+    return p[1] - '0';
+}
+
+// printf rounds a number's exact value to its decimals. The number times
+// 10^decimals is within half a unit in the last place of the exact product,
+// so unless it lies next to a half, its nearest whole number tells the text:
+// two numbers with the same key print alike. A number next to a half (or a
+// half itself, which the C library rounds its own way), NaN and the
+// infinities have no key and always print.
+inline bool rounded_key(int32_t decimals, double value, double& key) {
+    static const double scale[] = {1, 10, 100, 1000};
+    const double scaled = value * scale[decimals];
+    key = nearbyint(scaled);
+    const double from_half = fabs(fabs(scaled - key) - 0.5);
+    if (decimals == 0) return from_half > 0;   // exact: only the half itself is in doubt
+    const double ulp = nextafter(fabs(scaled), INFINITY) - fabs(scaled);
+    return from_half > 8 * ulp;
+}
+
+template <typename... Args>
+inline bool one_number_key(int32_t decimals, double& key, Args... args) {
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...))
+        return decimals >= 0 && rounded_key(decimals, double(args)..., key);
+    else
+        return false;
+}
+
+// printf spells a NaN with its sign bit set "-nan" with one C library and
+// "nan" with another; the gauges' texts are the same on every system, so a
+// NaN is printed without its sign.
+template <typename T>
+inline T printable(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return isnan(value) ? fabs(value) : value;
+    else
+        return value;
+}
+
+// A print with numbers only is remembered; one with a text argument (whose
+// contents may change behind the same pointer) always prints.
+template <typename... Args>
+inline void print_text(ELEMENT_STRING* element, const char* format, Args... args) {
+    constexpr size_t bytes = (sizeof(Args) + ... + 0);
+    if constexpr (bytes <= sizeof(PRINT_MEMO::args) && (memo_arg_ok<Args> && ...)) {
+        PRINT_MEMO* memo = print_memo_for(element);
+        unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
+        const int32_t length = pack_memo_args(packed, args...);
+        const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
+                                memo->size == element->string_size && memo->length == length;
+        if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
+        const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
+        double key = 0;
+        const bool keyed = one_number_key(decimals, key, args...);
+        const bool same_text = keyed && same_place && memo->keyed && memcmp(&memo->key, &key, sizeof key) == 0;
+        if (!same_text) print_text_now(element, format, printable(args)...);
+        if (memo) {
+            memo->format = format;
+            memo->buffer = element->string;
+            memo->size = element->string_size;
+            memo->length = length;
+            memo->decimals = decimals;
+            memcpy(memo->args, packed, sizeof packed);
+            memo->keyed = keyed;
+            memo->key = key;
+        }
+    } else {
+        print_text_now(element, format, printable(args)...);
+    }
+}
