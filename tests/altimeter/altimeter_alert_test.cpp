@@ -253,24 +253,24 @@ TEST_F(AltimeterTest, ClicksReachTheFirstRectangleThatHoldsThem) {
     struct Case {
         int32_t x, y;
         int steps;          // change of the marker
-        const char* key;    // the key event sent, or null
+        uint32_t key;       // the key event sent, or 0
     };
+    constexpr uint32_t UP = KEY_BARO_UP, DOWN = KEY_BARO_DOWN, NONE = 0;
     const Case cases[] = {
-        {240, 230, 1, nullptr},   {233, 210, 1, nullptr},   {254, 252, 1, nullptr},  {255, 230, 0, nullptr},
-        {220, 230, -1, nullptr},  {208, 252, -1, nullptr},  {231, 230, -1, nullptr}, {232, 230, 0, nullptr},
-        {240, 209, 0, nullptr},   {26, 230, 0, "65883:0"},  {24, 216, 0, "65883:0"}, {30, 256, 0, "65883:0"},
-        {26, 258, 0, "65883:0"},  {52, 230, 0, "65883:0"},  {10, 230, 0, "65884:0"}, {26, 215, 0, "65884:0"},
-        {1, 214, 0, "65884:0"},   {23, 256, 0, "65884:0"},  {0, 230, 0, nullptr},    {53, 230, 0, nullptr},
-        {26, 259, 0, nullptr},    {130, 130, 0, nullptr},   {-5, -5, 0, nullptr},
+        {240, 230, 1, NONE}, {233, 210, 1, NONE},  {254, 252, 1, NONE},  {255, 230, 0, NONE}, {220, 230, -1, NONE},
+        {208, 252, -1, NONE}, {231, 230, -1, NONE}, {232, 230, 0, NONE},  {240, 209, 0, NONE}, {26, 230, 0, UP},
+        {24, 216, 0, UP},    {30, 256, 0, UP},     {26, 258, 0, UP},     {52, 230, 0, UP},    {10, 230, 0, DOWN},
+        {26, 215, 0, DOWN},  {1, 214, 0, DOWN},    {23, 256, 0, DOWN},   {0, 230, 0, NONE},   {53, 230, 0, NONE},
+        {26, 259, 0, NONE},  {130, 130, 0, NONE},  {-5, -5, 0, NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("click " + std::to_string(c.x) + "," + std::to_string(c.y));
         const double before = shown(REF_MARKER);
         const bool handled = panel().click(g(), c.x, c.y);
-        EXPECT_EQ(handled, c.steps != 0 || c.key != nullptr);
+        EXPECT_EQ(handled, c.steps != 0 || c.key != NONE);
         cycle();
         EXPECT_EQ(shown(REF_MARKER), before + c.steps);
-        const Strings expected = c.key ? Strings{std::string("key ") + c.key} : Strings{};
+        const Strings expected = c.key != NONE ? Strings{"key " + key_detail(c.key)} : Strings{};
         EXPECT_EQ(events_seen(), expected);
     }
 }
@@ -278,7 +278,7 @@ TEST_F(AltimeterTest, ClicksReachTheFirstRectangleThatHoldsThem) {
 TEST_F(AltimeterTest, KnobClicksInATraceShowAsKeyEvents) {
     const auto dir = paneltest::scratch_dir();
     paneltest::write_file(dir / "trace.csv",
-                          "0x4a,click\n"
+                          token_column(ALTITUDE) + ",click\n"
                           "1000,qheightind:26:230\n"
                           ",qheightind:10:230;qheightind:26:215;qheightind:26:230\n"
                           ",qheightind:240:230;qheightind:130:130\n");
@@ -287,9 +287,11 @@ TEST_F(AltimeterTest, KnobClicksInATraceShowAsKeyEvents) {
                                                   (dir / "events.csv").string(), "--dump", (dir / "dump.csv").string()});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<Strings> expected = {
-        {"cycle", "gauge", "event", "detail"},     {"1", "qheightind", "key", "65883:0"},
-        {"2", "qheightind", "key", "65884:0"},     {"2", "qheightind", "key", "65884:0"},
-        {"2", "qheightind", "key", "65883:0"},
+        {"cycle", "gauge", "event", "detail"},
+        {"1", "qheightind", "key", key_detail(KEY_BARO_UP)},
+        {"2", "qheightind", "key", key_detail(KEY_BARO_DOWN)},
+        {"2", "qheightind", "key", key_detail(KEY_BARO_DOWN)},
+        {"2", "qheightind", "key", key_detail(KEY_BARO_UP)},
     };
     EXPECT_EQ(paneltest::read_csv(dir / "events.csv"), expected);
     const std::string dump = paneltest::read_file(dir / "dump.csv");
@@ -300,7 +302,8 @@ TEST_F(AltimeterTest, KnobClicksInATraceShowAsKeyEvents) {
 TEST_F(AltimeterTest, CalloutInATraceShowsAsASoundEvent) {
     const auto dir = paneltest::scratch_dir();
     paneltest::write_file(dir / "trace.csv",
-                          "0x4a,0x6d,0x3c,vf\n"
+                          token_column(ALTITUDE) + "," + token_column(SELECTED_ALTITUDE) + "," +
+                              token_column(ON_GROUND) + ",vf\n"
                           "5000,10000,0,1\n"
                           "9500,,,\n"
                           "9600,,,\n");

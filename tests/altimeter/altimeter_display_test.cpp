@@ -259,7 +259,7 @@ TEST_F(AltimeterTest, MillibarDrums) {
 // The horizontal callbacks return the horizontal variable itself; with a
 // token put in that variable they follow it.
 TEST_F(AltimeterTest, HorizontalChannelHandsBackItsVariable) {
-    constexpr int32_t probe_token = 0x157;
+    constexpr int32_t probe_token = token_number("wind_speed");  // one no drum reads
     set(probe_token, 7.25);
     for (int element = ALT_LAST_TWO; element <= MB_THOUSANDS; ++element) {
         SCOPED_TRACE("element " + std::to_string(element));

@@ -1,6 +1,7 @@
 #include "altimeter_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace alttest {
 
@@ -25,5 +26,13 @@ std::vector<std::string> AltimeterTest::events_seen() {
     }
     return seen;
 }
+
+std::string token_column(int32_t token) {
+    char header[16];
+    snprintf(header, sizeof header, "0x%x", unsigned(token));
+    return header;
+}
+
+std::string key_detail(uint32_t event) { return std::to_string(event) + ":0"; }
 
 }  // namespace alttest

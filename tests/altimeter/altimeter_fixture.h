@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "token_catalogue.h"
 
 namespace alttest {
 
@@ -36,17 +37,22 @@ enum Element {
 };
 
 enum : int32_t {
-    ON_GROUND = 0x3C,
-    ALTITUDE = 0x4A,
-    BARO_MB = 0x4B,
-    BARO_INHG = 0x4C,
-    SELECTED_ALTITUDE = 0x6D,
-    AVAILABLE = 0x301,
+    ON_GROUND = token_number("on_ground"),
+    ALTITUDE = token_number("altitude"),
+    BARO_MB = token_number("baro_mb"),
+    BARO_INHG = token_number("baro_inhg"),
+    SELECTED_ALTITUDE = token_number("selected_altitude"),
+    AVAILABLE = token_number("altimeter_available"),
 };
 
 constexpr int X = 0, Y = 1;
 
-inline const char* const ONE_TO_GO = "sound\\rw302onetogo.wav";
+inline const char* const ONE_TO_GO = CALLOUT_ONE_TO_GO;
+
+// A trace's column header for a token.
+std::string token_column(int32_t token);
+// The detail of a key event as the events file gives it, value 0.
+std::string key_detail(uint32_t event);
 
 class AltimeterTest : public paneltest::PanelTest {
 protected:

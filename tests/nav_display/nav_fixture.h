@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "token_catalogue.h"
 
 namespace navtest {
 
@@ -62,35 +63,35 @@ enum Channel : int { X = 0, Y = 1, ANGLE = 2 };
 
 // Tokens by the names the tests use.
 enum Token : int32_t {
-    UTC_HOUR = 0x6,
-    UTC_MINUTE = 0x7,
-    NAV1_FREQUENCY = 0x18,
-    NAV1_DME = 0x1f,
-    NAV2_DME = 0x23,
-    NAV1_DEVIATION = 0x28,
-    GLIDESLOPE_DEVIATION = 0x29,
-    GLIDESLOPE_FLAG = 0x2c,
-    NAV1_SIGNAL = 0x31,
-    NAV2_SIGNAL = 0x3a,
-    NAV2_BEARING = 0x3b,
-    AIRSPEED = 0x3d,
-    VERTICAL_SPEED = 0x41,
-    ALTITUDE = 0x4a,
-    HEADING = 0x51,
-    SELECTED_HEADING = 0x6b,
-    SELECTED_ALTITUDE = 0x6d,
-    HEADING_FAILURE = 0x11a,
-    WIND_SPEED_TOKEN = 0x157,
-    WIND_DIRECTION = 0x158,
-    NAV1_BEARING = 0x226,
-    MAGNETIC_VARIATION = 0x33e,
-    GROUND_SPEED = 0x340,
-    WAYPOINT_DISTANCE_TOKEN = 0x343,
-    CROSS_TRACK = 0x345,
-    WAYPOINT_ID = 0x347,
-    DESIRED_TRACK = 0x34f,
-    TO_FROM = 0x355,
-    SELECTED_COURSE = 0x356,
+    UTC_HOUR = token_number("gmt_hour"),
+    UTC_MINUTE = token_number("gmt_minute"),
+    NAV1_FREQUENCY = token_number("nav1_frequency"),
+    NAV1_DME = token_number("nav1_dme"),
+    NAV2_DME = token_number("nav2_dme"),
+    NAV1_DEVIATION = token_number("nav1_course_deviation"),
+    GLIDESLOPE_DEVIATION = token_number("nav1_glideslope_deviation"),
+    GLIDESLOPE_FLAG = token_number("nav1_glideslope_flag"),
+    NAV1_SIGNAL = token_number("nav1_signal"),
+    NAV2_SIGNAL = token_number("nav2_signal"),
+    NAV2_BEARING = token_number("nav2_relative_bearing"),
+    AIRSPEED = token_number("ias"),
+    VERTICAL_SPEED = token_number("vertical_speed"),
+    ALTITUDE = token_number("altitude"),
+    HEADING = token_number("heading"),
+    SELECTED_HEADING = token_number("selected_heading"),
+    SELECTED_ALTITUDE = token_number("selected_altitude"),
+    HEADING_FAILURE = token_number("heading_failure"),
+    WIND_SPEED_TOKEN = token_number("wind_speed"),
+    WIND_DIRECTION = token_number("wind_direction"),
+    NAV1_BEARING = token_number("nav1_relative_bearing"),
+    MAGNETIC_VARIATION = token_number("magnetic_variation"),
+    GROUND_SPEED = token_number("ground_speed"),
+    WAYPOINT_DISTANCE_TOKEN = token_number("waypoint_distance"),
+    CROSS_TRACK = token_number("cross_track"),
+    WAYPOINT_ID = token_number("waypoint_id"),
+    DESIRED_TRACK = token_number("desired_track"),
+    TO_FROM = token_number("nav1_to_from"),
+    SELECTED_COURSE = token_number("nav1_course"),
 };
 
 constexpr double METRES_PER_NM = 1850.0;

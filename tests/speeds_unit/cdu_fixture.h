@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "token_catalogue.h"
 
 namespace cdutest {
 
@@ -52,24 +53,24 @@ const std::vector<KeyArea>& key_areas();
 const KeyArea& area(Key key);
 
 enum : int32_t {
-    GMT_HOUR = 0x6,
-    GMT_MINUTE = 0x7,
-    ON_GROUND = 0x3C,
-    AIRSPEED = 0x3D,
-    MACH = 0x40,
-    ALTITUDE = 0x4A,
-    FUEL_RIGHT = 0x12F,
-    FUEL_LEFT = 0x130,
-    OUTSIDE_TEMP = 0x155,
-    WIND_SPEED = 0x157,
-    WIND_DIRECTION = 0x158,
-    CROSSWIND = 0x228,
-    FUEL_WEIGHT = 0x317,
+    GMT_HOUR = token_number("gmt_hour"),
+    GMT_MINUTE = token_number("gmt_minute"),
+    ON_GROUND = token_number("on_ground"),
+    AIRSPEED = token_number("ias"),
+    MACH = token_number("mach"),
+    ALTITUDE = token_number("altitude"),
+    FUEL_RIGHT = token_number("fuel_right"),
+    FUEL_LEFT = token_number("fuel_left"),
+    OUTSIDE_TEMP = token_number("outside_air_temperature"),
+    WIND_SPEED = token_number("wind_speed"),
+    WIND_DIRECTION = token_number("wind_direction"),
+    CROSSWIND = token_number("crosswind"),
+    FUEL_WEIGHT = token_number("fuel_weight"),
 };
 
-inline const char* const CALL_80 = "sound\\rw30280knots.wav";
-inline const char* const CALL_V1 = "sound\\rw302v1.wav";
-inline const char* const CALL_VR = "sound\\rw302vr.wav";
+inline const char* const CALL_80 = CALLOUT_80_KNOTS;
+inline const char* const CALL_V1 = CALLOUT_V1;
+inline const char* const CALL_VR = CALLOUT_VR;
 
 inline const std::vector<std::string>& published_names() {
     static const std::vector<std::string> names = {"v1",  "vr", "v2",  "vref20",   "vref25", "vref30", "tas",

@@ -2,12 +2,16 @@
 #include <cmath>
 
 #include "panel_fixture.h"
+#include "token_catalogue.h"
 
 namespace {
 
 using paneltest::PanelTest;
 
 constexpr int READOUT = 2, NEEDLE = 3, MARKER = 4, COVER = 5;
+
+constexpr int32_t ENG1_EPR = token_number("eng1_epr"), ENG1_RUNNING = token_number("eng1_running");
+constexpr int32_t ENG2_EPR = token_number("eng2_epr"), ENG2_RUNNING = token_number("eng2_running");
 
 struct Engine {
     const char* gauge;
@@ -16,7 +20,8 @@ struct Engine {
     int32_t other_epr_token;
     int32_t other_running_token;
 };
-const Engine engines[] = {{"qthr1", 0x276, 0x271, 0x289, 0x284}, {"qthr2", 0x289, 0x284, 0x276, 0x271}};
+const Engine engines[] = {{"qthr1", ENG1_EPR, ENG1_RUNNING, ENG2_EPR, ENG2_RUNNING},
+                            {"qthr2", ENG2_EPR, ENG2_RUNNING, ENG1_EPR, ENG1_RUNNING}};
 
 class ThrustTest : public PanelTest {
 protected:
@@ -132,8 +137,8 @@ TEST_F(ThrustTest, CoverStateFollowsPower) {
 TEST_F(ThrustTest, FirstPreDrawStoresStartValuesOnce) {
     load({"qthr1"});
     const int g = gauge("qthr1");
-    set(0x276, 1.2);
-    set(0x271, 50);
+    set(ENG1_EPR, 1.2);
+    set(ENG1_RUNNING, 50);
     set_switch("clb", 1);
     set_switch("power", 1);
     panel().call_service(g, PANEL_SERVICE_PRE_UPDATE);
@@ -157,10 +162,10 @@ TEST_F(ThrustTest, FirstPreDrawStoresStartValuesOnce) {
 
 TEST_F(ThrustTest, ServiceIdsOtherThanInitializeUpdateAndDrawChangeNothing) {
     const int g = gauge("qthr1");
-    set(0x276, 1.2);
-    set(0x271, 50);
+    set(ENG1_EPR, 1.2);
+    set(ENG1_RUNNING, 50);
     cycle();
-    set(0x276, 1.6);
+    set(ENG1_EPR, 1.6);
     set_switch("crz", 1);
     set_switch("power", 1);
     for (int32_t id : {0, 1, 2, 3, 5, 7, 8, 9, 11, 12, 13, 14, 100, -1, INT32_MAX, INT32_MIN})
@@ -177,8 +182,8 @@ TEST_F(ThrustTest, UnpublishedSwitchesReadZero) {
     load({"qthr1"}, {});
     cycle();
     EXPECT_FALSE(panel().registry().is_published("power"));
-    set(0x276, 1.2);
-    set(0x271, 50);
+    set(ENG1_EPR, 1.2);
+    set(ENG1_RUNNING, 50);
     cycle(2);
     EXPECT_EQ(value("qthr1", COVER), 0.0);
     EXPECT_EQ(value("qthr1", MARKER), double(1.3f));
