@@ -91,12 +91,15 @@ constexpr int32_t element_position(const ELEMENT_ROWS<E...>& chain, std::string_
     return 0;
 }
 
+// Every element has a name, and no two have the same.
 template <typename... E>
 constexpr bool element_names_unique(const ELEMENT_ROWS<E...>& chain) {
     const auto names = element_names(chain);
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) return false;
         for (size_t j = i + 1; j < names.size(); ++j)
-            if (names[i] == names[j] || names[i].empty()) return false;
+            if (names[i] == names[j]) return false;
+    }
     return true;
 }
 

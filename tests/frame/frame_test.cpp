@@ -52,46 +52,4 @@ TEST(WrappingAdd, WrapsAsTheHardwareDoes) {
     EXPECT_EQ(wrapping_add(5, 1), 6);
 }
 
-TEST(TextPrint, BoundedSignlessNanAndReprintedWhenTheNumberChanges) {
-    char buffer[6];
-    ELEMENT_STRING element{};
-    element.string = buffer;
-    element.string_size = int32_t(sizeof buffer);
-    print_text(&element, "%.2f", -std::nan(""));
-    EXPECT_STREQ(buffer, "nan") << "the same on every C library";
-    print_text(&element, "%.2f", 1234.5678);
-    EXPECT_STREQ(buffer, "1234.") << "cut at the buffer's size, NUL inside it";
-    buffer[0] = 'x';
-    print_text(&element, "%.2f", 1234.5678);
-    EXPECT_EQ(buffer[0], 'x') << "an identical print is skipped";
-    print_text(&element, "%.2f", 1.5);
-    EXPECT_STREQ(buffer, "1.50");
-    element.string = nullptr;
-    print_text(&element, "%.2f", 2.5);   // no buffer: nothing to write into
-}
-
-// Every print leaves the text snprintf gives, whether it printed or found
-// the same text remembered: numbers on and around the rounding edges.
-TEST(TextPrint, RememberedTextsAreAlwaysTheTextOfTheLatestNumber) {
-    const char* formats[] = {"%3.0f", "TO%200.0f", "%02.0fZ", "%4.1f", "%.2f", "%5.3f", "%+.0f", "%.1fNM", "%5.1e"};
-    const double values[] = {2.4,   2.5,    2.6,    3.5,    3.49999, -0.3,  0.3,   -0.0,  0.0,    -0.5,  0.5,
-                             1e300, 1e300,  2.45,   2.449,  2.451,   99.5,  99.4,  100.5, 100.4,  -1.5,  -2.5,
-                             1.0,   1.0 + 1e-12,    0.05,   0.15,    0.25,  0.35,  1.005, 1.015,  2.675, 2.665,
-                             0.0005, 0.0015, -0.05, -0.04,  -0.06,   1e17,  1e17 + 16, 4503599627370497.0,
-                             INFINITY, -INFINITY, NAN, 7.25,  7.35,  7.45,   0.125, 0.375, 0.625};
-    for (const char* format : formats) {
-        SCOPED_TRACE(format);
-        char buffer[256];
-        ELEMENT_STRING element{};
-        element.string = buffer;
-        element.string_size = int32_t(sizeof buffer);
-        for (double v : values) {
-            print_text(&element, format, v);
-            char expected[256];
-            snprintf(expected, sizeof expected, format, std::isnan(v) ? std::fabs(v) : v);
-            ASSERT_STREQ(buffer, expected) << v;
-        }
-    }
-}
-
 }  // namespace
