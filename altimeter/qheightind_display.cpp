@@ -113,7 +113,8 @@ constexpr auto chain = element_chain(
     // last two digits of the altitude, rolling
     element("alt_last_two",
             moving_image(BMP_ALT_LAST_TWO, ALT_LAST_TWO_POS, drum_x, altitude_drum(rolling_drum_cb<100>, 99.0))),
-    element("alt_hundreds", moving_image(BMP_ALT_HUNDREDS, ALT_HUNDREDS_POS, drum_x, altitude_drum(digit_drum_cb<100>))),
+    element("alt_hundreds",
+            moving_image(BMP_ALT_HUNDREDS, ALT_HUNDREDS_POS, drum_x, altitude_drum(digit_drum_cb<100>))),
     element("alt_thousands",
             moving_image(BMP_ALT_THOUSANDS, ALT_THOUSANDS_POS, drum_x, altitude_drum(digit_drum_cb<1000>))),
     // the green flag stands for zero

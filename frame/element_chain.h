@@ -65,10 +65,20 @@ constexpr auto element_chain(const Pieces&... pieces) {
     return chain_detail::rows_of(std::tuple_cat(chain_detail::as_rows(pieces)...));
 }
 
-// A run of rows made by `make(index_constant)` for each index of a gauge's table.
-template <size_t First, typename Make, size_t... I>
-constexpr auto element_run(Make make, std::index_sequence<I...>) {
-    return element_chain(make(std::integral_constant<size_t, First + I>{})...);
+namespace chain_detail {
+
+template <size_t FIRST, typename Make, size_t... I>
+constexpr auto run_of(Make make, std::index_sequence<I...>) {
+    return element_chain(make(std::integral_constant<size_t, FIRST + I>{})...);
+}
+
+}  // namespace chain_detail
+
+// COUNT rows from a gauge's own table: make(index) gives the row of each
+// index from FIRST on, the index a compile-time constant.
+template <size_t FIRST, size_t COUNT, typename Make>
+constexpr auto element_run(Make make) {
+    return chain_detail::run_of<FIRST>(make, std::make_index_sequence<COUNT>{});
 }
 
 template <typename... E>

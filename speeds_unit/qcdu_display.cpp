@@ -102,76 +102,79 @@ struct DISPLAY_LINE {
     double (*value)(const ELEMENT_STRING& line);
 };
 
-// One row per display line, in line order; lines 1 to 31 are drawn after
-// the page images, 32 and 33 after the T patch.
+// One row per display line, in line order. The lines up to the wind
+// component are drawn under the T patch, the rest over it.
 constexpr DISPLAY_LINE display_lines[] = {
     // FUEL
-    {"line_fuel", {62, 85}, 250, PERF_GREEN, FUEL_WEIGHT, on(PERF_INIT), false, "%4.1f", own_fuel},
+    {"fuel", {62, 85}, 250, PERF_GREEN, FUEL_WEIGHT, on(PERF_INIT), false, "%4.1f", own_fuel},
     // ZFW
-    {"line_zfw", {54, 110}, 258, PERF_GREEN, NONE, on(PERF_INIT), false, "%.1f", zfw_value},
+    {"zfw", {54, 110}, 258, PERF_GREEN, NONE, on(PERF_INIT), false, "%.1f", zfw_value},
     // GROSS WT
-    {"line_gross_wt", {54, 60}, 258, PERF_GREEN, FUEL_WEIGHT, on(PERF_INIT, APPROACH_REF), false, "%.1f", own_gross_weight},
+    {"gross_wt", {54, 60}, 258, PERF_GREEN, FUEL_WEIGHT, on(PERF_INIT, APPROACH_REF), false, "%.1f", own_gross_weight},
     // RESERVES
-    {"line_reserves", {70, 135}, 242, PERF_GREEN, NONE, on(PERF_INIT), false, "%.1f", reserves_value},
+    {"reserves", {70, 135}, 242, PERF_GREEN, NONE, on(PERF_INIT), false, "%.1f", reserves_value},
     // COST INDEX
-    {"line_cost_index", {62, 160}, 250, PERF_GREEN, NONE, on(PERF_INIT), false, "%.0f", cost_index_value},
+    {"cost_index", {62, 160}, 250, PERF_GREEN, NONE, on(PERF_INIT), false, "%.0f", cost_index_value},
     // CRZ ALT
-    {"line_perf_crz_alt", {217, 60}, 95, SCREEN_GREEN, NONE, on(PERF_INIT), false, "%5.0f", crz_alt_value},
+    {"perf_crz_alt", {217, 60}, 95, SCREEN_GREEN, NONE, on(PERF_INIT), false, "%5.0f", crz_alt_value},
     // CRZ ALT
-    {"line_econ_crz_alt", {54, 60}, 258, SCREEN_GREEN, NONE, on(ECON_CLB, ECON_CRZ), false, "%5.0f", crz_alt_value},
+    {"econ_crz_alt", {54, 60}, 258, SCREEN_GREEN, NONE, on(ECON_CLB, ECON_CRZ), false, "%5.0f", crz_alt_value},
     // WIND, direction
-    {"line_wind_direction", {123, 60}, 189, SCREEN_GREEN, WIND_DIRECTION, on(PROGRESS), false, "%03.0f", own_value},
+    {"wind_direction", {123, 60}, 189, SCREEN_GREEN, WIND_DIRECTION, on(PROGRESS), false, "%03.0f", own_value},
     // WIND, speed
-    {"line_wind_speed", {165, 60}, 147, SCREEN_GREEN, WIND_SPEED, on(PROGRESS), false, "%02.0f", own_value},
+    {"wind_speed", {165, 60}, 147, SCREEN_GREEN, WIND_SPEED, on(PROGRESS), false, "%02.0f", own_value},
     // SAT
-    {"line_sat", {222, 110}, 90, SCREEN_GREEN, OUTSIDE_TEMP, on(PROGRESS), false, "%3.0f", own_value},
+    {"sat", {222, 110}, 90, SCREEN_GREEN, OUTSIDE_TEMP, on(PROGRESS), false, "%3.0f", own_value},
     // TAS
-    {"line_tas", {54, 110}, 258, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", tas_value},
+    {"tas", {54, 110}, 258, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", tas_value},
     // FUEL QTY TOTALIZER
-    {"line_fuel_totalizer", {54, 185}, 258, SCREEN_GREEN, FUEL_WEIGHT, on(PROGRESS), false, "%4.1f", own_fuel},
+    {"fuel_totalizer", {54, 185}, 258, SCREEN_GREEN, FUEL_WEIGHT, on(PROGRESS), false, "%4.1f", own_fuel},
     // FUEL QTY CALCULATED
-    {"line_fuel_calculated", {230, 185}, 82, SCREEN_GREEN, FUEL_WEIGHT, on(PROGRESS), false, "%4.1f", own_fuel_calculated},
+    {"fuel_calculated", {230, 185}, 82, SCREEN_GREEN, FUEL_WEIGHT, on(PROGRESS), false, "%4.1f", own_fuel_calculated},
     // FUEL USED TOT
-    {"line_fuel_used", {147, 135}, 165, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_value},
+    {"fuel_used", {147, 135}, 165, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_value},
     // FUEL USED L
-    {"line_fuel_used_l", {62, 135}, 250, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_l_value},
+    {"fuel_used_l", {62, 135}, 250, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_l_value},
     // FUEL USED R
-    {"line_fuel_used_r", {225, 135}, 87, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_r_value},
+    {"fuel_used_r", {225, 135}, 87, SCREEN_GREEN, NONE, on(PROGRESS), false, "%4.1f", fuel_used_r_value},
     // GW
-    {"line_takeoff_gw", {127, 135}, 185, SCREEN_GREEN, FUEL_WEIGHT, on(TAKEOFF_REF), false, "%5.1f", own_gross_weight},
+    {"takeoff_gw", {127, 135}, 185, SCREEN_GREEN, FUEL_WEIGHT, on(TAKEOFF_REF), false, "%5.1f", own_gross_weight},
     // FLAPS
-    {"line_flaps", {142, 85}, 170, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%2.0f", flaps_value},
+    {"flaps", {142, 85}, 170, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%2.0f", flaps_value},
     // ACTUAL WIND, direction
-    {"line_actual_wind_direction", {192, 110}, 120, SCREEN_GREEN, WIND_DIRECTION, on(ECON_CRZ), false, "%03.0f", own_value},
+    {"actual_wind_direction", {192, 110}, 120, SCREEN_GREEN, WIND_DIRECTION, on(ECON_CRZ), false, "%03.0f", own_value},
     // ACTUAL WIND, speed
-    {"line_actual_wind_speed", {234, 110}, 78, SCREEN_GREEN, WIND_SPEED, on(ECON_CRZ), false, "%02.0f", own_value},
+    {"actual_wind_speed", {234, 110}, 78, SCREEN_GREEN, WIND_SPEED, on(ECON_CRZ), false, "%02.0f", own_value},
     // GMT, hour
-    {"line_gmt_hour", {54, 160}, 258, SCREEN_GREEN, GMT_HOUR, on(POS_INIT), false, "%02.0f:", own_value},
+    {"gmt_hour", {54, 160}, 258, SCREEN_GREEN, GMT_HOUR, on(POS_INIT), false, "%02.0f:", own_value},
     // GMT, minute
-    {"line_gmt_minute", {77, 160}, 235, SCREEN_GREEN, GMT_MINUTE, on(POS_INIT), false, "%02.0f", own_value},
+    {"gmt_minute", {77, 160}, 235, SCREEN_GREEN, GMT_MINUTE, on(POS_INIT), false, "%02.0f", own_value},
     // ECON SPD
-    {"line_econ_spd", {62, 85}, 250, SCREEN_GREEN, NONE, on(ECON_CLB, ECON_DES), false, "290/.%03.0f", econ_thousandths},
+    {"econ_spd", {62, 85}, 250, SCREEN_GREEN, NONE, on(ECON_CLB, ECON_DES), false, "290/.%03.0f", econ_thousandths},
     // ECON SPD
-    {"line_econ_crz_spd", {62, 85}, 250, SCREEN_GREEN, NONE, on(ECON_CRZ), false, ".%.0f", econ_thousandths},
+    {"econ_crz_spd", {62, 85}, 250, SCREEN_GREEN, NONE, on(ECON_CRZ), false, ".%.0f", econ_thousandths},
     // V1
-    {"line_v1", {215, 85}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_v1},
+    {"v1", {215, 85}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_v1},
     // VR
-    {"line_vr", {215, 110}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_vr},
+    {"vr", {215, 110}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_vr},
     // V2
-    {"line_v2", {215, 135}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_v2},
+    {"v2", {215, 135}, 97, SCREEN_GREEN, NONE, on(TAKEOFF_REF), false, "%3.0f", takeoff_v2},
     // VREF flaps 20
-    {"line_vref20", {215, 60}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref20_value},
+    {"vref20", {215, 60}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref20_value},
     // VREF flaps 25
-    {"line_vref25", {215, 85}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref25_value},
+    {"vref25", {215, 85}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref25_value},
     // VREF flaps 30
-    {"line_vref30", {215, 110}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref30_value},
+    {"vref30", {215, 110}, 97, SCREEN_GREEN, NONE, on(APPROACH_REF), false, "%3.0f", vref30_value},
     // H/WIND or T/WIND
-    {"line_wind_component", {62, 60}, 250, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", wind_comp_value},
+    {"wind_component", {62, 60}, 250, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", wind_comp_value},
     // X/WIND
-    {"line_crosswind", {222, 60}, 90, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", xwind_less_ten},
+    {"crosswind", {222, 60}, 90, SCREEN_GREEN, NONE, on(PROGRESS), false, "%3.0f", xwind_less_ten},
     // MAX EPR
-    {"line_max_epr", {217, 60}, 95, SCREEN_GREEN, NONE, on(TAKEOFF_REF), true, "%.2f", max_epr_value},
+    {"max_epr", {217, 60}, 95, SCREEN_GREEN, NONE, on(TAKEOFF_REF), true, "%.2f", max_epr_value},
 };
+
+constexpr int LINE_COUNT = GAUGE_COUNT_OF(display_lines);
+constexpr int LINES_UNDER_T_PATCH = 31;
 
 double update_line(const DISPLAY_LINE& line, ELEMENT_STRING* element) {
     const double value = line.value(*element);
@@ -182,7 +185,7 @@ double update_line(const DISPLAY_LINE& line, ELEMENT_STRING* element) {
 
 template <int N>
 double line_cb(ELEMENT_STRING* element) {
-    static_assert(N >= 1 && N <= GAUGE_COUNT_OF(display_lines));
+    static_assert(N >= 1 && N <= LINE_COUNT);
     return update_line(display_lines[N - 1], element);
 }
 
@@ -206,14 +209,12 @@ constexpr ELEMENT_ICON page_image(int32_t resource, ICON_UPDATE_CALLBACK cb) {
 // Display lines FIRST to LAST (1-based), in line order, as rows of the chain.
 template <int FIRST, int LAST>
 constexpr auto display_line_rows() {
-    static_assert(FIRST >= 1 && LAST <= GAUGE_COUNT_OF(display_lines));
-    return element_run<FIRST>(
-        [](auto n) {
-            const DISPLAY_LINE& line = display_lines[n - 1];
-            return element(line.name, string_box(line.position, {line.width, LINE_HEIGHT}, line.colour,
-                                                 NO_BACKGROUND, COURIER_STYLE, line.source, line_cb<n>));
-        },
-        std::make_index_sequence<LAST - FIRST + 1>{});
+    static_assert(FIRST >= 1 && LAST <= LINE_COUNT);
+    return element_run<FIRST, LAST - FIRST + 1>([](auto n) {
+        const DISPLAY_LINE& line = display_lines[n - 1];
+        return element(line.name, string_box(line.position, {line.width, LINE_HEIGHT}, line.colour, NO_BACKGROUND,
+                                             COURIER_STYLE, line.source, line_cb<n>));
+    });
 }
 
 // In drawing order, each over the ones before it.
@@ -231,10 +232,10 @@ constexpr auto chain = element_chain(
     element("page_econ_clb", page_image(BMP_PAGE_ECON_CLB, page_icon_cb<ECON_CLB>)),
     element("page_econ_crz", page_image(BMP_PAGE_ECON_CRZ, page_icon_cb<ECON_CRZ>)),
     element("page_econ_des", page_image(BMP_PAGE_ECON_DES, page_icon_cb<ECON_DES>)),
-    display_line_rows<1, 31>(),
+    display_line_rows<1, LINES_UNDER_T_PATCH>(),
     // T over the H of H/WIND while the wind is behind
     element("t_patch", page_image(BMP_T_PATCH, t_patch_cb)),
-    display_line_rows<32, 33>(),
+    display_line_rows<LINES_UNDER_T_PATCH + 1, LINE_COUNT>(),
     // dark screen while the display has no power
     element("screen_cover", icon(BMP_SCREEN_COVER, GAUGE_ORIGIN, no_var(), screen_cover_cb, TWO_STATES)));
 

@@ -20,9 +20,8 @@ MOUSERECT mouse_rects[] = {mouse_parent(), mouse_end_parent(), mouse_end_table()
 // Three icons made from a table of their own, set into the chain as one run.
 constexpr int32_t LAMP_IDS[] = {0x500, 0x600, 0x700};
 constexpr const char* LAMP_NAMES[] = {"lamp_a", "lamp_b", "lamp_c"};
-constexpr auto lamps = element_run<0>(
-    [](auto i) { return element(LAMP_NAMES[i], icon(LAMP_IDS[i], {int32_t(i) * 10, 5}, no_var(), icon_state, 2)); },
-    std::make_index_sequence<3>{});
+constexpr auto lamps = element_run<0, 3>(
+    [](auto i) { return element(LAMP_NAMES[i], icon(LAMP_IDS[i], {int32_t(i) * 10, 5}, no_var(), icon_state, 2)); });
 
 constexpr auto chain = element_chain(
     element("face", static_image(0x100, {0, 0})),
