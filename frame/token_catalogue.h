@@ -92,10 +92,12 @@ constexpr const TOKEN_INFO* find_token(std::string_view name) {
 
 // A token's number by its catalogue name, at compile time: a name that is
 // not in the catalogue does not compile.
+// (Read by index: the sanitizer build checks every access through a
+// pointer, and a checked access is no longer a constant expression.)
 consteval int32_t token_number(std::string_view name) {
-    const TOKEN_INFO* token = find_token(name);
-    if (!token) throw "no token of that name in the catalogue";
-    return token->number;
+    for (int32_t i = 0; i < TOKEN_CATALOGUE_SIZE; ++i)
+        if (name == TOKEN_CATALOGUE[i].name) return TOKEN_CATALOGUE[i].number;
+    throw "no token of that name in the catalogue";
 }
 
 // The simulator's key events that step its barometric setting.
