@@ -17,7 +17,7 @@ function(panel_add_gauge_resources name)
   # there yet, still reaches the module.
   file(GLOB bitmaps CONFIGURE_DEPENDS ${art_dir}/*.bmp)
   if(NOT bitmaps)
-    message(WARNING "${name}: no bitmaps in ${art_dir}; the module is built without any")
+    message(FATAL_ERROR "${name}: no bitmaps in ${art_dir}; a Windows module carries its art")
     return()
   endif()
   list(SORT bitmaps)
