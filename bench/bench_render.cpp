@@ -21,14 +21,14 @@ void set_climb_state(Panel& panel) {
                                                         {"rangeb", 2}, {"mfd", 2}, {"groundspeed", 320}};
     for (const auto& [name, value] : switches) panel.set_switch(name, value);
     const std::pair<int32_t, double> tokens[] = {
-        {0x276, 1.2},  {0x271, 20},    {0x289, 1.19}, {0x284, 20},   {0x4a, 9000},  {0x4b, 1013}, {0x4c, 29.92},
-        {0x301, 1},    {0x6d, 10000},  {0x317, 30000}, {0x51, 90},   {0x6b, 120},   {0x356, 100}, {0x31, 50},
-        {0x3a, 50},    {0x1f, 10},     {0x23, 15},    {0x226, 30},   {0x3b, -40},   {0x157, 30},  {0x158, 200},
-        {0x3d, 250},   {0x340, 200},   {0x343, 37000}, {0x345, 1850}, {0x34f, 100}, {0x41, 500},  {0x6, 14},
-        {0x7, 25},     {0x40, 12000},  {0x155, -10},
+        {token_number("eng1_epr"), 1.2},  {token_number("eng1_running"), 20},    {token_number("eng2_epr"), 1.19}, {token_number("eng2_running"), 20},   {token_number("altitude"), 9000},  {token_number("baro_mb"), 1013}, {token_number("baro_inhg"), 29.92},
+        {token_number("altimeter_available"), 1},    {token_number("selected_altitude"), 10000},  {token_number("fuel_weight"), 30000}, {token_number("heading"), 90},   {token_number("selected_heading"), 120},   {token_number("nav1_course"), 100}, {token_number("nav1_signal"), 50},
+        {token_number("nav2_signal"), 50},    {token_number("nav1_dme"), 10},     {token_number("nav2_dme"), 15},    {token_number("nav1_relative_bearing"), 30},   {token_number("nav2_relative_bearing"), -40},   {token_number("wind_speed"), 30},  {token_number("wind_direction"), 200},
+        {token_number("ias"), 250},   {token_number("ground_speed"), 200},   {token_number("waypoint_distance"), 37000}, {token_number("cross_track"), 1850}, {token_number("desired_track"), 100}, {token_number("vertical_speed"), 500},  {token_number("gmt_hour"), 14},
+        {token_number("gmt_minute"), 25},     {token_number("mach"), 12000},  {token_number("outside_air_temperature"), -10},
     };
     for (const auto& [token, value] : tokens) panel.tokens().set_number(token, value);
-    panel.tokens().set_text(0x347, "BOSOX");
+    panel.tokens().set_text(token_number("waypoint_id"), "BOSOX");
 }
 
 struct Bench {
@@ -80,10 +80,10 @@ void BM_RenderMovingPanelFrame(benchmark::State& state) {
     double t = 0;
     for (auto _ : state) {
         t += 1;
-        b.panel->tokens().set_number(0x4a, 9000 + 7.3 * t);
-        b.panel->tokens().set_number(0x51, std::fmod(90 + 0.7 * t, 360));
-        b.panel->tokens().set_number(0x276, 1.1 + 0.1 * std::sin(t / 50));
-        b.panel->tokens().set_number(0x317, 30000 - 3 * t);
+        b.panel->tokens().set_number(token_number("altitude"), 9000 + 7.3 * t);
+        b.panel->tokens().set_number(token_number("heading"), std::fmod(90 + 0.7 * t, 360));
+        b.panel->tokens().set_number(token_number("eng1_epr"), 1.1 + 0.1 * std::sin(t / 50));
+        b.panel->tokens().set_number(token_number("fuel_weight"), 30000 - 3 * t);
         b.panel->run_cycle();
         panelhost::Image image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());

@@ -13,9 +13,6 @@
 namespace panelhost {
 namespace {
 
-constexpr uint32_t KEY_BARO_UP = 65883;
-constexpr uint32_t KEY_BARO_DOWN = 65884;
-
 // A panel standing at the gate with its power on: what the bench shows
 // before any flight row has been played.
 struct SwitchStart {
@@ -32,17 +29,18 @@ struct TokenStart {
     double value;
 };
 constexpr TokenStart token_start[] = {
-    {0x1f, -1},    {0x23, -1},   {0x3c, 1},    {0x4b, 1013}, {0x4c, 1013 * INCHES_PER_MILLIBAR},
-    {0x6d, 5000},  {0x12f, 1500}, {0x130, 1500}, {0x155, 15}, {0x301, 1},
-    {0x317, 20100}, {0x355, 1},
-};
-
-// Every token some gauge of the panel reads; the state reports these and
-// any other token set by hand.
-constexpr int32_t watched_tokens[] = {
-    0x6,   0x7,   0x18,  0x1f,  0x23,  0x28,  0x29,  0x2c,  0x31,  0x3a,  0x3b,  0x3c,  0x3d,  0x40,  0x41,
-    0x4a,  0x4b,  0x4c,  0x51,  0x6b,  0x6d,  0x11a, 0x12f, 0x130, 0x155, 0x157, 0x158, 0x226, 0x228, 0x271,
-    0x276, 0x284, 0x289, 0x301, 0x317, 0x33e, 0x340, 0x343, 0x345, 0x347, 0x34f, 0x355, 0x356,
+    {token_number("nav1_dme"), -1},
+    {token_number("nav2_dme"), -1},
+    {token_number("on_ground"), 1},
+    {token_number("baro_mb"), 1013},
+    {token_number("baro_inhg"), 1013 * INCHES_PER_MILLIBAR},
+    {token_number("selected_altitude"), 5000},
+    {token_number("fuel_right"), 1500},
+    {token_number("fuel_left"), 1500},
+    {token_number("outside_air_temperature"), 15},
+    {token_number("altimeter_available"), 1},
+    {token_number("fuel_weight"), 20100},
+    {token_number("nav1_to_from"), 1},
 };
 
 const char* kind_name(int32_t kind) {
@@ -74,6 +72,15 @@ std::string token_key(int32_t token) {
     char key[16];
     std::snprintf(key, sizeof key, "0x%x", static_cast<unsigned>(token));
     return key;
+}
+
+const char* form_name(TOKEN_FORM form) {
+    switch (form) {
+    case TOKEN_FORM::integer: return "integer";
+    case TOKEN_FORM::text: return "text";
+    case TOKEN_FORM::number: break;
+    }
+    return "number";
 }
 
 template <typename F>
@@ -223,18 +230,18 @@ Reply DeskState::set_switch(const std::string& name, int32_t value) {
 Reply DeskState::set_token(int32_t token, const std::string& text) {
     TokenStore& tokens = panel_->tokens();
     switch (token_form(token)) {
-    case TokenForm::integer: {
+    case TOKEN_FORM::integer: {
         const auto v = parse_int32(text);
         if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not '" + text + "'");
         tokens.set_integer(token, *v);
         break;
     }
-    case TokenForm::text:
-        if (!is_plain_text(text, WAYPOINT_TEXT_MAX))
+    case TOKEN_FORM::text:
+        if (!is_plain_text(text, TOKEN_TEXT_MAX))
             return refuse(400, "token " + token_key(token) + " takes printable text of at most 15 bytes");
         tokens.set_text(token, text);
         break;
-    case TokenForm::number: {
+    case TOKEN_FORM::number: {
         const auto v = parse_number(text);
         if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not '" + text + "'");
         tokens.set_number(token, *v);
@@ -305,6 +312,17 @@ void DeskState::write_flight(JsonWriter& json) const {
     json.member("finished", f ? f->finished() : false).member("error", flight_error_).end_object();
 }
 
+std::string token_catalogue_json() {
+    JsonWriter json;
+    json.begin_array();
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+        json.begin_object().member("token", token_key(info.number)).member("name", info.name);
+        json.member("meaning", info.meaning).member("unit", info.unit).member("form", form_name(info.form)).end_object();
+    }
+    json.end_array();
+    return json.take();
+}
+
 std::string DeskState::layout_json() const {
     JsonWriter json;
     const PIXPOINT size = renderer_->panel_size();
@@ -340,16 +358,17 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     write_flight(json);
     json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();
 
-    std::set<int32_t> reported(std::begin(watched_tokens), std::end(watched_tokens));
-    reported.insert(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());
+    // Every token of the catalogue (the gauges read them all) and any other set by hand.
+    std::set<int32_t> reported(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) reported.insert(info.number);
     const TokenStore& tokens = panel_->tokens();
     json.key("tokens").begin_object();
     for (const int32_t token : reported) {
         json.key(token_key(token));
         switch (token_form(token)) {
-        case TokenForm::integer: json.value(tokens.integer(token)); break;
-        case TokenForm::text: json.value(tokens.text(token)); break;
-        case TokenForm::number: json.value(tokens.number(token)); break;
+        case TOKEN_FORM::integer: json.value(tokens.integer(token)); break;
+        case TOKEN_FORM::text: json.value(tokens.text(token)); break;
+        case TOKEN_FORM::number: json.value(tokens.number(token)); break;
         }
     }
     json.end_object();

@@ -36,6 +36,9 @@ struct Reply {
 
 Reply refuse(int status, const std::string& reason);
 
+// The token catalogue as the page lists it: token (0x4a), name, meaning, unit, form.
+std::string token_catalogue_json();
+
 inline constexpr double SERVE_CYCLE_HZ = 18.0;
 inline constexpr double MIN_FLIGHT_SPEED = 0.25;
 inline constexpr double MAX_FLIGHT_SPEED = 64.0;

@@ -221,6 +221,10 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         res.set_content(*wav, "audio/wav");
     });
 
+    server.Get("/api/tokens", [catalogue = token_catalogue_json()](const httplib::Request&, httplib::Response& res) {
+        answer(res, Reply{200, catalogue});
+    });
+
     PanelThread* panel = &s.panel;
     server.Get("/api/layout", [panel](const httplib::Request&, httplib::Response& res) {
         answer(res, Reply{200, panel->layout()});

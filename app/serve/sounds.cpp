@@ -1,18 +1,29 @@
 #include "sounds.h"
 
+#include "token_catalogue.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace panelhost {
 
+namespace {
+
+// sound\rw302v1.wav: the file rw302v1.wav of art/sound/, asked for as rw302v1.
+Callout callout_of(std::string_view gauge_path) {
+    const std::string_view file = gauge_path.substr(gauge_path.rfind('\\') + 1);
+    return {file.substr(0, file.rfind('.')), gauge_path, file};
+}
+
+}  // namespace
+
 const std::vector<Callout>& callouts() {
-    static const std::vector<Callout> list = {
-        {"rw30280knots", "sound\\rw30280knots.wav", "rw30280knots.wav"},
-        {"rw302v1", "sound\\rw302v1.wav", "rw302v1.wav"},
-        {"rw302vr", "sound\\rw302vr.wav", "rw302vr.wav"},
-        {"rw302onetogo", "sound\\rw302onetogo.wav", "rw302onetogo.wav"},
-    };
+    static const std::vector<Callout> list = [] {
+        std::vector<Callout> made;
+        for (const char* path : CALLOUT_PATHS) made.push_back(callout_of(path));
+        return made;
+    }();
     return list;
 }
 

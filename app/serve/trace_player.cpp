@@ -9,9 +9,10 @@ void TracePlayer::seek(uint64_t row) {
 }
 
 void step_barometer_tokens(TokenStore& tokens, int millibars) {
-    const double setting = tokens.number(0x4b) + millibars;
-    tokens.set_number(0x4b, setting);
-    tokens.set_number(0x4c, setting * INCHES_PER_MILLIBAR);
+    constexpr int32_t MILLIBARS = token_number("baro_mb"), INCHES = token_number("baro_inhg");
+    const double setting = tokens.number(MILLIBARS) + millibars;
+    tokens.set_number(MILLIBARS, setting);
+    tokens.set_number(INCHES, setting * INCHES_PER_MILLIBAR);
 }
 
 TraceFilePlayer::TraceFilePlayer(const std::filesystem::path& file, Panel& panel) : file_(file), panel_(panel) {

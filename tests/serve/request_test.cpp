@@ -6,6 +6,7 @@
 #include <string>
 
 #include "request.h"
+#include "token_catalogue.h"
 
 namespace panelhost {
 namespace {
@@ -51,7 +52,7 @@ TEST(ServeRequest, ReadsANumberAsATraceCellDoes) {
 }
 
 TEST(ServeRequest, TokenNumbersStayInTheStoresRange) {
-    EXPECT_EQ(parse_token_number("0x4a"), 0x4a);
+    EXPECT_EQ(parse_token_number("0x4a"), token_number("altitude"));
     EXPECT_EQ(parse_token_number("74"), 74);
     EXPECT_EQ(parse_token_number("0xfff"), 0xfff);
     for (const char* bad : {"0", "-1", "0x1000", "0xffffffff", "4a", ""})

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "served_panel.h"
+#include "token_catalogue.h"
 
 namespace servetest {
 namespace {
@@ -69,12 +70,6 @@ void hammer(const ServedPanel& bench, int client_number, ClientTally& tally) {
     }
 }
 
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
 TEST(ServeLoad, EveryClickCountsAndTheClockKeepsItsCycle) {
     ServedPanel bench;
     ASSERT_TRUE(bench.started());
@@ -101,7 +96,7 @@ TEST(ServeLoad, EveryClickCountsAndTheClockKeepsItsCycle) {
     EXPECT_EQ(member_number(member_text(after, "clicks"), "handled"), clicks);
     EXPECT_EQ(member_number(member_text(after, "tokens"), "0x4b"), BARO_START_MB + clicks);
     const std::string log = get(observer, "/api/events?after=0").body;
-    EXPECT_EQ(count_of(log, "\"gauge\":\"qheightind\",\"kind\":\"key\",\"detail\":\"65883:0\""), size_t(clicks));
+    EXPECT_EQ(count_of(log, "\"gauge\":\"qheightind\",\"kind\":\"key\",\"detail\":\"" + std::to_string(KEY_BARO_UP) + ":0\""), size_t(clicks));
 
     // The clock, over the whole run: loosely 18 ticks a second.
     const double ticks = member_number(after, "ticks") - member_number(before, "ticks");

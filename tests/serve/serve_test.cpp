@@ -2,11 +2,13 @@
 // serves, what it refuses, and what the requests do to the panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "panel_fixture.h"
 #include "served_panel.h"
+#include "token_catalogue.h"
 
 namespace servetest {
 namespace {
@@ -124,6 +126,26 @@ TEST(Serve, ServesThePageFilesAndTheFourCallouts) {
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(answer.body == expected) << "the served bytes differ from " << file.source;
     }
+}
+
+// The page lists the tokens from the host's catalogue, not from a copy.
+TEST(Serve, TokensAreTheCatalogueRowByRow) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const Answer answer = get(client, "/api/tokens");
+    ASSERT_EQ(answer.status, 200);
+    size_t at = 0;
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+        SCOPED_TRACE(info.name);
+        char row[128];
+        std::snprintf(row, sizeof row, "{\"token\":\"0x%x\",\"name\":\"%s\",", unsigned(info.number), info.name);
+        const size_t found = answer.body.find(row, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order in " << answer.body.substr(at, 200);
+        at = found + 1;
+    }
+    EXPECT_EQ(count_of(answer.body, "\"token\":"), size_t(TOKEN_CATALOGUE_SIZE));
+    EXPECT_NE(answer.body.find("\"form\":\"text\""), std::string::npos);
 }
 
 TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {

@@ -170,6 +170,12 @@ std::optional<std::string> json_member(const std::string& object, const std::str
     return std::nullopt;
 }
 
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 std::string member_text(const std::string& object, const std::string& name) {
     const auto text = json_member(object, name);
     if (!text) ADD_FAILURE() << "no member '" << name << "' in " << object.substr(0, 200);

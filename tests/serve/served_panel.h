@@ -50,6 +50,8 @@ std::optional<std::string> json_member(const std::string& object, const std::str
 // A member that must be there: its raw text, or "" with a test failure.
 std::string member_text(const std::string& object, const std::string& name);
 double member_number(const std::string& object, const std::string& name);
+// How often `part` occurs in `text`, without overlaps.
+size_t count_of(const std::string& text, const std::string& part);
 
 // GET and POST (a form) answered, or a test failure with status -1.
 struct Answer {

@@ -12,20 +12,12 @@ const CDU_PAGES = new Map([
   [0x4700, 'ECON CRZ'], [0x4800, 'ECON DES'],
 ]);
 
-const TOKEN_NAMES = {
-  '0x6': 'UTC hour', '0x7': 'UTC minute', '0x18': 'NAV1 frequency (BCD)', '0x1f': 'NAV1 DME nm',
-  '0x23': 'NAV2 DME nm', '0x28': 'NAV1 course deviation', '0x29': 'NAV1 glideslope deviation',
-  '0x2c': 'NAV1 glideslope flag', '0x31': 'NAV1 signal', '0x3a': 'NAV2 signal', '0x3b': 'NAV2 relative bearing',
-  '0x3c': 'on ground', '0x3d': 'indicated airspeed kt', '0x40': 'Mach (1/20480)', '0x41': 'vertical speed (1/256 m/s)',
-  '0x4a': 'altitude ft', '0x4b': 'baro mb', '0x4c': 'baro inHg', '0x51': 'magnetic heading', '0x6b': 'selected heading',
-  '0x6d': 'selected altitude ft', '0x11a': 'heading failure', '0x12f': 'right fuel gal', '0x130': 'left fuel gal',
-  '0x155': 'outside air °C', '0x157': 'wind speed kt', '0x158': 'wind direction', '0x226': 'NAV1 relative bearing',
-  '0x228': 'crosswind ft/s', '0x271': 'engine 1 running', '0x276': 'engine 1 pressure ratio',
-  '0x284': 'engine 2 running', '0x289': 'engine 2 pressure ratio', '0x301': 'altimeter available',
-  '0x317': 'total fuel lb', '0x33e': 'magnetic variation rad', '0x340': 'ground speed m/s',
-  '0x343': 'waypoint distance m', '0x345': 'cross-track m', '0x347': 'waypoint ident', '0x34f': 'desired track',
-  '0x355': 'NAV1 TO/FROM', '0x356': 'NAV1 course',
-};
+// The token catalogue, from the host (/api/tokens): each token's name and
+// unit by its number as the state names it (0x4a).
+const tokenLabels = new Map();
+function tokenLabel(info) {
+  return info.unit ? `${info.name} (${info.unit})` : info.name;
+}
 
 // Cursors as the gauges' mouse areas ask for them: 1 up arrow, 2 down
 // arrow, 5 hand; -1 leaves the cursor as it is.
@@ -215,7 +207,7 @@ function showTokens(tokens) {
   const rows = Object.entries(tokens).map(([token, value]) => {
     const row = document.createElement('tr');
     row.dataset.token = token;
-    for (const text of [token, TOKEN_NAMES[token] || '', String(value)]) {
+    for (const text of [token, tokenLabels.get(token) || '', String(value)]) {
       const cell = document.createElement('td');
       cell.textContent = text;
       row.append(cell);
@@ -305,6 +297,7 @@ async function stateLoop() {
 }
 
 async function start() {
+  for (const info of await getJson('/api/tokens')) tokenLabels.set(info.token, tokenLabel(info));
   layout = await getJson('/api/layout');
   canvas.width = layout.panel.width;
   canvas.height = layout.panel.height;
