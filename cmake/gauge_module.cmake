@@ -10,7 +10,7 @@ function(add_gauge_module name)
   target_link_libraries(${name} PRIVATE gauge_frame)
   target_compile_definitions(${name} PRIVATE ${G_DEFINITIONS})
   set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".gau" OUTPUT_NAME ${name}
+    PREFIX "" SUFFIX ".gau"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)

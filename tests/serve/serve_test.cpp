@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "panel_gauges.h"
 #include "served_panel.h"
 #include "token_catalogue.h"
 
@@ -155,8 +156,8 @@ TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     const std::string layout = get(client, "/api/layout").body;
     EXPECT_EQ(member_number(layout, "cycle_hz"), 18);
     const std::string gauges = member_text(layout, "gauges");
-    for (const char* name : {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"})
-        EXPECT_NE(gauges.find(std::string("\"name\":\"") + name + "\""), std::string::npos) << name;
+    for (std::string_view name : panel_gauges::MODULES)
+        EXPECT_NE(gauges.find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << name;
     // The speeds unit's PROG key, with the hand cursor.
     EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5}"), std::string::npos);
     const std::string switches = member_text(layout, "switches");
