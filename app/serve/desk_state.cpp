@@ -105,11 +105,11 @@ DeskState::DeskState(const ServeSetup& setup) {
     panel_ = std::make_unique<Panel>(default_panel_order(), setup.modules);
     for (const SwitchStart& s : switch_start) panel_->publish_switch(s.name) = s.value;
     for (const TokenStart& t : token_start) panel_->tokens().set_number(t.token, t.value);
-    // Flights publish the switches they drive before the panel starts, as a
+    // Players publish the switches they drive before the panel starts, as a
     // replay does; all of them are published already, so nothing moves.
-    if (setup.trace) flights_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);
-    if (make_demo) flights_["demo"] = make_demo(*panel_);
-    source_ = flights_.count("trace") ? "trace" : flights_.empty() ? "" : "demo";
+    if (setup.trace) players_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);
+    players_["demo"] = make_demo(*panel_);
+    source_ = setup.trace ? "trace" : "demo";
     renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art);
     // Only the knob turned on the bench moves the setting: a flight's own
     // clicks are already in its rows' settings, and a replay of its trace
@@ -127,18 +127,18 @@ DeskState::~DeskState() {
     if (panel_) panel_->stop();
 }
 
-TracePlayer* DeskState::flight() const {
-    const auto found = flights_.find(source_);
-    return found == flights_.end() ? nullptr : found->second.get();
+TracePlayer* DeskState::player() const {
+    const auto found = players_.find(source_);
+    return found == players_.end() ? nullptr : found->second.get();
 }
 
-void DeskState::fail_flight(const std::string& message) {
-    flight_error_ = message;
+void DeskState::fail_player(const std::string& message) {
+    player_error_ = message;
     playing_ = false;
 }
 
-void DeskState::advance_flight(int rows) {
-    TracePlayer* f = flight();
+void DeskState::advance_player(int rows) {
+    TracePlayer* f = player();
     for (int i = 0; i < rows; ++i) {
         try {
             if (!f->step(true)) {
@@ -146,7 +146,7 @@ void DeskState::advance_flight(int rows) {
                 break;
             }
         } catch (const HostError& e) {
-            fail_flight(e.what());
+            fail_player(e.what());
             break;
         }
         panel_->run_cycle();
@@ -155,7 +155,7 @@ void DeskState::advance_flight(int rows) {
 
 void DeskState::tick() {
     ++ticks_;
-    TracePlayer* f = flight();
+    TracePlayer* f = player();
     if (!playing_ || !f) {
         panel_->run_cycle();
         return;
@@ -168,7 +168,7 @@ void DeskState::tick() {
         return;
     }
     const uint64_t before = panel_->cycle();
-    advance_flight(rows);
+    advance_player(rows);
     // The panel's clock never stops: a flight that ended in this tick still
     // leaves the tick its cycle.
     if (panel_->cycle() == before) panel_->run_cycle();
@@ -254,26 +254,26 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
     return ok(json);
 }
 
-Reply DeskState::describe_flight() const {
+Reply DeskState::describe_player() const {
     JsonWriter json;
-    write_flight(json);
+    write_player(json);
     return ok(json);
 }
 
-Reply DeskState::flight_command(const std::string& action, const std::optional<std::string>& value) {
+Reply DeskState::player_command(const std::string& action, const std::optional<std::string>& value) {
     const bool takes_value = action == "speed" || action == "seek" || action == "source";
     if (action != "play" && action != "pause" && !takes_value)
         return refuse(400, "unknown flight action '" + action + "' (play, pause, speed, seek, source)");
     if (takes_value != value.has_value())
         return refuse(400, takes_value ? "the action '" + action + "' needs a value" : "the action '" + action + "' takes no value");
     if (action == "source") {
-        if (!flights_.count(*value)) return refuse(400, "no flight source '" + *value + "' in this bench");
+        if (!players_.count(*value)) return refuse(400, "no flight source '" + *value + "' in this bench");
         source_ = *value;
         playing_ = false;
         rows_due_ = 0;
-        return describe_flight();
+        return describe_player();
     }
-    TracePlayer* f = flight();
+    TracePlayer* f = player();
     if (!f) return refuse(409, "this bench has no flight to play");
     if (action == "speed") {
         const auto speed = parse_number(*value);
@@ -287,29 +287,29 @@ Reply DeskState::flight_command(const std::string& action, const std::optional<s
         try {
             f->seek(uint64_t(*row));
         } catch (const HostError& e) {
-            fail_flight(e.what());
+            fail_player(e.what());
         }
     } else if (action == "play") {
         // Play at the end starts the flight again: what a user pressing play
         // after the landing means.
         if (f->finished()) f->rewind();
-        flight_error_.clear();
+        player_error_.clear();
         playing_ = true;
     } else {
         playing_ = false;
     }
-    return describe_flight();
+    return describe_player();
 }
 
-void DeskState::write_flight(JsonWriter& json) const {
-    const TracePlayer* f = flight();
+void DeskState::write_player(JsonWriter& json) const {
+    const TracePlayer* f = player();
     json.begin_object().member("source", source_).key("sources").begin_array();
-    for (const auto& entry : flights_) json.value(entry.first);
+    for (const auto& entry : players_) json.value(entry.first);
     json.end_array();
     json.member("name", f ? f->name() : std::string()).member("phase", f ? f->phase() : std::string());
     json.member("playing", playing_).member("speed", speed_);
     json.member("position", f ? f->position() : 0ull).member("length", f ? f->length() : 0ull);
-    json.member("finished", f ? f->finished() : false).member("error", flight_error_).end_object();
+    json.member("finished", f ? f->finished() : false).member("error", player_error_).end_object();
 }
 
 std::string token_catalogue_json() {
@@ -355,7 +355,7 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     json.key("switches").begin_object();
     for (const std::string& name : panel_switch_names()) json.member(name, panel_->registry().value(name).value_or(0));
     json.end_object().key("flight");
-    write_flight(json);
+    write_player(json);
     json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();
 
     // Every token of the catalogue (the gauges read them all) and any other set by hand.

@@ -1,4 +1,4 @@
-// The live bench's panel and everything that acts on it: the flights, the
+// The live bench's panel and everything that acts on it: the trace players, the
 // panel switches, tokens set by hand, clicks and the drawing. A desk lives
 // on the panel thread alone (the gauges' state is process-wide and the
 // Panel is single-threaded); the server reaches it only through commands
@@ -58,7 +58,7 @@ public:
     Reply click_gauge(const std::string& gauge, int32_t x, int32_t y);
     Reply set_switch(const std::string& name, int32_t value);
     Reply set_token(int32_t token, const std::string& value);
-    Reply flight_command(const std::string& action, const std::optional<std::string>& value);
+    Reply player_command(const std::string& action, const std::optional<std::string>& value);
 
     Image render() const { return renderer_->render_panel(1.0); }
     uint64_t cycle() const { return panel_->cycle(); }
@@ -72,22 +72,22 @@ public:
 
 private:
     Reply deliver_click(int gauge, int32_t x, int32_t y);
-    Reply describe_flight() const;
-    TracePlayer* flight() const;
-    void advance_flight(int rows);
-    void fail_flight(const std::string& message);
-    void write_flight(JsonWriter& json) const;
+    Reply describe_player() const;
+    TracePlayer* player() const;
+    void advance_player(int rows);
+    void fail_player(const std::string& message);
+    void write_player(JsonWriter& json) const;
 
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<PanelRenderer> renderer_;
-    std::map<std::string, std::unique_ptr<TracePlayer>> flights_;   // "demo", "trace"
+    std::map<std::string, std::unique_ptr<TracePlayer>> players_;   // "demo", "trace"
     std::string source_;
     bool playing_ = false;
     double speed_ = 1.0;
     double rows_due_ = 0;   // fraction of a row carried to the next tick
-    std::string flight_error_;
+    std::string player_error_;
     std::set<int32_t> tokens_set_by_hand_;
-    uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the flight's speed
+    uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the playing speed
     uint64_t clicks_received_ = 0;
     uint64_t clicks_handled_ = 0;
     bool clicking_by_hand_ = false;

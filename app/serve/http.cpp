@@ -115,10 +115,10 @@ Reply post_token(const httplib::Request& req, PanelThread& panel) {
     return panel.call([t = *token, v = *fields.get("value")](DeskState& desk) { return desk.set_token(t, v); });
 }
 
-Reply post_flight(const httplib::Request& req, PanelThread& panel) {
+Reply post_player(const httplib::Request& req, PanelThread& panel) {
     const Fields fields(req, {"action", "value"});
     if (auto refusal = missing(fields, {"action"})) return *refusal;
-    return panel.call([a = *fields.get("action"), v = fields.get("value")](DeskState& desk) { return desk.flight_command(a, v); });
+    return panel.call([a = *fields.get("action"), v = fields.get("value")](DeskState& desk) { return desk.player_command(a, v); });
 }
 
 // "after" as a count, 0 when absent.
@@ -240,7 +240,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     add_post(server, s, "/api/click", post_click);
     add_post(server, s, "/api/switch", post_switch);
     add_post(server, s, "/api/token", post_token);
-    add_post(server, s, "/api/flight", post_flight);
+    add_post(server, s, "/api/flight", post_player);
 }
 
 }  // namespace panelhost

@@ -18,9 +18,9 @@ public:
     virtual ~TracePlayer() = default;
 
     virtual std::string name() const = 0;
-    virtual uint64_t length() const = 0;     // rows in the whole flight
+    virtual uint64_t length() const = 0;     // rows in the whole trace
     virtual uint64_t position() const = 0;   // rows applied so far
-    // What the flight is doing at its position, where it knows (else empty).
+    // What is happening at its position, where the player knows (else empty).
     virtual std::string phase() const { return {}; }
     bool finished() const { return position() >= length(); }
 
@@ -69,8 +69,7 @@ private:
 
 // The built-in demo flight is flown once, through a panel of its own, before
 // the bench's panel loads (only one panel can be loaded at a time); what
-// comes back plays the recording on the bench's panel. Empty when this
-// build has no demo flight.
+// comes back plays the recording on the bench's panel.
 using DemoPlayerMaker = std::function<std::unique_ptr<TracePlayer>(Panel&)>;
 DemoPlayerMaker record_demo_player(const std::filesystem::path& modules);
 
