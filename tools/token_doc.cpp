@@ -9,32 +9,24 @@
 #include <string>
 #include <string_view>
 
-#include "token_catalogue.h"
+#include "tokens.h"
 
 namespace {
-
-const char* form_text(TOKEN_FORM form) {
-    switch (form) {
-    case TOKEN_FORM::integer: return "32-bit integer";
-    case TOKEN_FORM::text: return "text";
-    case TOKEN_FORM::number: break;
-    }
-    return "number";
-}
 
 std::string page() {
     std::ostringstream out;
     out << "# Tokens\n\n"
            "The simulator values the gauges read, by token number. A trace names a token column by its\n"
            "number (`0x4a`) or by its name (`altitude`). Made from `frame/token_catalogue.h` by\n"
-           "`token_doc` (`make docs`); a test keeps this page up to date.\n\n"
+           "`token_doc` (`make docs`); a test keeps this page up to date. Form: how the host hands the value\n"
+           "to a gauge (number: 64-bit float; integer: 32-bit integer; text: a text of at most 15 bytes).\n\n"
            "| token | name | meaning | unit | form |\n"
            "|---|---|---|---|---|\n";
     for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
         char number[16];
         std::snprintf(number, sizeof number, "0x%x", unsigned(info.number));
         out << "| " << number << " | `" << info.name << "` | " << info.meaning << " | " << info.unit << " | "
-            << form_text(info.form) << " |\n";
+            << panelhost::token_form_name(info.form) << " |\n";
     }
     out << "\n## Key events\n\n"
            "| event | id |\n|---|---|\n"

@@ -74,15 +74,6 @@ std::string token_key(int32_t token) {
     return key;
 }
 
-const char* form_name(TOKEN_FORM form) {
-    switch (form) {
-    case TOKEN_FORM::integer: return "integer";
-    case TOKEN_FORM::text: return "text";
-    case TOKEN_FORM::number: break;
-    }
-    return "number";
-}
-
 template <typename F>
 void for_each_area(GaugeModule& module, F&& f) {
     const MOUSERECT* rect = module.header().mouse_rect;
@@ -317,7 +308,7 @@ std::string token_catalogue_json() {
     json.begin_array();
     for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
         json.begin_object().member("token", token_key(info.number)).member("name", info.name);
-        json.member("meaning", info.meaning).member("unit", info.unit).member("form", form_name(info.form)).end_object();
+        json.member("meaning", info.meaning).member("unit", info.unit).member("form", token_form_name(info.form)).end_object();
     }
     json.end_array();
     return json.take();

@@ -20,6 +20,16 @@ constexpr TOKEN_FORM token_form(int32_t token) {
     return info ? info->form : TOKEN_FORM::number;
 }
 
+// A form as the live bench and the token page name it.
+constexpr const char* token_form_name(TOKEN_FORM form) {
+    switch (form) {
+    case TOKEN_FORM::integer: return "integer";
+    case TOKEN_FORM::text: return "text";
+    case TOKEN_FORM::number: break;
+    }
+    return "number";
+}
+
 // The demo flight's trace writes these two by their form.
 inline constexpr int32_t TOKEN_NAV1_FREQUENCY = token_number("nav1_frequency");
 inline constexpr int32_t TOKEN_WAYPOINT_ID = token_number("waypoint_id");
