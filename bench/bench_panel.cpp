@@ -62,7 +62,7 @@ void write_flight_trace(const std::string& path, int cycles) {
     if (!out) return;
     for (const TokenValue& t : flight_tokens) std::fprintf(out, "0x%x,", unsigned(t.token));
     for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%s,", name);
-    std::fprintf(out, "0x18,0x347\n");
+    std::fprintf(out, "0x%x,0x%x\n", unsigned(panelhost::TOKEN_NAV1_FREQUENCY), unsigned(panelhost::TOKEN_WAYPOINT_ID));
     for (int c = 0; c < cycles; ++c) {
         for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.6g,", token_at(t, c));
         for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", c == 0 ? value : value + (c / 5000) % 2);

@@ -254,7 +254,8 @@ TEST(Serve, ClickReachesTheMouseAreaAndReportsItsCursor) {
     // Two steps up from 1013 mb, as the knob turned on the bench moves it.
     EXPECT_EQ(member_number(member_text(state, "tokens"), "0x4b"), 1015);
     const std::string events = member_text(get(client, "/api/events?after=0").body, "events");
-    EXPECT_NE(events.find("\"kind\":\"key\",\"detail\":\"65883:0\""), std::string::npos) << events;
+    EXPECT_NE(events.find("\"kind\":\"key\",\"detail\":\"" + std::to_string(KEY_BARO_UP) + ":0\""), std::string::npos)
+        << events;
 }
 
 TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
@@ -295,7 +296,7 @@ struct BadOption {
 
 TEST(ServeCommand, BadOptionsStopItWithAMessage) {
     const std::string bad_trace = (paneltest::scratch_dir() / "bad.csv").string();
-    paneltest::write_file(bad_trace, "0x4a,bogus\n1,2\n");
+    paneltest::write_file(bad_trace, "altitude,bogus\n1,2\n");
     const BadOption cases[] = {
         {{"serve", "--listen", "8018"}, "give HOST:PORT"},
         {{"serve", "--listen", "127.0.0.1:65536"}, "the port must be 0 to 65535"},
