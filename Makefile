@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
 
-.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art clean
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs clean
 
 all: build
 
@@ -87,6 +87,10 @@ demo: build
 art: build
 	$(BUILD)/bin/artgen art
 	tools/make_sounds.sh art/sound
+
+# docs/tokens.md from the token catalogue.
+docs: build
+	$(BUILD)/bin/token_doc docs/tokens.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,7 @@
-// The panelhost subcommands. Each registers its options on the app and
-// sets the action to run once the command line is parsed.
+// A panelhost subcommand that registers its own options on the command line
+// and sets the action to run once it is parsed. The other commands take
+// their options from main.cpp (command_options.h), so that CLI11 is compiled
+// in as few files as possible.
 #pragma once
 
 #include <functional>
@@ -10,9 +12,6 @@ namespace panelhost {
 
 using CommandAction = std::function<int()>;
 
-void add_replay_command(CLI::App& app, CommandAction& action);
-void add_render_command(CLI::App& app, CommandAction& action);
 void add_demo_command(CLI::App& app, CommandAction& action);
-void add_serve_command(CLI::App& app, CommandAction& action);
 
 }  // namespace panelhost

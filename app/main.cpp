@@ -1,9 +1,84 @@
 // panelhost: loads the gauge modules and drives them where the simulator is
-// not available.
+// not available. The whole command line is declared here, the one file that
+// compiles the parser; each command's work is in its own file.
 #include <cstdio>
+#include <memory>
 
+#include "command_options.h"
 #include "commands.h"
 #include "host_error.h"
+#include "host_paths.h"
+#include "panel.h"
+
+namespace panelhost {
+namespace {
+
+// Sets the action to run `command` with the options once the command line is parsed.
+template <typename Options>
+void run_when_parsed(CLI::App* cmd, CommandAction& action, std::shared_ptr<Options> options,
+                     int (*command)(const Options&)) {
+    cmd->callback([&action, options, command] { action = [options, command] { return command(*options); }; });
+}
+
+void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
+    modules = executable_dir();
+    cmd->add_option("--modules", modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
+}
+
+void add_replay_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<ReplayOptions>();
+    options->gauges = default_panel_order();
+    auto* cmd = app.add_subcommand("replay", "Replay a trace through the panel, one cycle per row");
+    cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
+        ->required()
+        ->check(CLI::ExistingFile);
+    cmd->add_option("--gauges", options->gauges, "Gauges on the panel, in panel order (comma-separated)")
+        ->delimiter(',')
+        ->capture_default_str();
+    add_modules_option(cmd, options->modules);
+    cmd->add_option("--dump", options->dump, "Write every update-callback result to this CSV");
+    cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV");
+    cmd->add_option("--events", options->events, "Write the sound and key events to this CSV");
+    run_when_parsed(cmd, action, options, run_replay);
+}
+
+#if defined(PANEL_HAVE_RENDER_COMMAND)
+void add_render_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<RenderOptions>();
+    options->art = default_art_dir();
+    auto* cmd = app.add_subcommand("render", "Draw the panel, or one gauge, as it stands after a cycle of a trace");
+    cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
+        ->required()
+        ->check(CLI::ExistingFile);
+    cmd->add_option("--cycle", options->cycle, "The cycle after which to draw (1 is the first row)")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--out", options->out, "PNG file to write")->required();
+    cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + panel_gauges::MODULE_NAMES + ")");
+    cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
+    add_modules_option(cmd, options->modules);
+    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps (art/<gauge>/0x<id>.bmp)")
+        ->capture_default_str();
+    run_when_parsed(cmd, action, options, run_render);
+}
+#endif
+
+#if defined(PANEL_HAVE_SERVE_COMMAND)
+void add_serve_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<ServeOptions>();
+    options->art = default_art_dir();
+    auto* cmd = app.add_subcommand("serve", "Run the live panel bench: the gauges in a browser page, at the panel's 18 Hz cycle");
+    cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
+        ->capture_default_str();
+    cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
+    add_modules_option(cmd, options->modules);
+    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps and the callouts (art/sound/)")->capture_default_str();
+    run_when_parsed(cmd, action, options, run_serve);
+}
+#endif
+
+}  // namespace
+}  // namespace panelhost
 
 int main(int argc, char** argv) {
     CLI::App app{"panelhost: load, drive, replay and draw the panel's gauge modules"};

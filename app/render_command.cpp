@@ -1,27 +1,15 @@
 // `panelhost render`: the panel (or one gauge) as it stands after cycle N of
 // a trace, as a PNG.
 #include <cstdio>
-#include <optional>
 
-#include "commands.h"
+#include "command_options.h"
 #include "host_error.h"
-#include "host_paths.h"
 #include "panel.h"
 #include "panel_renderer.h"
 #include "trace.h"
 
 namespace panelhost {
 namespace {
-
-struct RenderOptions {
-    std::filesystem::path trace;
-    uint64_t cycle = 0;
-    std::filesystem::path out;
-    std::optional<std::string> gauge;
-    double scale = 1.0;
-    std::filesystem::path modules;
-    std::filesystem::path art;
-};
 
 // Replays the trace up to and including `cycle`; the element walk of that
 // cycle is what gets drawn.
@@ -38,7 +26,9 @@ void run_to_cycle(TraceReader& reader, TraceApplier& applier, Panel& panel, cons
                         " is beyond the trace, which has " + std::to_string(last) + " cycles");
 }
 
-int render(const RenderOptions& options) {
+}  // namespace
+
+int run_render(const RenderOptions& options) {
     const std::vector<std::string>& gauges = default_panel_order();
     TraceReader reader(options.trace);
     reader.set_known_gauges(gauges);
@@ -61,28 +51,6 @@ int render(const RenderOptions& options) {
                 static_cast<unsigned long long>(options.cycle), options.out.string().c_str(), image.width,
                 image.height);
     return 0;
-}
-
-}  // namespace
-
-void add_render_command(CLI::App& app, CommandAction& action) {
-    auto options = std::make_shared<RenderOptions>();
-    options->modules = executable_dir();
-    options->art = default_art_dir();
-    auto* cmd = app.add_subcommand("render", "Draw the panel, or one gauge, as it stands after a cycle of a trace");
-    cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
-        ->required()
-        ->check(CLI::ExistingFile);
-    cmd->add_option("--cycle", options->cycle, "The cycle after which to draw (1 is the first row)")
-        ->required()
-        ->check(CLI::PositiveNumber);
-    cmd->add_option("--out", options->out, "PNG file to write")->required();
-    cmd->add_option("--gauge", options->gauge, "Draw only this gauge (qthr1, qthr2, qheightind, qcdu, qNavdsp)");
-    cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
-    cmd->add_option("--modules", options->modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps (art/<gauge>/0x<id>.bmp)")
-        ->capture_default_str();
-    cmd->callback([&action, options] { action = [options] { return render(*options); }; });
 }
 
 }  // namespace panelhost

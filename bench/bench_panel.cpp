@@ -15,15 +15,15 @@ struct TokenValue {
 
 // A token of each kind the gauges read, at values of a flight in progress.
 const TokenValue flight_tokens[] = {
-    {0x6, 14, 0},       {0x7, 30, 29},       {0x1f, 25, 20},    {0x23, 40, 30},    {0x28, 0, 60},
-    {0x29, 0, 60},      {0x2c, 0.5, 0.6},    {0x31, 50, 40},    {0x3a, 50, 40},    {0x3b, 180, 170},
-    {0x3c, 0, 0},       {0x3d, 250, 40},     {0x40, 12000, 2000}, {0x41, 0, 2000}, {0x4a, 9500, 800},
-    {0x4b, 1013, 5},    {0x4c, 29.92, 0.15}, {0x51, 180, 179},  {0x6b, 90, 80},    {0x6d, 10000, 0},
-    {0x11a, 0, 0},      {0x12f, 2000, 300},  {0x130, 2000, 300}, {0x155, -10, 20}, {0x157, 30, 25},
-    {0x158, 270, 80},   {0x226, 45, 40},     {0x228, 10, 8},    {0x271, 60, 0},    {0x276, 1.2, 0.1},
-    {0x284, 60, 0},     {0x289, 1.2, 0.1},   {0x301, 1, 0},     {0x317, 26000, 3000}, {0x33e, 0.1, 0},
-    {0x340, 140, 30},   {0x343, 50000, 40000}, {0x345, 0, 900}, {0x34f, 90, 60},   {0x355, 1, 0},
-    {0x356, 100, 90},
+    {token_number("gmt_hour"), 14, 0},       {token_number("gmt_minute"), 30, 29},       {token_number("nav1_dme"), 25, 20},    {token_number("nav2_dme"), 40, 30},    {token_number("nav1_course_deviation"), 0, 60},
+    {token_number("nav1_glideslope_deviation"), 0, 60},      {token_number("nav1_glideslope_flag"), 0.5, 0.6},    {token_number("nav1_signal"), 50, 40},    {token_number("nav2_signal"), 50, 40},    {token_number("nav2_relative_bearing"), 180, 170},
+    {token_number("on_ground"), 0, 0},       {token_number("ias"), 250, 40},     {token_number("mach"), 12000, 2000}, {token_number("vertical_speed"), 0, 2000}, {token_number("altitude"), 9500, 800},
+    {token_number("baro_mb"), 1013, 5},    {token_number("baro_inhg"), 29.92, 0.15}, {token_number("heading"), 180, 179},  {token_number("selected_heading"), 90, 80},    {token_number("selected_altitude"), 10000, 0},
+    {token_number("heading_failure"), 0, 0},      {token_number("fuel_right"), 2000, 300},  {token_number("fuel_left"), 2000, 300}, {token_number("outside_air_temperature"), -10, 20}, {token_number("wind_speed"), 30, 25},
+    {token_number("wind_direction"), 270, 80},   {token_number("nav1_relative_bearing"), 45, 40},     {token_number("crosswind"), 10, 8},    {token_number("eng1_running"), 60, 0},    {token_number("eng1_epr"), 1.2, 0.1},
+    {token_number("eng2_running"), 60, 0},     {token_number("eng2_epr"), 1.2, 0.1},   {token_number("altimeter_available"), 1, 0},     {token_number("fuel_weight"), 26000, 3000}, {token_number("magnetic_variation"), 0.1, 0},
+    {token_number("ground_speed"), 140, 30},   {token_number("waypoint_distance"), 50000, 40000}, {token_number("cross_track"), 0, 900}, {token_number("desired_track"), 90, 60},   {token_number("nav1_to_from"), 1, 0},
+    {token_number("nav1_course"), 100, 90},
 };
 
 const std::pair<const char*, int32_t> cruise_switches[] = {
@@ -62,7 +62,7 @@ void write_flight_trace(const std::string& path, int cycles) {
     if (!out) return;
     for (const TokenValue& t : flight_tokens) std::fprintf(out, "0x%x,", unsigned(t.token));
     for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%s,", name);
-    std::fprintf(out, "0x18,0x347\n");
+    std::fprintf(out, "0x%x,0x%x\n", unsigned(panelhost::TOKEN_NAV1_FREQUENCY), unsigned(panelhost::TOKEN_WAYPOINT_ID));
     for (int c = 0; c < cycles; ++c) {
         for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.6g,", token_at(t, c));
         for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", c == 0 ? value : value + (c / 5000) % 2);

@@ -1,5 +1,5 @@
-// One frame of the whole panel drawn at scale 1, with the bitmaps decoded
-// once beforehand as the renderer does. The frame budget is 5 ms on one core.
+// One picture of the whole panel drawn at scale 1, with the bitmaps decoded
+// once beforehand as the renderer does. The budget is 5 ms a picture on one core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,14 +21,14 @@ void set_climb_state(Panel& panel) {
                                                         {"rangeb", 2}, {"mfd", 2}, {"groundspeed", 320}};
     for (const auto& [name, value] : switches) panel.set_switch(name, value);
     const std::pair<int32_t, double> tokens[] = {
-        {0x276, 1.2},  {0x271, 20},    {0x289, 1.19}, {0x284, 20},   {0x4a, 9000},  {0x4b, 1013}, {0x4c, 29.92},
-        {0x301, 1},    {0x6d, 10000},  {0x317, 30000}, {0x51, 90},   {0x6b, 120},   {0x356, 100}, {0x31, 50},
-        {0x3a, 50},    {0x1f, 10},     {0x23, 15},    {0x226, 30},   {0x3b, -40},   {0x157, 30},  {0x158, 200},
-        {0x3d, 250},   {0x340, 200},   {0x343, 37000}, {0x345, 1850}, {0x34f, 100}, {0x41, 500},  {0x6, 14},
-        {0x7, 25},     {0x40, 12000},  {0x155, -10},
+        {token_number("eng1_epr"), 1.2},  {token_number("eng1_running"), 20},    {token_number("eng2_epr"), 1.19}, {token_number("eng2_running"), 20},   {token_number("altitude"), 9000},  {token_number("baro_mb"), 1013}, {token_number("baro_inhg"), 29.92},
+        {token_number("altimeter_available"), 1},    {token_number("selected_altitude"), 10000},  {token_number("fuel_weight"), 30000}, {token_number("heading"), 90},   {token_number("selected_heading"), 120},   {token_number("nav1_course"), 100}, {token_number("nav1_signal"), 50},
+        {token_number("nav2_signal"), 50},    {token_number("nav1_dme"), 10},     {token_number("nav2_dme"), 15},    {token_number("nav1_relative_bearing"), 30},   {token_number("nav2_relative_bearing"), -40},   {token_number("wind_speed"), 30},  {token_number("wind_direction"), 200},
+        {token_number("ias"), 250},   {token_number("ground_speed"), 200},   {token_number("waypoint_distance"), 37000}, {token_number("cross_track"), 1850}, {token_number("desired_track"), 100}, {token_number("vertical_speed"), 500},  {token_number("gmt_hour"), 14},
+        {token_number("gmt_minute"), 25},     {token_number("mach"), 12000},  {token_number("outside_air_temperature"), -10},
     };
     for (const auto& [token, value] : tokens) panel.tokens().set_number(token, value);
-    panel.tokens().set_text(0x347, "BOSOX");
+    panel.tokens().set_text(token_number("waypoint_id"), "BOSOX");
 }
 
 struct Bench {
@@ -51,7 +51,7 @@ Bench& bench() {
     return b;
 }
 
-void BM_RenderPanelFrame(benchmark::State& state) {
+void BM_RenderPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         panelhost::Image image = b.renderer->render_panel(1.0);
@@ -59,39 +59,39 @@ void BM_RenderPanelFrame(benchmark::State& state) {
     }
     state.counters["bitmaps"] = double(b.renderer->bitmap_count());
 }
-BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
 
-// The yardstick: a copy of one frame's pixels (what handing a finished
-// frame on costs at the least).
-void BM_CopyPanelFramePixels(benchmark::State& state) {
-    const panelhost::Image frame = bench().renderer->render_panel(1.0);
+// The yardstick: a copy of one picture's pixels (what handing a finished
+// picture on costs at the least).
+void BM_CopyPanelPicturePixels(benchmark::State& state) {
+    const panelhost::Image picture = bench().renderer->render_panel(1.0);
     for (auto _ : state) {
-        panelhost::Image copy = frame;
+        panelhost::Image copy = picture;
         benchmark::DoNotOptimize(copy.pixels.data());
     }
-    state.counters["pixels"] = double(frame.pixels.size());
+    state.counters["pixels"] = double(picture.pixels.size());
 }
-BENCHMARK(BM_CopyPanelFramePixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
 
-// The same with the aircraft moving: every frame runs a panel cycle with new
+// The same with the aircraft moving: every picture follows a panel cycle with new
 // values, so needles turn, drums roll and the texts change.
-void BM_RenderMovingPanelFrame(benchmark::State& state) {
+void BM_RenderMovingPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     double t = 0;
     for (auto _ : state) {
         t += 1;
-        b.panel->tokens().set_number(0x4a, 9000 + 7.3 * t);
-        b.panel->tokens().set_number(0x51, std::fmod(90 + 0.7 * t, 360));
-        b.panel->tokens().set_number(0x276, 1.1 + 0.1 * std::sin(t / 50));
-        b.panel->tokens().set_number(0x317, 30000 - 3 * t);
+        b.panel->tokens().set_number(token_number("altitude"), 9000 + 7.3 * t);
+        b.panel->tokens().set_number(token_number("heading"), std::fmod(90 + 0.7 * t, 360));
+        b.panel->tokens().set_number(token_number("eng1_epr"), 1.1 + 0.1 * std::sin(t / 50));
+        b.panel->tokens().set_number(token_number("fuel_weight"), 30000 - 3 * t);
         b.panel->run_cycle();
         panelhost::Image image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }
-BENCHMARK(BM_RenderMovingPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMovingPanelPicture)->Unit(benchmark::kMillisecond);
 
-// Each gauge alone, to see where a frame's time goes.
+// Each gauge alone, to see where a picture's time goes.
 void BM_RenderGauge(benchmark::State& state) {
     Bench& b = bench();
     const int gauge = int(state.range(0));

@@ -70,12 +70,12 @@ void BM_PanelCycleMoving(benchmark::State& state) {
     for (auto _ : state) {
         t += 1.0 / 18.0;
         auto& tokens = panel->tokens();
-        tokens.set_number(0x4a, 9500 + 10 * t);
-        tokens.set_number(0x51, std::fmod(100 + t, 360.0));
-        tokens.set_number(0x3d, 250 + std::fmod(t, 7.0));
-        tokens.set_number(0x276, 1.2 + std::fmod(t, 0.1));
-        tokens.set_number(0x289, 1.2 + std::fmod(t, 0.1));
-        tokens.set_number(0x343, 50000 - 100 * t);
+        tokens.set_number(token_number("altitude"), 9500 + 10 * t);
+        tokens.set_number(token_number("heading"), std::fmod(100 + t, 360.0));
+        tokens.set_number(token_number("ias"), 250 + std::fmod(t, 7.0));
+        tokens.set_number(token_number("eng1_epr"), 1.2 + std::fmod(t, 0.1));
+        tokens.set_number(token_number("eng2_epr"), 1.2 + std::fmod(t, 0.1));
+        tokens.set_number(token_number("waypoint_distance"), 50000 - 100 * t);
         panel->run_cycle();
         panel->clear_events();
     }

@@ -5,19 +5,14 @@ enable_language(RC)
 
 include(${CMAKE_CURRENT_LIST_DIR}/gauge_art.cmake)
 
-# panel_add_gauge_resources(NAME [ART_DIR dir])
+# panel_add_gauge_resources(NAME): the bitmaps of art/NAME/.
 function(panel_add_gauge_resources name)
-  cmake_parse_arguments(R "" "ART_DIR" "" ${ARGN})
-  if(R_ART_DIR)
-    set(art_dir ${R_ART_DIR})
-  else()
-    panel_gauge_art_dir(${name} art_dir)
-  endif()
+  panel_gauge_art_dir(${name} art_dir)
   # CONFIGURE_DEPENDS: a bitmap added later, even to a folder that is not
   # there yet, still reaches the module.
   file(GLOB bitmaps CONFIGURE_DEPENDS ${art_dir}/*.bmp)
   if(NOT bitmaps)
-    message(WARNING "${name}: no bitmaps in ${art_dir}; the module is built without any")
+    message(FATAL_ERROR "${name}: no bitmaps in ${art_dir}; a Windows module carries its art")
     return()
   endif()
   list(SORT bitmaps)

@@ -5,12 +5,8 @@
 
 #include "module_bitmaps.h"
 
-#if defined(_WIN32)
-// Lean: the full header declares PlaySoundA its own way, unlike the modules'
-// declaration that reaches this file through gauge_records.h.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#include "windows_api.h"
+#if !defined(_WIN32)
 #include <dlfcn.h>
 #endif
 

@@ -1,14 +1,10 @@
 #include "import_redirect.h"
 
 #if defined(_WIN32)
-// Lean: the full header declares PlaySoundA its own way, unlike the modules'
-// declaration that reaches this file through gauge_records.h.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cstring>
 
 #include "host_error.h"
+#include "windows_api.h"
 
 namespace panelhost {
 namespace {

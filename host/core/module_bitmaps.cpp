@@ -4,12 +4,7 @@
 
 #include "host_error.h"
 
-#if defined(_WIN32)
-// Lean: the full header declares PlaySoundA its own way, unlike the modules'
-// declaration that reaches this file through gauge_records.h.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "windows_api.h"
 
 namespace panelhost {
 namespace {

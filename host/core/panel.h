@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "gauge_module.h"
+#include "panel_gauges.h"
 #include "registry.h"
 #include "tokens.h"
 
@@ -52,8 +54,9 @@ struct Event {
     std::string detail;   // the sound path as passed, or "id:value"
 };
 
+// The gauge list's modules, in its order.
 inline const std::vector<std::string>& default_panel_order() {
-    static const std::vector<std::string> order = {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"};
+    static const std::vector<std::string> order(std::begin(panel_gauges::MODULES), std::end(panel_gauges::MODULES));
     return order;
 }
 

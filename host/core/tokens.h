@@ -1,4 +1,5 @@
-// The token store: the simulator values the gauges read by number.
+// The token store: the simulator values the gauges read by number, each in
+// the form the token catalogue gives it.
 #pragma once
 
 #include <array>
@@ -6,21 +7,32 @@
 #include <string_view>
 
 #include "gauge_records.h"
+#include "token_catalogue.h"
 
 namespace panelhost {
 
-// How a token's value reaches the gauge's variable record.
-enum class TokenForm { number, integer, text };
+inline constexpr size_t TOKEN_TEXT_MAX = 15;   // bytes of a text token, without its NUL
 
-inline constexpr int32_t TOKEN_NAV1_FREQUENCY = 0x18;   // packed decimal digits, 32-bit integer
-inline constexpr int32_t TOKEN_WAYPOINT_ID = 0x347;     // text of at most 15 bytes
-inline constexpr size_t WAYPOINT_TEXT_MAX = 15;
-
-inline TokenForm token_form(int32_t token) {
-    if (token == TOKEN_NAV1_FREQUENCY) return TokenForm::integer;
-    if (token == TOKEN_WAYPOINT_ID) return TokenForm::text;
-    return TokenForm::number;
+// How a token's value reaches the gauge's variable record; a token the
+// catalogue does not list is a number.
+constexpr TOKEN_FORM token_form(int32_t token) {
+    const TOKEN_INFO* info = find_token(token);
+    return info ? info->form : TOKEN_FORM::number;
 }
+
+// A form as the live bench and the token page name it.
+constexpr const char* token_form_name(TOKEN_FORM form) {
+    switch (form) {
+    case TOKEN_FORM::integer: return "integer";
+    case TOKEN_FORM::text: return "text";
+    case TOKEN_FORM::number: break;
+    }
+    return "number";
+}
+
+// The demo flight's trace writes these two by their form.
+inline constexpr int32_t TOKEN_NAV1_FREQUENCY = token_number("nav1_frequency");
+inline constexpr int32_t TOKEN_WAYPOINT_ID = token_number("waypoint_id");
 
 class TokenStore {
 public:
@@ -34,11 +46,13 @@ public:
     void set_integer(int32_t token, int32_t value) {
         if (in_range(token)) integers_[size_t(token)] = value;
     }
-    // Returns false (and keeps the old text) when the text is longer than 15 bytes.
+    // Returns false (and keeps the old text) when the token is not a text
+    // token or the text is longer than 15 bytes.
     bool set_text(int32_t token, std::string_view text);
 
     double number(int32_t token) const;
     int32_t integer(int32_t token) const;
+    // A text token's text (empty before its first value); null for any other token.
     const char* text(int32_t token) const;
 
     // lookup_var: the record's current value as the token's form gives it.
@@ -47,21 +61,42 @@ public:
         var.var_old = var.var_value;
         var.var_value = VAR_VALUE{};
         const int32_t token = var.id;
-        if (token == TOKEN_NAV1_FREQUENCY)
-            var.var_value.d = integers_[size_t(token)];
-        else if (token == TOKEN_WAYPOINT_ID)
-            var.var_value.p = waypoint_.data();
-        else if (token > 0 && token < TOKEN_LIMIT)
-            var.var_value.n = numbers_[size_t(token)];
+        if (!in_range(token)) return;
+        switch (FORMS[size_t(token)]) {
+        case TOKEN_FORM::integer: var.var_value.d = integers_[size_t(token)]; break;
+        case TOKEN_FORM::text: var.var_value.p = texts_[TEXT_SLOTS[size_t(token)]].data(); break;
+        case TOKEN_FORM::number: var.var_value.n = numbers_[size_t(token)]; break;
+        }
     }
 
 private:
     static bool in_range(int32_t token) { return token > 0 && token < TOKEN_LIMIT; }
 
+    // The catalogue's forms by token number, and each text token's place
+    // among the texts: looked up once per refresh, so made at compile time.
+    static constexpr std::array<TOKEN_FORM, TOKEN_LIMIT> FORMS = [] {
+        std::array<TOKEN_FORM, TOKEN_LIMIT> forms{};
+        forms.fill(TOKEN_FORM::number);
+        for (const TOKEN_INFO& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
+        return forms;
+    }();
+    static constexpr size_t TEXT_TOKENS = [] {
+        size_t count = 0;
+        for (const TOKEN_INFO& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;
+        return count;
+    }();
+    static constexpr std::array<uint8_t, TOKEN_LIMIT> TEXT_SLOTS = [] {
+        std::array<uint8_t, TOKEN_LIMIT> slots{};
+        uint8_t next = 0;
+        for (const TOKEN_INFO& info : TOKEN_CATALOGUE)
+            if (info.form == TOKEN_FORM::text) slots[size_t(info.number)] = next++;
+        return slots;
+    }();
+
     // In place rather than on the heap: a lookup is one load fewer.
     std::array<double, TOKEN_LIMIT> numbers_{};
     std::array<int32_t, TOKEN_LIMIT> integers_{};
-    std::array<char, WAYPOINT_TEXT_MAX + 1> waypoint_{};
+    std::array<std::array<char, TOKEN_TEXT_MAX + 1>, TEXT_TOKENS> texts_{};
 };
 
 }  // namespace panelhost

@@ -234,6 +234,8 @@ void TraceReader::parse_header(std::string_view line) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
             if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column '" + h + "': no such token");
             column.token = int32_t(value);
+        } else if (const TOKEN_INFO* info = find_token(h)) {
+            column.token = info->number;
         } else if (is_switch_name(h)) {
             column.kind = TraceColumn::Kind::named;
         } else if (h == "click") {
@@ -241,8 +243,11 @@ void TraceReader::parse_header(std::string_view line) {
         } else {
             fail(i + 1, "unknown column '" + h + "'");
         }
-        for (const TraceColumn& earlier : columns_)
+        for (const TraceColumn& earlier : columns_) {
             if (earlier.header == h) fail(i + 1, "column '" + h + "' appears twice");
+            if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
+                fail(i + 1, "column '" + h + "' is the token of column '" + earlier.header + "' again");
+        }
         columns_.push_back(std::move(column));
     }
 }
@@ -315,12 +320,12 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     case TraceColumn::Kind::token: break;
     }
     switch (token_form(column.token)) {
-    case TokenForm::text:
-        if (text.size() > WAYPOINT_TEXT_MAX)
+    case TOKEN_FORM::text:
+        if (text.size() > TOKEN_TEXT_MAX)
             fail(index + 1, "text " + quoted(text) + " for " + column.header + " is longer than 15 bytes");
         cell.text.assign(text);
         return;
-    case TokenForm::integer: {
+    case TOKEN_FORM::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         if (!whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
@@ -330,7 +335,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
         cell.integer = int32_t(uint32_t(value));
         return;
     }
-    case TokenForm::number:
+    case TOKEN_FORM::number:
         if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted(text) + " for " + column.header);
         return;
     }
@@ -373,9 +378,9 @@ void TraceApplier::apply(const TraceRow& row) {
 
 void TraceApplier::set_token(int32_t token, const TraceCell& cell) {
     switch (token_form(token)) {
-    case TokenForm::number: panel_.tokens().set_number(token, cell.number); break;
-    case TokenForm::integer: panel_.tokens().set_integer(token, cell.integer); break;
-    case TokenForm::text: panel_.tokens().set_text(token, cell.text); break;
+    case TOKEN_FORM::number: panel_.tokens().set_number(token, cell.number); break;
+    case TOKEN_FORM::integer: panel_.tokens().set_integer(token, cell.integer); break;
+    case TOKEN_FORM::text: panel_.tokens().set_text(token, cell.text); break;
     }
 }
 

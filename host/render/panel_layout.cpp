@@ -1,17 +1,26 @@
 #include "panel_layout.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "panel_gauges.h"
 
 namespace panelhost {
 namespace {
 
+// A gauge of the layout, by a name the gauge list has: any other does not compile.
+consteval std::string_view gauge(const char* name) {
+    if (!panel_gauges::is_module(name)) throw "the panel layout names a gauge that is not on the gauge list";
+    return name;
+}
+
 // Rows of columns of gauges, top to bottom, left to right; a column stacks its gauges.
-using Column = std::vector<std::string>;
+using Column = std::vector<std::string_view>;
 using Row = std::vector<Column>;
 const std::vector<Row>& cockpit_rows() {
     static const std::vector<Row> rows = {
-        {{"qNavdsp"}, {"qheightind"}, {"qthr1", "qthr2"}},
-        {{"qcdu"}},
+        {{gauge("qNavdsp")}, {gauge("qheightind")}, {gauge("qthr1"), gauge("qthr2")}},
+        {{gauge("qcdu")}},
     };
     return rows;
 }
@@ -23,7 +32,7 @@ struct PlacedColumn {
 
 PlacedColumn place_column(const Column& names, const std::vector<GaugeBox>& gauges, std::vector<bool>& placed) {
     PlacedColumn column;
-    for (const std::string& name : names) {
+    for (std::string_view name : names) {
         for (size_t i = 0; i < gauges.size(); ++i) {
             if (placed[i] || gauges[i].name != name) continue;
             placed[i] = true;

@@ -14,16 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
+#include "bmp_reader.h"
+#include "host_error.h"
 #include "panel_fixture.h"
+#include "panel_gauges.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using arttest::BmpFile;
-using arttest::Colour;
+using panelhost::IndexedBitmap;
+using Colour = panelhost::Rgb;
+
+constexpr Colour TRANSPARENT{0, 0, 0};
+constexpr Colour WINDOW{1, 1, 1};
+constexpr Colour COVER{8, 8, 8};
 
 struct Size {
     int width, height;
@@ -84,10 +90,11 @@ const std::vector<GaugeArt>& gauge_art() {
     return table;
 }
 
-const GaugeArt& art_of(const std::string& gauge) {
+// The gauge's table, or null for a gauge the tables do not know yet.
+const GaugeArt* art_of(const std::string& gauge) {
     for (const GaugeArt& art : gauge_art())
-        if (gauge == art.gauge) return art;
-    throw std::logic_error("no art table for " + gauge);
+        if (gauge == art.gauge) return &art;
+    return nullptr;
 }
 
 std::string hex(int id) {
@@ -98,6 +105,30 @@ std::string hex(int id) {
 
 fs::path bitmap_file(const fs::path& art_dir, const std::string& gauge, int id) {
     return art_dir / gauge / (hex(id) + ".bmp");
+}
+
+IndexedBitmap load(const std::string& gauge, int id) {
+    try {
+        return panelhost::read_bmp(bitmap_file(paneltest::art_dir(), gauge, id));
+    } catch (const panelhost::HostError& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
+
+// The form the panel system's loader takes for granted: a 40-byte info
+// header and a positive height (rows stored bottom up).
+bool plain_bottom_up_bitmap(const fs::path& file) {
+    std::FILE* in = std::fopen(file.string().c_str(), "rb");
+    if (!in) return false;
+    uint8_t header[26] = {};
+    const bool whole = std::fread(header, 1, sizeof header, in) == sizeof header;
+    std::fclose(in);
+    auto i32 = [&header](int at) {
+        return int32_t(uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 | uint32_t(header[at + 2]) << 16 |
+                       uint32_t(header[at + 3]) << 24);
+    };
+    return whole && i32(14) == 40 && i32(22) > 0;
 }
 
 bool module_built(const std::string& gauge) { return fs::exists(paneltest::module_dir() / (gauge + ".gau")); }
@@ -126,12 +157,13 @@ std::set<int> ids_the_elements_show(panelhost::Panel& panel) {
     return ids;
 }
 
-class ArtOfEachGauge : public ::testing::TestWithParam<const char*> {};
+class ArtOfEachGauge : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(ArtOfEachGauge, EveryBitmapAnElementCanShowIsThereWithItsSizeAndFormat) {
-    const std::string gauge = GetParam();
+    const std::string gauge(GetParam());
     if (!module_built(gauge)) GTEST_SKIP() << gauge << ".gau is not built";
-    const GaugeArt& art = art_of(gauge);
+    ASSERT_NE(art_of(gauge), nullptr) << "no table of " << gauge << "'s bitmaps above";
+    const GaugeArt& art = *art_of(gauge);
     auto panel = paneltest::start_panel({gauge});
     const std::set<int> shown = ids_the_elements_show(*panel);
     for (int id : shown) {
@@ -143,14 +175,12 @@ TEST_P(ArtOfEachGauge, EveryBitmapAnElementCanShowIsThereWithItsSizeAndFormat) {
         }
         const auto expected = art.bitmaps.find(id);
         ASSERT_NE(expected, art.bitmaps.end()) << "an element names a bitmap the gauge's art does not have";
-        const BmpFile bmp = arttest::read_bmp(file);
-        ASSERT_EQ(bmp.problem, "") << file;
+        // The host's reader refuses anything but uncompressed 8-bit pixels.
+        const IndexedBitmap bmp = load(gauge, id);
         EXPECT_EQ(bmp.width, expected->second.width);
         EXPECT_EQ(bmp.height, expected->second.height);
-        EXPECT_EQ(bmp.bits_per_pixel, 8);
-        EXPECT_EQ(bmp.compression, 0u);
         EXPECT_EQ(bmp.palette.size(), 256u);
-        EXPECT_TRUE(bmp.bottom_up);
+        EXPECT_TRUE(plain_bottom_up_bitmap(file)) << "not the plain 40-byte header with rows bottom up";
     }
     for (const auto& [id, size] : art.bitmaps) {
         const bool named = shown.count(id) || art.unreferenced.count(id);
@@ -161,8 +191,9 @@ TEST_P(ArtOfEachGauge, EveryBitmapAnElementCanShowIsThereWithItsSizeAndFormat) {
 // The module carries every file of its folder, so nothing may lie there
 // that the gauge does not have.
 TEST_P(ArtOfEachGauge, ArtFolderHoldsExactlyTheGaugesBitmaps) {
-    const std::string gauge = GetParam();
-    const GaugeArt& art = art_of(gauge);
+    const std::string gauge(GetParam());
+    ASSERT_NE(art_of(gauge), nullptr) << "no table of " << gauge << "'s bitmaps above";
+    const GaugeArt& art = *art_of(gauge);
     std::set<std::string> expected, found;
     for (const auto& [id, size] : art.bitmaps) expected.insert(hex(id) + ".bmp");
     for (const fs::directory_entry& entry : fs::directory_iterator(paneltest::art_dir() / gauge))
@@ -170,17 +201,11 @@ TEST_P(ArtOfEachGauge, ArtFolderHoldsExactlyTheGaugesBitmaps) {
     EXPECT_EQ(found, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllGauges, ArtOfEachGauge, ::testing::Values("qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"));
+INSTANTIATE_TEST_SUITE_P(AllGauges, ArtOfEachGauge, ::testing::ValuesIn(panel_gauges::MODULES));
 
 // ---- contents ---------------------------------------------------------------------
 
-BmpFile load(const std::string& gauge, int id) {
-    BmpFile bmp = arttest::read_bmp(bitmap_file(paneltest::art_dir(), gauge, id));
-    EXPECT_EQ(bmp.problem, "") << gauge << " " << hex(id);
-    return bmp;
-}
-
-size_t count_colour(const BmpFile& bmp, Colour colour) {
+size_t count_colour(const IndexedBitmap& bmp, Colour colour) {
     size_t n = 0;
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) n += bmp.at(x, y) == colour;
@@ -215,13 +240,13 @@ const FillCase fill_cases[] = {
 TEST(ArtContents, EmptyCoverWindowAndOpaqueBitmapsAreFilledSo) {
     for (const FillCase& c : fill_cases) {
         SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id));
-        const BmpFile bmp = load(c.gauge, c.id);
+        const IndexedBitmap bmp = load(c.gauge, c.id);
         const size_t pixels = size_t(bmp.width) * size_t(bmp.height);
         switch (c.fill) {
-        case Fill::transparent: EXPECT_EQ(count_colour(bmp, arttest::TRANSPARENT), pixels); break;
-        case Fill::cover: EXPECT_EQ(count_colour(bmp, arttest::COVER), pixels); break;
-        case Fill::window: EXPECT_EQ(count_colour(bmp, arttest::WINDOW), pixels); break;
-        case Fill::opaque: EXPECT_EQ(count_colour(bmp, arttest::TRANSPARENT), 0u); break;
+        case Fill::transparent: EXPECT_EQ(count_colour(bmp, TRANSPARENT), pixels); break;
+        case Fill::cover: EXPECT_EQ(count_colour(bmp, COVER), pixels); break;
+        case Fill::window: EXPECT_EQ(count_colour(bmp, WINDOW), pixels); break;
+        case Fill::opaque: EXPECT_EQ(count_colour(bmp, TRANSPARENT), 0u); break;
         }
     }
 }
@@ -236,20 +261,20 @@ struct PixelCase {
 // The navigation display's masks: see-through inside their window, nothing
 // outside it (gauge pixels).
 const PixelCase mask_cases[] = {
-    {"qNavdsp", 0x3201, 130, 150, arttest::WINDOW},      {"qNavdsp", 0x3201, 90, 40, arttest::TRANSPARENT},
-    {"qNavdsp", 0x4501, 60, 80, arttest::WINDOW},        {"qNavdsp", 0x3401, 175, 5, arttest::TRANSPARENT},
-    {"qNavdsp", 0x3501, 90, 40, arttest::WINDOW},        {"qNavdsp", 0x3501, 150, 60, arttest::TRANSPARENT},
-    {"qNavdsp", 0x4301, 40, 150, arttest::WINDOW},       {"qNavdsp", 0x4301, 12, 40, arttest::TRANSPARENT},
-    {"qNavdsp", 0x4301, 90, 200, arttest::TRANSPARENT},  {"qNavdsp", 0x2001, 160, 190, arttest::WINDOW},
-    {"qNavdsp", 0x3001, 40, 150, arttest::WINDOW},       {"qNavdsp", 0x4601, 5, 100, arttest::TRANSPARENT},
-    {"qNavdsp", 0x1401, 60, 26, arttest::WINDOW},        {"qNavdsp", 0x1201, 60, 26, arttest::WINDOW},
-    {"qNavdsp", 0x4301, 60, 26, arttest::TRANSPARENT},
+    {"qNavdsp", 0x3201, 130, 150, WINDOW},      {"qNavdsp", 0x3201, 90, 40, TRANSPARENT},
+    {"qNavdsp", 0x4501, 60, 80, WINDOW},        {"qNavdsp", 0x3401, 175, 5, TRANSPARENT},
+    {"qNavdsp", 0x3501, 90, 40, WINDOW},        {"qNavdsp", 0x3501, 150, 60, TRANSPARENT},
+    {"qNavdsp", 0x4301, 40, 150, WINDOW},       {"qNavdsp", 0x4301, 12, 40, TRANSPARENT},
+    {"qNavdsp", 0x4301, 90, 200, TRANSPARENT},  {"qNavdsp", 0x2001, 160, 190, WINDOW},
+    {"qNavdsp", 0x3001, 40, 150, WINDOW},       {"qNavdsp", 0x4601, 5, 100, TRANSPARENT},
+    {"qNavdsp", 0x1401, 60, 26, WINDOW},        {"qNavdsp", 0x1201, 60, 26, WINDOW},
+    {"qNavdsp", 0x4301, 60, 26, TRANSPARENT},
 };
 
 TEST(ArtContents, NavigationMasksShowTheSymbolsOnlyInsideTheirWindow) {
     for (const PixelCase& c : mask_cases) {
         SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
-        const BmpFile bmp = load(c.gauge, c.id);
+        const IndexedBitmap bmp = load(c.gauge, c.id);
         ASSERT_LT(c.x, bmp.width);
         ASSERT_LT(c.y, bmp.height);
         EXPECT_EQ(bmp.at(c.x, c.y), c.colour);
@@ -263,16 +288,16 @@ bool dark(Colour c) { return std::max({c.r, c.g, c.b}) < 64; }
 TEST(ArtContents, NoDarkFringeWhereArtMeetsTransparency) {
     for (const GaugeArt& art : gauge_art()) {
         for (const auto& [id, size] : art.bitmaps) {
-            const BmpFile bmp = load(art.gauge, id);
+            const IndexedBitmap bmp = load(art.gauge, id);
             size_t fringe = 0;
             for (int y = 0; y < bmp.height; ++y) {
                 for (int x = 0; x < bmp.width; ++x) {
                     const Colour c = bmp.at(x, y);
-                    if (c == arttest::TRANSPARENT || c == arttest::WINDOW || !dark(c)) continue;
-                    const bool beside_transparent = (x > 0 && bmp.at(x - 1, y) == arttest::TRANSPARENT) ||
-                                                    (x + 1 < bmp.width && bmp.at(x + 1, y) == arttest::TRANSPARENT) ||
-                                                    (y > 0 && bmp.at(x, y - 1) == arttest::TRANSPARENT) ||
-                                                    (y + 1 < bmp.height && bmp.at(x, y + 1) == arttest::TRANSPARENT);
+                    if (c == TRANSPARENT || c == WINDOW || !dark(c)) continue;
+                    const bool beside_transparent = (x > 0 && bmp.at(x - 1, y) == TRANSPARENT) ||
+                                                    (x + 1 < bmp.width && bmp.at(x + 1, y) == TRANSPARENT) ||
+                                                    (y > 0 && bmp.at(x, y - 1) == TRANSPARENT) ||
+                                                    (y + 1 < bmp.height && bmp.at(x, y + 1) == TRANSPARENT);
                     fringe += beside_transparent;
                 }
             }
@@ -297,11 +322,11 @@ const PointerCase pointer_cases[] = {
 TEST(ArtContents, NeedlesPointRightFromTheirPivotRow) {
     for (const PointerCase& c : pointer_cases) {
         SCOPED_TRACE(std::string(c.gauge) + " " + hex(c.id));
-        const BmpFile bmp = load(c.gauge, c.id);
+        const IndexedBitmap bmp = load(c.gauge, c.id);
         int tip_x = -1, top = bmp.height, bottom = -1;
         for (int x = bmp.width - 1; x >= 0 && tip_x < 0; --x)
             for (int y = 0; y < bmp.height; ++y)
-                if (bmp.at(x, y) != arttest::TRANSPARENT) {
+                if (bmp.at(x, y) != TRANSPARENT) {
                     tip_x = x;
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
@@ -316,16 +341,16 @@ TEST(ArtContents, NeedlesPointRightFromTheirPivotRow) {
 // right: the symbol is drawn nose to the right, so it is symmetric about its
 // pivot row (wings up and down) and not about its pivot column.
 TEST(ArtContents, AircraftSymbolHasItsNoseToTheRight) {
-    const BmpFile bmp = load("qNavdsp", 0x4400);
+    const IndexedBitmap bmp = load("qNavdsp", 0x4400);
     ASSERT_EQ(bmp.height, 13);
     constexpr int PIVOT_Y = 6;
     size_t top_bottom_differences = 0, left_right_differences = 0, art = 0;
     for (int y = 0; y < bmp.height; ++y) {
         for (int x = 0; x < bmp.width; ++x) {
-            const bool here = bmp.at(x, y) != arttest::TRANSPARENT;
+            const bool here = bmp.at(x, y) != TRANSPARENT;
             art += here;
-            top_bottom_differences += here != (bmp.at(x, 2 * PIVOT_Y - y) != arttest::TRANSPARENT);
-            left_right_differences += here != (bmp.at(bmp.width - 1 - x, y) != arttest::TRANSPARENT);
+            top_bottom_differences += here != (bmp.at(x, 2 * PIVOT_Y - y) != TRANSPARENT);
+            left_right_differences += here != (bmp.at(bmp.width - 1 - x, y) != TRANSPARENT);
         }
     }
     EXPECT_GT(art, 0u);
@@ -367,7 +392,6 @@ TEST(ArtSounds, EachIsA16BitMonoPcmWave) {
 
 // ---- the generator ----------------------------------------------------------------
 
-#ifdef ARTGEN_EXE
 int run_artgen(const fs::path& out_dir) {
     std::string exe = ARTGEN_EXE, out = out_dir.string();
     char* argv[] = {exe.data(), out.data(), nullptr};
@@ -384,12 +408,8 @@ std::map<std::string, std::string> tree_contents(const fs::path& root) {
         if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = paneltest::read_file(entry.path());
     return files;
 }
-#endif
 
-TEST(ArtGenerator, TwoRunsWriteTheSameBytes) {
-#ifndef ARTGEN_EXE
-    GTEST_SKIP() << "the art generator is not built (drawing disabled)";
-#else
+TEST(ArtGenerator, TwoRunsWriteTheSameBytesAsTheArtFolder) {
     const fs::path first = paneltest::scratch_dir() / "first", second = paneltest::scratch_dir() / "second";
     ASSERT_EQ(run_artgen(first), 0);
     ASSERT_EQ(run_artgen(second), 0);
@@ -405,7 +425,9 @@ TEST(ArtGenerator, TwoRunsWriteTheSameBytes) {
     for (const GaugeArt& art : gauge_art())
         for (const auto& [id, size] : art.bitmaps) EXPECT_TRUE(a.count(std::string(art.gauge) + "/" + hex(id) + ".bmp"))
             << art.gauge << " " << hex(id);
-#endif
+    // The bitmaps in the repository are the generator's, unchanged.
+    for (const auto& [name, bytes] : a)
+        EXPECT_TRUE(bytes == paneltest::read_file(paneltest::art_dir() / name)) << name << " differs from art/";
 }
 
 }  // namespace

@@ -19,14 +19,6 @@ namespace {
 
 using panelhost::Panel;
 
-// Every token the gauges read (services and elements).
-const int32_t fuzz_tokens[] = {
-    0x6,   0x7,   0x18,  0x1f,  0x23,  0x28,  0x29,  0x2c,  0x31,  0x3a,  0x3b,  0x3c,  0x3d,  0x40,
-    0x41,  0x4a,  0x4b,  0x4c,  0x51,  0x6b,  0x6d,  0x11a, 0x12f, 0x130, 0x155, 0x157, 0x158, 0x226,
-    0x228, 0x271, 0x276, 0x284, 0x289, 0x301, 0x317, 0x33e, 0x340, 0x343, 0x345, 0x347, 0x34f, 0x355,
-    0x356,
-};
-
 const double hazard_pool[] = {
     NAN, -NAN, INFINITY, -INFINITY, 1e308, -1e308, DBL_MAX, -DBL_MAX, 1e-310, -1e-310, 4.9e-324, DBL_MIN,
     0.0, -0.0, 1.0, -1.0, 0.5, 0.999, 2.0, 3.0, 5.0, 10.0, 10.5, 20.0, 20.9, 21.0, 26.6, 44.0, 50.0, 59.9,
@@ -98,11 +90,13 @@ void deliver_click(Panel& panel, FuzzInput& in) {
 }
 
 void set_token(Panel& panel, FuzzInput& in) {
-    const int32_t token = fuzz_tokens[in.byte() % (sizeof fuzz_tokens / sizeof fuzz_tokens[0])];
+    // Every token of the catalogue: the gauges read them all.
+    const TOKEN_INFO& info = TOKEN_CATALOGUE[in.byte() % TOKEN_CATALOGUE_SIZE];
+    const int32_t token = info.number;
     const uint8_t how = in.byte();
-    if (token == panelhost::TOKEN_WAYPOINT_ID) {
-        panel.tokens().set_text(token, in.text(panelhost::WAYPOINT_TEXT_MAX));
-    } else if (token == panelhost::TOKEN_NAV1_FREQUENCY) {
+    if (info.form == TOKEN_FORM::text) {
+        panel.tokens().set_text(token, in.text(panelhost::TOKEN_TEXT_MAX));
+    } else if (info.form == TOKEN_FORM::integer) {
         panel.tokens().set_integer(token, int32_t(in.u32()));
     } else if (how < 200) {
         panel.tokens().set_number(token, hazard_pool[how % (sizeof hazard_pool / sizeof hazard_pool[0])]);

@@ -90,8 +90,8 @@ TEST_F(ProbeTest, WalkRefreshesSourceVariablesAndReportsEveryChannel) {
         texts.push_back(r.text ? r.text : "(none)");
     });
     panel->start();
-    panel->tokens().set_number(0x4a, 1234.5);
-    panel->tokens().set_number(0x51, -7);
+    panel->tokens().set_number(token_number("altitude"), 1234.5);
+    panel->tokens().set_number(token_number("heading"), -7);
     panel->run_cycle();
     ASSERT_EQ(records.size(), 6u);
     struct Row {
@@ -170,6 +170,39 @@ TEST(Registry, UnpublishedNamesBindToAReadableZero) {
     EXPECT_FALSE(registry.is_published("a"));
     EXPECT_EQ(*registry.bind("a"), 0);
     EXPECT_EQ(registry.published().size(), 1u);
+}
+
+// lookup_var gives each token in the form the catalogue lists for it.
+TEST(TokenStore, EveryCatalogueTokenReachesItsRecordInItsForm) {
+    panelhost::TokenStore tokens;
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+        SCOPED_TRACE(info.name);
+        MODULE_VAR var{};
+        var.id = info.number;
+        switch (info.form) {
+        case TOKEN_FORM::number:
+            tokens.set_number(info.number, info.number + 0.5);
+            EXPECT_FALSE(tokens.set_text(info.number, "A")) << "a number token takes no text";
+            EXPECT_EQ(tokens.text(info.number), nullptr);
+            tokens.fill(var);
+            EXPECT_EQ(var.var_value.n, info.number + 0.5);
+            break;
+        case TOKEN_FORM::integer:
+            tokens.set_integer(info.number, -info.number);
+            tokens.fill(var);
+            EXPECT_EQ(var.var_value.d, -info.number);
+            break;
+        case TOKEN_FORM::text:
+            tokens.fill(var);
+            ASSERT_NE(var.var_value.p, nullptr);
+            EXPECT_STREQ(static_cast<const char*>(var.var_value.p), "") << "empty before its first value";
+            EXPECT_TRUE(tokens.set_text(info.number, "WPT01"));
+            EXPECT_FALSE(tokens.set_text(info.number, "0123456789ABCDEF")) << "16 bytes";
+            tokens.fill(var);
+            EXPECT_STREQ(static_cast<const char*>(var.var_value.p), "WPT01");
+            break;
+        }
+    }
 }
 
 TEST(Panel, OnlyOnePanelAtATime) {

@@ -1,6 +1,8 @@
 // `panelhost replay` as a user runs it: the dump, published and events files
 // to the letter, and every bad input refused with file:line:column, exit 2
 // and nothing left behind.
+#include <map>
+
 #include "panel_fixture.h"
 
 namespace {
@@ -63,6 +65,8 @@ TEST(Replay, BadInputStopsWithFileLineColumnAndLeavesNoOutput) {
         {"unknown column", "0x276,bogus\n1,2\n", "1:2: unknown column 'bogus'"},
         {"upper-case token", "0x4A\n1\n", "1:1: unknown column '0x4A'"},
         {"repeated column", "power,power\n1,1\n", "1:2: column 'power' appears twice"},
+        {"token by name and by number", "eng1_epr,0x276\n1,2\n", "1:2: column '0x276' is the token of column 'eng1_epr' again"},
+        {"token number written twice", "0x276,0x0276\n1,2\n", "1:2: column '0x0276' is the token of column '0x276' again"},
         {"bad number", "0x276,0x271\n1.2,50\n1.3,12x\n", "3:2: bad number '12x' for 0x271"},
         {"number with trailing space", "0x276\n1.2 \n", "2:1: bad number '1.2 ' for 0x276"},
         {"short row", "0x276,power\n1\n", "2:2: row has 1 cells, the header has 2"},
@@ -100,6 +104,23 @@ TEST(Replay, AcceptsEveryNumberStrtodReadsAndTheTextAndIntegerTokens) {
     const auto result = run_panelhost(replay_args(dir, "qthr1,qthr2"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(read_file(dir / "published.csv").find("2,power,-2147483648\n3,power,-2147483648\n"), std::string::npos);
+}
+
+// A token column may name its token as the catalogue does: the outputs are
+// those of the same trace written with numbers, for every form of token.
+TEST(Replay, TokenColumnsByCatalogueNameReadAsByNumber) {
+    const std::string rows = "1.25,50,0x1130,ABC,1\n2.5,5,4400,XYZ,0\n";
+    std::map<std::string, std::string> dumps;
+    for (const std::string header : {"0x276,0x271,0x18,0x347,power\n", "eng1_epr,eng1_running,nav1_frequency,waypoint_id,power\n"}) {
+        const auto dir = paneltest::scratch_dir();
+        write_file(dir / "trace.csv", header + rows);
+        const auto result = run_panelhost(replay_args(dir, "qthr1,qNavdsp"));
+        ASSERT_EQ(result.status, 0) << result.err;
+        dumps[header] = read_file(dir / "dump.csv");
+    }
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_GT(dumps.begin()->second.size(), 1000u);
+    EXPECT_EQ(dumps.begin()->second, dumps.rbegin()->second);
 }
 
 TEST(Replay, MissingModuleAndBadArgumentsAreRefused) {

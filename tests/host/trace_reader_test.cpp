@@ -21,7 +21,7 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
         "1e400",     "-1e400",      "inf",           "-Infinity",  "+2.5",          ".5",
         "5.",        "00012.5000",  "4.9406564584124654e-324",     "2.2250738585072011e-308",
     };
-    std::string trace = "0x4a\n";
+    std::string trace = "altitude\n";
     for (const char* cell : cells) trace += std::string(cell) + "\n";
     const auto file = paneltest::scratch_dir() / "numbers.csv";
     paneltest::write_file(file, trace);
@@ -41,7 +41,7 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
 // quoted cell now and then, and no newline after the last row.
 TEST(TraceReader, RowsAreCutRightAcrossBlockEdges) {
     const int rows = 120000;
-    std::string trace = "0x4a,0x347,power\n";
+    std::string trace = "altitude,waypoint_id,power\n";
     for (int i = 0; i < rows; ++i) {
         const std::string text = i % 7 == 0 ? "\"A,\"\"" + std::to_string(i % 100) + "\"" : "W" + std::to_string(i % 1000);
         trace += std::to_string(i) + "." + std::string(size_t(i % 13), '5') + "," + text + "," + std::to_string(-i);
@@ -70,7 +70,7 @@ TEST(TraceReader, ALineLongerThanABlockIsReadWhole) {
     std::string list;
     for (int i = 0; i < clicks; ++i) list += (i ? ";" : "") + std::string("qcdu:") + std::to_string(i % 300) + ":7";
     const auto file = paneltest::scratch_dir() / "clicks.csv";
-    paneltest::write_file(file, "click,0x4a\n" + list + ",12\n,13\n");
+    paneltest::write_file(file, "click,altitude\n" + list + ",12\n,13\n");
 
     TraceReader reader(file);
     reader.set_known_gauges({"qcdu"});

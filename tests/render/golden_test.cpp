@@ -34,17 +34,17 @@ struct GaugeState {
 
 // ---- the states ------------------------------------------------------------
 
-const std::vector<TokenValue> epr_132 = {{0x276, 1.2}, {0x271, 20}};
-const std::vector<TokenValue> altitude_12340 = {{0x4a, 12340}, {0x4b, 1013}, {0x4c, 29.92}, {0x301, 1}, {0x6d, 13000}};
+const std::vector<TokenValue> epr_132 = {{token_number("eng1_epr"), 1.2}, {token_number("eng1_running"), 20}};
+const std::vector<TokenValue> altitude_12340 = {{token_number("altitude"), 12340}, {token_number("baro_mb"), 1013}, {token_number("baro_inhg"), 29.92}, {token_number("altimeter_available"), 1}, {token_number("selected_altitude"), 13000}};
 
 // Airborne at 9000 ft climbing to 10000, 200 m/s over the ground, NAV1 10 NM
 // out 30 degrees right, NAV2 15 NM out 40 degrees left, waypoint 20 NM ahead.
 std::vector<TokenValue> nav_tokens(std::vector<TokenValue> extra) {
     std::vector<TokenValue> t = {
-        {0x51, 90},    {0x6b, 120},    {0x356, 100},  {0x31, 50},   {0x3a, 50},   {0x1f, 10},   {0x23, 15},
-        {0x226, 30},   {0x3b, -40},    {0x157, 30},   {0x158, 200}, {0x3d, 250},  {0x340, 200}, {0x343, 37000},
-        {0x345, 1850}, {0x34f, 100},   {0x41, 500},   {0x6d, 10000}, {0x4a, 9000}, {0x6, 14},    {0x7, 25},
-        {0x28, -30},   {0x29, 40},     {0x355, 1},    {0x18, 0x1130},
+        {token_number("heading"), 90},    {token_number("selected_heading"), 120},    {token_number("nav1_course"), 100},  {token_number("nav1_signal"), 50},   {token_number("nav2_signal"), 50},   {token_number("nav1_dme"), 10},   {token_number("nav2_dme"), 15},
+        {token_number("nav1_relative_bearing"), 30},   {token_number("nav2_relative_bearing"), -40},    {token_number("wind_speed"), 30},   {token_number("wind_direction"), 200}, {token_number("ias"), 250},  {token_number("ground_speed"), 200}, {token_number("waypoint_distance"), 37000},
+        {token_number("cross_track"), 1850}, {token_number("desired_track"), 100},   {token_number("vertical_speed"), 500},   {token_number("selected_altitude"), 10000}, {token_number("altitude"), 9000}, {token_number("gmt_hour"), 14},    {token_number("gmt_minute"), 25},
+        {token_number("nav1_course_deviation"), -30},   {token_number("nav1_glideslope_deviation"), 40},     {token_number("nav1_to_from"), 1},    {token_number("nav1_frequency"), 0x1130},
     };
     t.insert(t.end(), extra.begin(), extra.end());
     return t;
@@ -59,27 +59,27 @@ constexpr PIXPOINT MARKER_UP = {240, 230};
 const GaugeState states[] = {
     {"qthr1_epr_1.32_climb", "qthr1", {{"power", 1}, {"clb", 1}}, epr_132, {}},
     {"qthr1_unpowered", "qthr1", {{"power", 0}}, epr_132, {}},
-    {"qthr2_stopped_toga", "qthr2", {{"power", 1}, {"toga", 1}}, {{0x289, 0.2}, {0x284, 5}}, {}},
+    {"qthr2_stopped_toga", "qthr2", {{"power", 1}, {"toga", 1}}, {{token_number("eng2_epr"), 0.2}, {token_number("eng2_running"), 5}}, {}},
     {"qheightind_12340ft_alert_lit", "qheightind", {{"power", 1}}, altitude_12340, {}},
     {"qheightind_negative_neg_flag",
      "qheightind",
      {{"power", 1}},
-     {{0x4a, -50}, {0x4b, 1013.25}, {0x4c, 29.92}, {0x301, 1}, {0x6d, 5000}},
+     {{token_number("altitude"), -50}, {token_number("baro_mb"), 1013.25}, {token_number("baro_inhg"), 29.92}, {token_number("altimeter_available"), 1}, {token_number("selected_altitude"), 5000}},
      {MARKER_UP, MARKER_UP, MARKER_UP, MARKER_UP, MARKER_UP}},
-    {"qheightind_off_flag", "qheightind", {{"power", 1}}, {{0x4a, 3000}, {0x4b, 998}, {0x4c, 29.53}, {0x301, 0}}, {}},
-    {"qcdu_takeoff_ref", "qcdu", {{"power", 1}}, {{0x317, 15000}}, {CDU_MENU, CDU_4L}},
+    {"qheightind_off_flag", "qheightind", {{"power", 1}}, {{token_number("altitude"), 3000}, {token_number("baro_mb"), 998}, {token_number("baro_inhg"), 29.53}, {token_number("altimeter_available"), 0}}, {}},
+    {"qcdu_takeoff_ref", "qcdu", {{"power", 1}}, {{token_number("fuel_weight"), 15000}}, {CDU_MENU, CDU_4L}},
     {"qcdu_progress_tailwind",
      "qcdu",
      {{"power", 1}, {"groundspeed", 520}},
-     {{0x317, 40000}, {0x130, 3000}, {0x12f, 3000}, {0x4a, 35000}, {0x155, -45}, {0x40, 15974}, {0x228, 20},
-      {0x157, 45}, {0x158, 270}},
+     {{token_number("fuel_weight"), 40000}, {token_number("fuel_left"), 3000}, {token_number("fuel_right"), 3000}, {token_number("altitude"), 35000}, {token_number("outside_air_temperature"), -45}, {token_number("mach"), 15974}, {token_number("crosswind"), 20},
+      {token_number("wind_speed"), 45}, {token_number("wind_direction"), 270}},
      {CDU_PROG}},
-    {"qcdu_unpowered", "qcdu", {{"power", 0}}, {{0x317, 15000}}, {}},
+    {"qcdu_unpowered", "qcdu", {{"power", 0}}, {{token_number("fuel_weight"), 15000}}, {}},
     {"qNavdsp_rose", "qNavdsp", nav_switches(0), nav_tokens({}), {}, "BOSOX"},
-    {"qNavdsp_arc_ils", "qNavdsp", nav_switches(1), nav_tokens({{0x2c, 1}}), {}, "BOSOX"},
+    {"qNavdsp_arc_ils", "qNavdsp", nav_switches(1), nav_tokens({{token_number("nav1_glideslope_flag"), 1}}), {}, "BOSOX"},
     {"qNavdsp_map", "qNavdsp", nav_switches(2), nav_tokens({}), {}, "BOSOX"},
     {"qNavdsp_north_up", "qNavdsp", nav_switches(3), nav_tokens({}), {}, "BOSOX"},
-    {"qNavdsp_arc_heading_failure", "qNavdsp", nav_switches(1), nav_tokens({{0x11a, 1}}), {}, "BOSOX"},
+    {"qNavdsp_arc_heading_failure", "qNavdsp", nav_switches(1), nav_tokens({{token_number("heading_failure"), 1}}), {}, "BOSOX"},
     {"qNavdsp_map_irs_failure", "qNavdsp", nav_switches(2, 2), nav_tokens({}), {}, "BOSOX"},
 };
 
@@ -92,7 +92,7 @@ protected:
         load({state.gauge});
         for (const SwitchValue& s : state.switches) set_switch(s.name, s.value);
         for (const TokenValue& t : state.tokens) set_token(t);
-        if (state.waypoint) panel().tokens().set_text(0x347, state.waypoint);
+        if (state.waypoint) panel().tokens().set_text(token_number("waypoint_id"), state.waypoint);
         cycle(2);   // the first cycle's pre-draw resets each gauge to its start values
         for (const PIXPOINT& c : state.clicks) {
             panel().click(0, c.x, c.y);
@@ -101,7 +101,7 @@ protected:
         renderer_ = std::make_unique<PanelRenderer>(panel(), paneltest::art_dir());
     }
     void set_token(const TokenValue& t) {
-        if (t.token == 0x18)
+        if (panelhost::token_form(t.token) == TOKEN_FORM::integer)
             panel().tokens().set_integer(t.token, int32_t(t.value));
         else
             set(t.token, t.value);
@@ -155,9 +155,9 @@ TEST_F(GoldenPictures, ANeedleMovedByOneDegreeOrADrumMovedByOneFootIsNoticed) {
          states[0],
          [this] {
              const auto& needle = *reinterpret_cast<const ELEMENT_NEEDLE*>(panel().element(0, 3).element);
-             set(0x276, value_turned_by(needle, panel().element(0, 3).values[0], 1.0) / 1.1);
+             set(token_number("eng1_epr"), value_turned_by(needle, panel().element(0, 3).values[0], 1.0) / 1.1);
          }},
-        {"altimeter one foot up", states[3], [this] { set(0x4a, 12341); }},
+        {"altimeter one foot up", states[3], [this] { set(token_number("altitude"), 12341); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -178,7 +178,7 @@ TEST_F(GoldenPictures, TheOneDegreeStepIsOneDegree) {
     const auto& needle = *reinterpret_cast<const ELEMENT_NEEDLE*>(state.element);
     const std::span<const NONLINEARITY> table(needle.nonlinearity_table, size_t(needle.nonlinearity_table_size));
     const double before = *needle_direction(table, needle.header.position, state.values[0]);
-    set(0x276, value_turned_by(needle, state.values[0], 1.0) / 1.1);
+    set(token_number("eng1_epr"), value_turned_by(needle, state.values[0], 1.0) / 1.1);
     cycle();
     const double after = *needle_direction(table, needle.header.position, panel().element(0, 3).values[0]);
     EXPECT_NEAR(after - before, 1.0, 0.01);

@@ -62,9 +62,9 @@ class PanelPicture : public paneltest::PanelTest {};
 TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
     load(default_panel_order());
     set_switch("power", 1);
-    set(0x276, 1.2);
-    set(0x271, 20);
-    set(0x4a, 12340);
+    set(token_number("eng1_epr"), 1.2);
+    set(token_number("eng1_running"), 20);
+    set(token_number("altitude"), 12340);
     cycle(2);
     const PanelRenderer renderer(panel(), paneltest::art_dir());
     const Image whole = renderer.render_panel();

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         dir_ = paneltest::scratch_dir();
         trace_ = dir_ / "trace.csv";
-        paneltest::write_file(trace_, "0x276,0x271,0x4a,power,clb\n1.2,20,12340,1,1\n,,12400,,\n,,12500,,\n");
+        paneltest::write_file(trace_, "eng1_epr,eng1_running,altitude,power,clb\n1.2,20,12340,1,1\n,,12400,,\n,,12500,,\n");
     }
     std::filesystem::path dir_, trace_;
 };

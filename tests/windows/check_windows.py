@@ -338,7 +338,7 @@ def check_refusal(args):
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     trace = work / "one_cycle.csv"
-    trace.write_text("0x4a\n0\n")
+    trace.write_text("altitude\n0\n")
     cases = [("untouched", None), ("language 1031", break_language), ("4 bits per pixel", break_bit_count),
              ("one byte short", break_length)]
     for name, breaker in cases:

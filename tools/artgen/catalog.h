@@ -1,5 +1,6 @@
-// The list of bitmaps: which module folders carry each one, its resource id,
-// its size and the drawing that makes it.
+// A gauge's bitmaps: each one's resource id, its size and the drawing that
+// makes it. Each gauge folder's art/ adds its own (add_<folder>_art); every
+// module the folder builds carries them all.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,6 @@ namespace artgen {
 using DrawFunction = std::function<void(Canvas&)>;
 
 struct ArtEntry {
-    std::vector<std::string> folders;
     int id;
     int width, height;
     DrawFunction draw;
@@ -23,10 +23,13 @@ struct ArtEntry {
 
 using Catalog = std::vector<ArtEntry>;
 
-void add_thrust_art(Catalog& catalog);
-void add_altimeter_art(Catalog& catalog);
-void add_cdu_art(Catalog& catalog);
-void add_nav_art(Catalog& catalog);
+// One gauge folder's art and the modules that carry it, for every folder of
+// the gauge list (made by the build: gauge_art.cpp).
+struct GaugeArt {
+    void (*add)(Catalog& catalog);
+    std::vector<std::string> modules;
+};
+extern const std::vector<GaugeArt> GAUGE_ART;
 
 // Kinds every instrument has.
 inline void draw_empty(Canvas&) {}

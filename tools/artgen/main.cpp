@@ -1,11 +1,10 @@
-// artgen OUTDIR: draws every bitmap of the five gauges into OUTDIR/<gauge>/.
+// artgen OUTDIR: draws every bitmap of the gauge list's modules into OUTDIR/<module>/.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "catalog.h"
 
@@ -17,26 +16,20 @@ std::string file_name(int id) {
     return name;
 }
 
-artgen::Catalog full_catalog() {
-    artgen::Catalog catalog;
-    artgen::add_thrust_art(catalog);
-    artgen::add_altimeter_art(catalog);
-    artgen::add_cdu_art(catalog);
-    artgen::add_nav_art(catalog);
-    return catalog;
-}
-
 void generate(const std::filesystem::path& out_dir) {
     const artgen::Palette& palette = artgen::fixed_palette();
-    std::set<std::pair<std::string, int>> written;
-    for (const artgen::ArtEntry& entry : full_catalog()) {
-        artgen::Canvas canvas(entry.width, entry.height);
-        entry.draw(canvas);
-        const artgen::IndexedImage image = canvas.quantize(palette);
-        for (const std::string& folder : entry.folders) {
-            if (!written.emplace(folder, entry.id).second)
-                throw std::logic_error(folder + "/" + file_name(entry.id) + " is listed twice");
-            artgen::write_bmp(out_dir / folder / file_name(entry.id), image, palette);
+    for (const artgen::GaugeArt& gauge : artgen::GAUGE_ART) {
+        artgen::Catalog catalog;
+        gauge.add(catalog);
+        std::set<int> drawn;
+        for (const artgen::ArtEntry& entry : catalog) {
+            if (!drawn.insert(entry.id).second)
+                throw std::logic_error(gauge.modules.front() + ": " + file_name(entry.id) + " is listed twice");
+            artgen::Canvas canvas(entry.width, entry.height);
+            entry.draw(canvas);
+            const artgen::IndexedImage image = canvas.quantize(palette);
+            for (const std::string& module : gauge.modules)
+                artgen::write_bmp(out_dir / module / file_name(entry.id), image, palette);
         }
     }
 }

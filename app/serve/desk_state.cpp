@@ -1,0 +1,388 @@
+#include "desk_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "json.h"
+#include "request.h"
+#include "sounds.h"
+#include "tokens.h"
+
+namespace panelhost {
+namespace {
+
+// A panel standing at the gate with its power on: what the bench shows
+// before any flight row has been played.
+struct SwitchStart {
+    const char* name;
+    int32_t value;
+};
+constexpr SwitchStart switch_start[] = {
+    {"power", 1}, {"stbypoweron", 0}, {"vf", 1},     {"groundspeed", 0}, {"toga", 1}, {"clb", 0},
+    {"crz", 0},   {"con", 0},         {"rangeb", 1}, {"mfd", 0},         {"navaid", 1}, {"irs", 3},
+};
+
+struct TokenStart {
+    int32_t token;
+    double value;
+};
+constexpr TokenStart token_start[] = {
+    {token_number("nav1_dme"), -1},
+    {token_number("nav2_dme"), -1},
+    {token_number("on_ground"), 1},
+    {token_number("baro_mb"), 1013},
+    {token_number("baro_inhg"), 1013 * INCHES_PER_MILLIBAR},
+    {token_number("selected_altitude"), 5000},
+    {token_number("fuel_right"), 1500},
+    {token_number("fuel_left"), 1500},
+    {token_number("outside_air_temperature"), 15},
+    {token_number("altimeter_available"), 1},
+    {token_number("fuel_weight"), 20100},
+    {token_number("nav1_to_from"), 1},
+};
+
+const char* kind_name(int32_t kind) {
+    switch (kind) {
+    case ELEMENT_TYPE_STATIC_IMAGE: return "static";
+    case ELEMENT_TYPE_NEEDLE: return "needle";
+    case ELEMENT_TYPE_STRING: return "string";
+    case ELEMENT_TYPE_SLIDER: return "slider";
+    case ELEMENT_TYPE_ICON: return "icon";
+    case ELEMENT_TYPE_MOVING_IMAGE: return "moving";
+    case ELEMENT_TYPE_SPRITE: return "sprite";
+    default: return "unknown";
+    }
+}
+
+int channel_count(int32_t kind) {
+    switch (kind) {
+    case ELEMENT_TYPE_NEEDLE:
+    case ELEMENT_TYPE_STRING:
+    case ELEMENT_TYPE_ICON: return 1;
+    case ELEMENT_TYPE_SLIDER:
+    case ELEMENT_TYPE_MOVING_IMAGE: return 2;
+    case ELEMENT_TYPE_SPRITE: return 3;
+    default: return 0;
+    }
+}
+
+std::string token_key(int32_t token) {
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%x", static_cast<unsigned>(token));
+    return key;
+}
+
+template <typename F>
+void for_each_area(GaugeModule& module, F&& f) {
+    const MOUSERECT* rect = module.header().mouse_rect;
+    for (int n = 0; rect && rect->rect_type != MOUSE_RECT_EOL && n < GaugeModule::MAX_MOUSE_ENTRIES; ++rect, ++n)
+        if (rect->rect_type == MOUSE_RECT_CHILD) f(*rect);
+}
+
+Reply ok(JsonWriter& json) { return Reply{200, json.take()}; }
+
+}  // namespace
+
+Reply refuse(int status, const std::string& reason) {
+    JsonWriter json;
+    json.begin_object().member("error", reason).end_object();
+    return Reply{status, json.take()};
+}
+
+DeskState::DeskState(const ServeSetup& setup) {
+    const DemoPlayerMaker make_demo = record_demo_player(setup.modules);
+    panel_ = std::make_unique<Panel>(default_panel_order(), setup.modules);
+    for (const SwitchStart& s : switch_start) panel_->publish_switch(s.name) = s.value;
+    for (const TokenStart& t : token_start) panel_->tokens().set_number(t.token, t.value);
+    // Players publish the switches they drive before the panel starts, as a
+    // replay does; all of them are published already, so nothing moves.
+    if (setup.trace) players_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);
+    players_["demo"] = make_demo(*panel_);
+    source_ = setup.trace ? "trace" : "demo";
+    renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art);
+    // Only the knob turned on the bench moves the setting: a flight's own
+    // clicks are already in its rows' settings, and a replay of its trace
+    // (which applies no key event) must see the same numbers.
+    panel_->set_key_handler([this](uint32_t id, uint32_t) {
+        if (!clicking_by_hand_) return;
+        if (id == KEY_BARO_UP) step_barometer_tokens(panel_->tokens(), +1);
+        if (id == KEY_BARO_DOWN) step_barometer_tokens(panel_->tokens(), -1);
+    });
+    panel_->start();
+    panel_->run_cycle();
+}
+
+DeskState::~DeskState() {
+    if (panel_) panel_->stop();
+}
+
+TracePlayer* DeskState::player() const {
+    const auto found = players_.find(source_);
+    return found == players_.end() ? nullptr : found->second.get();
+}
+
+void DeskState::fail_player(const std::string& message) {
+    player_error_ = message;
+    playing_ = false;
+}
+
+void DeskState::advance_player(int rows) {
+    TracePlayer* f = player();
+    for (int i = 0; i < rows; ++i) {
+        try {
+            if (!f->step(true)) {
+                playing_ = false;
+                break;
+            }
+        } catch (const HostError& e) {
+            fail_player(e.what());
+            break;
+        }
+        panel_->run_cycle();
+    }
+}
+
+void DeskState::tick() {
+    ++ticks_;
+    TracePlayer* f = player();
+    if (!playing_ || !f) {
+        panel_->run_cycle();
+        return;
+    }
+    rows_due_ += speed_;
+    const int rows = int(std::floor(rows_due_));
+    rows_due_ -= rows;
+    if (rows == 0) {
+        panel_->run_cycle();
+        return;
+    }
+    const uint64_t before = panel_->cycle();
+    advance_player(rows);
+    // The panel's clock never stops: a flight that ended in this tick still
+    // leaves the tick its cycle.
+    if (panel_->cycle() == before) panel_->run_cycle();
+}
+
+Reply DeskState::deliver_click(int gauge, int32_t x, int32_t y) {
+    ++clicks_received_;
+    const MOUSERECT* area = panel_->hit_test(gauge, x, y);
+    clicking_by_hand_ = true;
+    const bool handled = panel_->click(gauge, x, y);
+    clicking_by_hand_ = false;
+    if (handled) ++clicks_handled_;
+    JsonWriter json;
+    json.begin_object().member("gauge", panel_->gauge(gauge).name()).member("x", x).member("y", y);
+    json.member("handled", handled).key("cursor");
+    if (area)
+        json.value(area->cursor);
+    else
+        json.null();
+    json.member("clicks_received", clicks_received_).end_object();
+    return ok(json);
+}
+
+Reply DeskState::click_picture(int32_t x, int32_t y) {
+    const PIXPOINT size = renderer_->panel_size();
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y)
+        return refuse(400, "the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the panel picture (" +
+                               std::to_string(size.x) + " x " + std::to_string(size.y) + ")");
+    for (int g = 0; g < panel_->gauge_count(); ++g) {
+        const PIXPOINT origin = renderer_->gauge_origin(g), extent = renderer_->gauge_size(g);
+        if (x >= origin.x && x < origin.x + extent.x && y >= origin.y && y < origin.y + extent.y)
+            return deliver_click(g, x - origin.x, y - origin.y);
+    }
+    JsonWriter json;
+    json.begin_object().key("gauge").null().member("handled", false).end_object();
+    return ok(json);
+}
+
+Reply DeskState::click_gauge(const std::string& gauge, int32_t x, int32_t y) {
+    const int g = panel_->gauge_index(gauge);
+    if (g < 0) return refuse(400, "no gauge named '" + gauge + "' on the panel");
+    const PIXPOINT extent = renderer_->gauge_size(g);
+    if (x < 0 || y < 0 || x >= extent.x || y >= extent.y)
+        return refuse(400, "the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + gauge + " (" +
+                               std::to_string(extent.x) + " x " + std::to_string(extent.y) + ")");
+    return deliver_click(g, x, y);
+}
+
+Reply DeskState::set_switch(const std::string& name, int32_t value) {
+    const auto& names = panel_switch_names();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return refuse(400, "'" + name + "' is not a panel switch");
+    panel_->set_switch(name, value);
+    JsonWriter json;
+    json.begin_object().member("name", name).member("value", value).end_object();
+    return ok(json);
+}
+
+Reply DeskState::set_token(int32_t token, const std::string& text) {
+    TokenStore& tokens = panel_->tokens();
+    switch (token_form(token)) {
+    case TOKEN_FORM::integer: {
+        const auto v = parse_int32(text);
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not '" + text + "'");
+        tokens.set_integer(token, *v);
+        break;
+    }
+    case TOKEN_FORM::text:
+        if (!is_plain_text(text, TOKEN_TEXT_MAX))
+            return refuse(400, "token " + token_key(token) + " takes printable text of at most 15 bytes");
+        tokens.set_text(token, text);
+        break;
+    case TOKEN_FORM::number: {
+        const auto v = parse_number(text);
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not '" + text + "'");
+        tokens.set_number(token, *v);
+        break;
+    }
+    }
+    tokens_set_by_hand_.insert(token);
+    JsonWriter json;
+    json.begin_object().member("token", token_key(token)).member("value", text).end_object();
+    return ok(json);
+}
+
+Reply DeskState::describe_player() const {
+    JsonWriter json;
+    write_player(json);
+    return ok(json);
+}
+
+Reply DeskState::player_command(const std::string& action, const std::optional<std::string>& value) {
+    const bool takes_value = action == "speed" || action == "seek" || action == "source";
+    if (action != "play" && action != "pause" && !takes_value)
+        return refuse(400, "unknown flight action '" + action + "' (play, pause, speed, seek, source)");
+    if (takes_value != value.has_value())
+        return refuse(400, takes_value ? "the action '" + action + "' needs a value" : "the action '" + action + "' takes no value");
+    if (action == "source") {
+        if (!players_.count(*value)) return refuse(400, "no flight source '" + *value + "' in this bench");
+        source_ = *value;
+        playing_ = false;
+        rows_due_ = 0;
+        return describe_player();
+    }
+    TracePlayer* f = player();
+    if (!f) return refuse(409, "this bench has no flight to play");
+    if (action == "speed") {
+        const auto speed = parse_number(*value);
+        if (!speed || !(*speed >= MIN_FLIGHT_SPEED && *speed <= MAX_FLIGHT_SPEED))
+            return refuse(400, "the speed must be a number from 0.25 to 64, not '" + *value + "'");
+        speed_ = *speed;
+    } else if (action == "seek") {
+        const auto row = parse_int32(*value);
+        if (!row || *row < 0 || uint64_t(*row) > f->length())
+            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not '" + *value + "'");
+        try {
+            f->seek(uint64_t(*row));
+        } catch (const HostError& e) {
+            fail_player(e.what());
+        }
+    } else if (action == "play") {
+        // Play at the end starts the flight again: what a user pressing play
+        // after the landing means.
+        if (f->finished()) f->rewind();
+        player_error_.clear();
+        playing_ = true;
+    } else {
+        playing_ = false;
+    }
+    return describe_player();
+}
+
+void DeskState::write_player(JsonWriter& json) const {
+    const TracePlayer* f = player();
+    json.begin_object().member("source", source_).key("sources").begin_array();
+    for (const auto& entry : players_) json.value(entry.first);
+    json.end_array();
+    json.member("name", f ? f->name() : std::string()).member("phase", f ? f->phase() : std::string());
+    json.member("playing", playing_).member("speed", speed_);
+    json.member("position", f ? f->position() : 0ull).member("length", f ? f->length() : 0ull);
+    json.member("finished", f ? f->finished() : false).member("error", player_error_).end_object();
+}
+
+std::string token_catalogue_json() {
+    JsonWriter json;
+    json.begin_array();
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+        json.begin_object().member("token", token_key(info.number)).member("name", info.name);
+        json.member("meaning", info.meaning).member("unit", info.unit).member("form", token_form_name(info.form)).end_object();
+    }
+    json.end_array();
+    return json.take();
+}
+
+std::string DeskState::layout_json() const {
+    JsonWriter json;
+    const PIXPOINT size = renderer_->panel_size();
+    json.begin_object().member("cycle_hz", SERVE_CYCLE_HZ);
+    json.key("panel").begin_object().member("width", size.x).member("height", size.y).end_object();
+    json.key("gauges").begin_array();
+    for (int g = 0; g < panel_->gauge_count(); ++g) {
+        const PIXPOINT origin = renderer_->gauge_origin(g), extent = renderer_->gauge_size(g);
+        json.begin_object().member("name", panel_->gauge(g).name());
+        json.member("x", origin.x).member("y", origin.y).member("width", extent.x).member("height", extent.y);
+        json.key("areas").begin_array();
+        for_each_area(panel_->gauge(g), [&](const MOUSERECT& r) {
+            json.begin_object().member("x", r.relative_box.x).member("y", r.relative_box.y);
+            json.member("width", r.relative_box.w).member("height", r.relative_box.h).member("cursor", r.cursor).end_object();
+        });
+        json.end_array().end_object();
+    }
+    json.end_array().key("switches").begin_array();
+    for (const std::string& name : panel_switch_names()) json.value(name);
+    json.end_array().key("sounds").begin_array();
+    for (const Callout& c : callouts()) json.value(c.name);
+    json.end_array().member("min_speed", MIN_FLIGHT_SPEED).member("max_speed", MAX_FLIGHT_SPEED).end_object();
+    return json.take();
+}
+
+std::string DeskState::state_json(double seconds, uint64_t last_event) const {
+    JsonWriter json;
+    json.begin_object().member("cycle", panel_->cycle()).member("ticks", ticks_).member("seconds", seconds);
+    json.member("last_event", last_event);
+    json.key("switches").begin_object();
+    for (const std::string& name : panel_switch_names()) json.member(name, panel_->registry().value(name).value_or(0));
+    json.end_object().key("flight");
+    write_player(json);
+    json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();
+
+    // Every token of the catalogue (the gauges read them all) and any other set by hand.
+    std::set<int32_t> reported(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) reported.insert(info.number);
+    const TokenStore& tokens = panel_->tokens();
+    json.key("tokens").begin_object();
+    for (const int32_t token : reported) {
+        json.key(token_key(token));
+        switch (token_form(token)) {
+        case TOKEN_FORM::integer: json.value(tokens.integer(token)); break;
+        case TOKEN_FORM::text: json.value(tokens.text(token)); break;
+        case TOKEN_FORM::number: json.value(tokens.number(token)); break;
+        }
+    }
+    json.end_object();
+
+    json.key("published").begin_object();
+    for (const Registry::Entry& entry : panel_->registry().published()) json.member(entry.name, *entry.storage);
+    json.end_object();
+
+    json.key("gauges").begin_array();
+    for (int g = 0; g < panel_->gauge_count(); ++g) {
+        json.begin_object().member("name", panel_->gauge(g).name()).key("elements").begin_array();
+        for (const ElementState& e : panel_->elements(g)) {
+            json.begin_object().member("kind", kind_name(e.kind)).member("resource", e.element->resource_id);
+            json.key("values").begin_array();
+            for (int c = 0; c < channel_count(e.kind); ++c) json.value(e.values[c]);
+            json.end_array().member("hidden", e.hidden);
+            if (e.text) json.member("text", std::string_view(e.text, strnlen(e.text, TEXT_BUFFER_SIZE)));
+            json.end_object();
+        }
+        json.end_array().end_object();
+    }
+    json.end_array().end_object();
+    return json.take();
+}
+
+}  // namespace panelhost

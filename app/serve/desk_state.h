@@ -1,0 +1,96 @@
+// The live bench's panel and everything that acts on it: the trace players, the
+// panel switches, tokens set by hand, clicks and the drawing. A desk lives
+// on the panel thread alone (the gauges' state is process-wide and the
+// Panel is single-threaded); the server reaches it only through commands
+// that thread runs between cycles.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "trace_player.h"
+#include "panel.h"
+#include "panel_renderer.h"
+
+namespace panelhost {
+
+class JsonWriter;
+
+struct ServeSetup {
+    std::filesystem::path modules;
+    std::filesystem::path art;
+    std::optional<std::filesystem::path> trace;
+};
+
+// An answer to one request: HTTP status and a JSON body.
+struct Reply {
+    int status = 200;
+    std::string body;
+};
+
+Reply refuse(int status, const std::string& reason);
+
+// The token catalogue as the page lists it: token (0x4a), name, meaning, unit, form.
+std::string token_catalogue_json();
+
+inline constexpr double SERVE_CYCLE_HZ = 18.0;
+inline constexpr double MIN_FLIGHT_SPEED = 0.25;
+inline constexpr double MAX_FLIGHT_SPEED = 64.0;
+
+class DeskState {
+public:
+    explicit DeskState(const ServeSetup& setup);   // loads and starts the panel; throws HostError
+    ~DeskState();
+
+    // One tick of the 18 Hz panel clock. Paused, or playing slower than real
+    // time, it runs one cycle; faster, it runs one cycle per flight row due,
+    // so that no row's pre-update is skipped and a fast flight gives the
+    // same callouts and displays as its replay.
+    void tick();
+
+    Reply click_picture(int32_t x, int32_t y);       // panel picture pixels at scale 1
+    Reply click_gauge(const std::string& gauge, int32_t x, int32_t y);
+    Reply set_switch(const std::string& name, int32_t value);
+    Reply set_token(int32_t token, const std::string& value);
+    Reply player_command(const std::string& action, const std::optional<std::string>& value);
+
+    Image render() const { return renderer_->render_panel(1.0); }
+    uint64_t cycle() const { return panel_->cycle(); }
+    Panel& panel() { return *panel_; }
+
+    std::string layout_json() const;
+    // The whole live state after the last cycle, with the panel clock's
+    // running time and the number of the last event logged (the bench page
+    // reads the fields).
+    std::string state_json(double seconds, uint64_t last_event) const;
+
+private:
+    Reply deliver_click(int gauge, int32_t x, int32_t y);
+    Reply describe_player() const;
+    TracePlayer* player() const;
+    void advance_player(int rows);
+    void fail_player(const std::string& message);
+    void write_player(JsonWriter& json) const;
+
+    std::unique_ptr<Panel> panel_;
+    std::unique_ptr<PanelRenderer> renderer_;
+    std::map<std::string, std::unique_ptr<TracePlayer>> players_;   // "demo", "trace"
+    std::string source_;
+    bool playing_ = false;
+    double speed_ = 1.0;
+    double rows_due_ = 0;   // fraction of a row carried to the next tick
+    std::string player_error_;
+    std::set<int32_t> tokens_set_by_hand_;
+    uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the playing speed
+    uint64_t clicks_received_ = 0;
+    uint64_t clicks_handled_ = 0;
+    bool clicking_by_hand_ = false;
+};
+
+}  // namespace panelhost

@@ -1,0 +1,246 @@
+#include "http.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "request.h"
+#include "host_error.h"
+
+namespace panelhost {
+namespace {
+
+constexpr const char* JSON = "application/json";
+constexpr auto FRAME_WAIT = std::chrono::milliseconds(1000);
+
+struct PageFileName {
+    const char* name;
+    const char* mime;
+};
+constexpr PageFileName page_files[] = {
+    {"index.html", "text/html; charset=utf-8"},
+    {"page.js", "text/javascript; charset=utf-8"},
+    {"page.css", "text/css; charset=utf-8"},
+};
+
+void answer(httplib::Response& res, const Reply& reply) {
+    res.status = reply.status;
+    res.set_content(reply.body, JSON);
+    res.set_header("Cache-Control", "no-store");
+}
+
+// A request's fields, from its query and its form body, each at most once
+// and each one the request knows; anything else refuses the request.
+class Fields {
+public:
+    Fields(const httplib::Request& req, std::initializer_list<std::string_view> known) {
+        for (const auto& [name, value] : req.params) {
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                error_ = "unknown field '" + name + "'";
+                return;
+            }
+            if (req.params.count(name) > 1) {
+                error_ = "the field '" + name + "' is given more than once";
+                return;
+            }
+        }
+        req_ = &req;
+    }
+    const std::optional<std::string>& error() const { return error_; }
+    std::optional<std::string> get(const std::string& name) const {
+        if (!req_ || !req_->has_param(name)) return std::nullopt;
+        return req_->get_param_value(name);
+    }
+
+private:
+    const httplib::Request* req_ = nullptr;
+    std::optional<std::string> error_;
+};
+
+// The fields a request needs, all present; else the refusal to send.
+std::optional<Reply> missing(const Fields& fields, std::initializer_list<const char*> required) {
+    if (fields.error()) return refuse(400, *fields.error());
+    for (const char* name : required)
+        if (!fields.get(name)) return refuse(400, std::string("the field '") + name + "' is missing");
+    return std::nullopt;
+}
+
+std::optional<Reply> bad_body(const httplib::Request& req) {
+    if (req.body.empty()) return std::nullopt;
+    const std::string type = req.get_header_value("Content-Type");
+    if (type.rfind("application/x-www-form-urlencoded", 0) != 0)
+        return refuse(415, "send the fields as a form (application/x-www-form-urlencoded)");
+    return std::nullopt;
+}
+
+// Post handlers: fields checked here, off the panel thread; the panel only
+// sees requests that read.
+using PostHandler = std::function<Reply(const httplib::Request&, PanelThread&)>;
+
+void add_post(httplib::Server& server, const ServeSite& site, const char* path, PostHandler handler) {
+    PanelThread* panel = &site.panel;
+    server.Post(path, [panel, handler](const httplib::Request& req, httplib::Response& res) {
+        if (auto refusal = bad_body(req)) return answer(res, *refusal);
+        answer(res, handler(req, *panel));
+    });
+}
+
+Reply post_click(const httplib::Request& req, PanelThread& panel) {
+    const Fields fields(req, {"x", "y", "gauge"});
+    if (auto refusal = missing(fields, {"x", "y"})) return *refusal;
+    const auto x = parse_int32(*fields.get("x")), y = parse_int32(*fields.get("y"));
+    if (!x || !y) return refuse(400, "x and y must be whole numbers");
+    if (const auto gauge = fields.get("gauge"))
+        return panel.call([gauge = *gauge, x = *x, y = *y](DeskState& desk) { return desk.click_gauge(gauge, x, y); });
+    return panel.call([x = *x, y = *y](DeskState& desk) { return desk.click_picture(x, y); });
+}
+
+Reply post_switch(const httplib::Request& req, PanelThread& panel) {
+    const Fields fields(req, {"name", "value"});
+    if (auto refusal = missing(fields, {"name", "value"})) return *refusal;
+    const auto value = parse_int32(*fields.get("value"));
+    if (!value) return refuse(400, "a switch takes a 32-bit whole number, not '" + *fields.get("value") + "'");
+    return panel.call([name = *fields.get("name"), v = *value](DeskState& desk) { return desk.set_switch(name, v); });
+}
+
+Reply post_token(const httplib::Request& req, PanelThread& panel) {
+    const Fields fields(req, {"token", "value"});
+    if (auto refusal = missing(fields, {"token", "value"})) return *refusal;
+    const auto token = parse_token_number(*fields.get("token"));
+    if (!token) return refuse(400, "'" + *fields.get("token") + "' is not a token number (0x1 to 0xfff)");
+    return panel.call([t = *token, v = *fields.get("value")](DeskState& desk) { return desk.set_token(t, v); });
+}
+
+Reply post_player(const httplib::Request& req, PanelThread& panel) {
+    const Fields fields(req, {"action", "value"});
+    if (auto refusal = missing(fields, {"action"})) return *refusal;
+    return panel.call([a = *fields.get("action"), v = fields.get("value")](DeskState& desk) { return desk.player_command(a, v); });
+}
+
+// "after" as a count, 0 when absent.
+std::optional<uint64_t> after_field(const httplib::Request& req, std::optional<Reply>& refusal) {
+    const Fields fields(req, {"after"});
+    if (fields.error()) {
+        refusal = refuse(400, *fields.error());
+        return std::nullopt;
+    }
+    const auto text = fields.get("after");
+    if (!text) return 0;
+    const auto after = parse_count(*text);
+    if (!after) refusal = refuse(400, "'after' must be a whole number, not '" + *text + "'");
+    return after;
+}
+
+void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    std::optional<Reply> refusal;
+    const auto after = after_field(req, refusal);
+    if (!after) return answer(res, *refusal);
+    const auto frame = panel.frame_after(*after, FRAME_WAIT);
+    if (!frame) return answer(res, refuse(503, "no picture drawn yet"));
+    res.set_content(frame->png, "image/png");
+    res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
+    res.set_header("Cache-Control", "no-store");
+}
+
+void get_events(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    std::optional<Reply> refusal;
+    const auto after = after_field(req, refusal);
+    if (!after) return answer(res, *refusal);
+    answer(res, Reply{200, panel.events_after(*after)});
+}
+
+std::string host_name(const std::string& host_header) {
+    if (!host_header.empty() && host_header[0] == '[') return host_header.substr(0, host_header.find(']') + 1);
+    return host_header.substr(0, host_header.rfind(':'));
+}
+
+bool is_loopback_name(const std::string& name) {
+    return name == "localhost" || name == "[::1]" || name == "::1" || name.rfind("127.", 0) == 0;
+}
+
+// A page of another site, or a name that resolves to this machine only by a
+// trick, may not drive the bench: on loopback the Host must be a loopback
+// name, and a request that says where it comes from must come from here.
+bool foreign_request(const httplib::Request& req, const std::string& listen_host) {
+    const std::string host = req.get_header_value("Host");
+    if (is_loopback_name(listen_host) && !host.empty()) {
+        const std::string name = host_name(host);
+        if (!is_loopback_name(name) && name != listen_host) return true;
+    }
+    const std::string origin = req.get_header_value("Origin");
+    return !origin.empty() && origin != "http://" + host;
+}
+
+}  // namespace
+
+ServePage::ServePage(const std::filesystem::path& dir) {
+    for (const PageFileName& f : page_files) {
+        std::ifstream in(dir / f.name, std::ios::binary);
+        if (!in) throw HostError((dir / f.name).string() + ": the bench page's file cannot be read");
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files_[f.name] = File{bytes.str(), f.mime};
+    }
+}
+
+const ServePage::File* ServePage::find(const std::string& name) const {
+    const auto found = files_.find(name);
+    return found == files_.end() ? nullptr : &found->second;
+}
+
+void add_serve_routes(httplib::Server& server, const ServeSite& site) {
+    const ServeSite s = site;
+    server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
+        if (!foreign_request(req, s.listen_host)) return httplib::Server::HandlerResponse::Unhandled;
+        answer(res, refuse(403, "requests from another site are refused"));
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const std::string what = res.status == 404 ? "there is no " + req.method + " " + req.path + " on the bench"
+                                                   : "the request cannot be served";
+        answer(res, refuse(res.status, what));
+    });
+
+    auto page_file = [s](const std::string& name, httplib::Response& res) {
+        const ServePage::File* file = s.page.find(name);
+        if (!file) return answer(res, refuse(404, "no page file '" + name + "'"));
+        res.set_content(file->content, file->mime.c_str());
+        res.set_header("Cache-Control", "no-store");
+    };
+    server.Get("/", [page_file](const httplib::Request&, httplib::Response& res) { page_file("index.html", res); });
+    server.Get(R"(/([a-z]+\.(?:html|js|css)))",
+               [page_file](const httplib::Request& req, httplib::Response& res) { page_file(req.matches[1], res); });
+    server.Get(R"(/sound/([a-z0-9]+)\.wav)", [s](const httplib::Request& req, httplib::Response& res) {
+        const std::string* wav = s.sounds.find(std::string(req.matches[1]));
+        if (!wav) return answer(res, refuse(404, "no callout named '" + std::string(req.matches[1]) + "'"));
+        res.set_content(*wav, "audio/wav");
+    });
+
+    server.Get("/api/tokens", [catalogue = token_catalogue_json()](const httplib::Request&, httplib::Response& res) {
+        answer(res, Reply{200, catalogue});
+    });
+
+    PanelThread* panel = &s.panel;
+    server.Get("/api/layout", [panel](const httplib::Request&, httplib::Response& res) {
+        answer(res, Reply{200, panel->layout()});
+    });
+    server.Get("/api/state", [panel](const httplib::Request& req, httplib::Response& res) {
+        const Fields fields(req, {});
+        if (fields.error()) return answer(res, refuse(400, *fields.error()));
+        answer(res, Reply{200, *panel->state()});
+    });
+    server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
+    server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
+
+    add_post(server, s, "/api/click", post_click);
+    add_post(server, s, "/api/switch", post_switch);
+    add_post(server, s, "/api/token", post_token);
+    add_post(server, s, "/api/flight", post_player);
+}
+
+}  // namespace panelhost

@@ -1,0 +1,240 @@
+#include "panel_thread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "json.h"
+#include "sounds.h"
+#include "image_io.h"
+
+namespace panelhost {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto CYCLE_PERIOD = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / SERVE_CYCLE_HZ));
+// Behind by more than this (a debugger stop, a suspended machine), the clock
+// starts again from now rather than running the missed cycles in a burst.
+constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
+// Pictures are drawn only while someone has asked for one lately.
+constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
+constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+PanelThread::PanelThread(const ServeSetup& setup) {
+    std::promise<void> ready;
+    std::future<void> loaded = ready.get_future();
+    thread_ = std::thread([this, setup, promise = std::move(ready)]() mutable { run(setup, promise); });
+    try {
+        loaded.get();
+    } catch (...) {
+        thread_.join();
+        throw;
+    }
+    encoder_ = std::thread([this] { encode_pictures(); });
+}
+
+PanelThread::~PanelThread() {
+    {
+        std::scoped_lock lock(queue_mutex_, picture_mutex_);
+        stopping_ = true;
+    }
+    queue_cv_.notify_all();
+    picture_cv_.notify_all();
+    frame_cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (encoder_.joinable()) encoder_.join();
+}
+
+Reply PanelThread::call(Command command) {
+    std::future<Reply> reply;
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (stopping_) return refuse(503, "the bench is shutting down");
+        if (queue_.size() >= QUEUE_LIMIT) return refuse(503, "the panel is busy: too many requests waiting");
+        queue_.push_back(Pending{std::move(command), {}});
+        reply = queue_.back().reply.get_future();
+    }
+    queue_cv_.notify_one();
+    if (reply.wait_for(COMMAND_TIMEOUT) != std::future_status::ready)
+        return refuse(503, "the panel did not answer in time");
+    return reply.get();
+}
+
+void PanelThread::run(const ServeSetup& setup, std::promise<void>& ready) {
+    try {
+        desk_ = std::make_unique<DeskState>(setup);
+        layout_ = desk_->layout_json();
+        started_ = Clock::now();
+        publish_state();
+    } catch (...) {
+        desk_.reset();
+        ready.set_exception(std::current_exception());
+        return;
+    }
+    ready.set_value();
+
+    auto next_tick = Clock::now() + CYCLE_PERIOD;
+    for (;;) {
+        if (Clock::now() >= next_tick) {
+            run_tick();
+            next_tick += CYCLE_PERIOD;
+            if (Clock::now() - next_tick > CATCH_UP_LIMIT) next_tick = Clock::now() + CYCLE_PERIOD;
+        }
+        {
+            std::unique_lock lock(queue_mutex_);
+            queue_cv_.wait_until(lock, next_tick, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) break;
+        }
+        run_commands();
+    }
+    // Whatever is still queued is answered, so that no request waits out its
+    // time; then the panel stops on the thread that ran it.
+    run_commands();
+    desk_.reset();
+}
+
+void PanelThread::run_tick() {
+    try {
+        desk_->tick();
+        collect_events();
+        publish_state();
+        if (!picture_wanted()) return;
+        Image picture = desk_->render();
+        {
+            std::lock_guard lock(picture_mutex_);
+            drawn_.emplace(desk_->cycle(), std::move(picture));
+        }
+        picture_cv_.notify_one();
+    } catch (const std::exception& e) {
+        // The clock goes on: one bad cycle must not take the bench down, nor
+        // fill the terminal with the same complaint 18 times a second.
+        if (tick_error_ != e.what())
+            std::fprintf(stderr, "panelhost serve: cycle %llu: %s\n", static_cast<unsigned long long>(desk_->cycle()), e.what());
+        tick_error_ = e.what();
+    }
+}
+
+void PanelThread::run_commands() {
+    std::deque<Pending> batch;
+    {
+        std::lock_guard lock(queue_mutex_);
+        batch.swap(queue_);
+    }
+    if (batch.empty()) return;
+    std::vector<Reply> replies;
+    for (Pending& p : batch) {
+        try {
+            replies.push_back(desk_ ? p.command(*desk_) : refuse(503, "the bench is shutting down"));
+        } catch (const std::exception& e) {
+            replies.push_back(refuse(500, e.what()));
+        }
+    }
+    // The state shows what the commands did before anyone hears back, so a
+    // client that reads the state after its answer sees its own change.
+    if (desk_) {
+        collect_events();
+        publish_state();
+    }
+    for (size_t i = 0; i < batch.size(); ++i) batch[i].reply.set_value(std::move(replies[i]));
+}
+
+void PanelThread::collect_events() {
+    Panel& panel = desk_->panel();
+    if (panel.events().empty()) return;
+    {
+        std::lock_guard lock(state_mutex_);
+        for (const Event& e : panel.events()) {
+            events_.push_back(LoggedEvent{++last_sequence_, e});
+            if (events_.size() > EVENT_LOG_LIMIT) events_.pop_front();
+        }
+    }
+    panel.clear_events();
+}
+
+void PanelThread::publish_state() {
+    const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    uint64_t last_event;
+    {
+        std::lock_guard lock(state_mutex_);
+        last_event = last_sequence_;
+    }
+    latest_cycle_.store(desk_->cycle());
+    auto state = std::make_shared<const std::string>(desk_->state_json(seconds, last_event));
+    std::lock_guard lock(state_mutex_);
+    state_ = std::move(state);
+}
+
+std::shared_ptr<const std::string> PanelThread::state() const {
+    std::lock_guard lock(state_mutex_);
+    return state_;
+}
+
+std::string PanelThread::events_after(uint64_t after) const {
+    JsonWriter json;
+    std::lock_guard lock(state_mutex_);
+    json.begin_object().member("last", last_sequence_).key("events").begin_array();
+    for (const LoggedEvent& logged : events_) {
+        if (logged.sequence <= after) continue;
+        const Event& e = logged.event;
+        json.begin_object().member("sequence", logged.sequence).member("cycle", e.cycle).member("gauge", e.gauge);
+        json.member("kind", e.kind).member("detail", e.detail).key("callout");
+        if (const auto callout = e.kind == "sound" ? callout_for_path(e.detail) : std::nullopt)
+            json.value(*callout);
+        else
+            json.null();
+        json.end_object();
+    }
+    json.end_array().end_object();
+    return json.take();
+}
+
+bool PanelThread::picture_wanted() const {
+    const int64_t asked = picture_asked_at_.load();
+    return asked != 0 && now_ns() - asked < std::chrono::nanoseconds(PICTURE_INTEREST).count();
+}
+
+std::shared_ptr<const Frame> PanelThread::frame_after(uint64_t cycle, std::chrono::milliseconds wait) {
+    // While nobody looked, no pictures were drawn: the one kept is of an old
+    // cycle, so the answer is the first picture of a cycle from now on.
+    if (!picture_wanted()) cycle = std::max(cycle, latest_cycle_.load());
+    picture_asked_at_.store(now_ns());
+    std::unique_lock lock(picture_mutex_);
+    frame_cv_.wait_for(lock, wait, [&] { return stopping_ || (frame_ && frame_->cycle > cycle); });
+    return frame_;
+}
+
+void PanelThread::encode_pictures() {
+    for (;;) {
+        std::pair<uint64_t, Image> drawn;
+        {
+            std::unique_lock lock(picture_mutex_);
+            picture_cv_.wait(lock, [this] { return stopping_ || drawn_.has_value(); });
+            if (stopping_) return;
+            drawn = std::move(*drawn_);
+            drawn_.reset();
+        }
+        // A picture drawn while the last one was still being encoded simply
+        // replaces it: the browser wants the newest, not every one.
+        auto frame = std::make_shared<Frame>();
+        frame->cycle = drawn.first;
+        try {
+            frame->png = encode_png(drawn.second);
+        } catch (const HostError&) {
+            continue;
+        }
+        {
+            std::lock_guard lock(picture_mutex_);
+            frame_ = std::move(frame);
+        }
+        frame_cv_.notify_all();
+    }
+}
+
+}  // namespace panelhost

@@ -1,0 +1,102 @@
+// The thread that owns the live bench's desk: it runs the panel at its
+// 18 Hz cycle, runs the server's commands one at a time between cycles, and
+// leaves behind, for any number of readers, the latest state, the latest
+// picture and the log of sound and key events.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desk_state.h"
+
+namespace panelhost {
+
+struct Frame {
+    uint64_t cycle = 0;
+    std::string png;
+};
+
+class PanelThread {
+public:
+    using Command = std::function<Reply(DeskState&)>;
+
+    // Starts the thread and waits until the desk is loaded; rethrows the
+    // desk's HostError when it cannot be.
+    explicit PanelThread(const ServeSetup& setup);
+    ~PanelThread();
+    PanelThread(const PanelThread&) = delete;
+    PanelThread& operator=(const PanelThread&) = delete;
+
+    // Runs `command` on the panel thread and returns its reply; 503 when the
+    // queue is full or the panel does not get to it in time.
+    Reply call(Command command);
+
+    const std::string& layout() const { return layout_; }
+    std::shared_ptr<const std::string> state() const;
+    // Events with a sequence number above `after`, as a JSON object.
+    std::string events_after(uint64_t after) const;
+    // The first picture of a cycle after `cycle`, waiting up to `wait` for
+    // it; the latest picture when none comes in time (null before the first).
+    std::shared_ptr<const Frame> frame_after(uint64_t cycle, std::chrono::milliseconds wait);
+
+    static constexpr size_t QUEUE_LIMIT = 256;
+    static constexpr size_t EVENT_LOG_LIMIT = 1000;
+
+private:
+    struct Pending {
+        Command command;
+        std::promise<Reply> reply;
+    };
+    struct LoggedEvent {
+        uint64_t sequence;
+        Event event;
+    };
+
+    void run(const ServeSetup& setup, std::promise<void>& ready);
+    void run_tick();
+    void run_commands();
+    void collect_events();
+    void publish_state();
+    bool picture_wanted() const;
+    void encode_pictures();
+
+    // Commands.
+    mutable std::mutex queue_mutex_;
+    std::condition_variable queue_cv_;
+    std::deque<Pending> queue_;
+    bool stopping_ = false;
+
+    // What the readers see.
+    mutable std::mutex state_mutex_;
+    std::shared_ptr<const std::string> state_;
+    std::deque<LoggedEvent> events_;
+    uint64_t last_sequence_ = 0;
+
+    // Pictures: the panel thread draws, the encoder thread makes the PNG.
+    std::mutex picture_mutex_;
+    std::condition_variable picture_cv_;
+    std::optional<std::pair<uint64_t, Image>> drawn_;
+    std::shared_ptr<const Frame> frame_;
+    std::condition_variable frame_cv_;
+    std::atomic<int64_t> picture_asked_at_{0};   // steady clock, nanoseconds
+    std::atomic<uint64_t> latest_cycle_{0};      // the panel's cycle at the last state
+
+    std::chrono::steady_clock::time_point started_;
+    std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
+    std::string tick_error_;            // panel thread only
+    std::string layout_;
+    std::thread encoder_;
+    std::thread thread_;
+};
+
+}  // namespace panelhost

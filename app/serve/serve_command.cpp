@@ -1,0 +1,134 @@
+// `panelhost serve`: the live panel bench in a browser. The panel runs at
+// its 18 Hz cycle on a thread of its own; the page shows the gauges as the
+// renderer draws them and drives switches, tokens, clicks and the flight.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+#include "http.h"
+#include "panel_thread.h"
+#include "request.h"
+#include "sounds.h"
+#include "command_options.h"
+#include "host_error.h"
+
+namespace panelhost {
+namespace {
+
+constexpr size_t HTTP_WORKERS = 16;
+
+struct ListenAddress {
+    std::string host;
+    int port = 0;
+};
+
+// HOST:PORT, [V6]:PORT; port 0 takes any free port.
+ListenAddress parse_listen(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) throw HostError("--listen " + text + ": give HOST:PORT, e.g. 127.0.0.1:8018");
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const auto port = parse_count(text.substr(colon + 1));
+    if (host.empty() || !port || *port > 65535) throw HostError("--listen " + text + ": the port must be 0 to 65535");
+    return ListenAddress{host, int(*port)};
+}
+
+// The port bound (the one given, or any free one for port 0); -1 when none.
+int bind_listen_address(httplib::Server& server, const ListenAddress& address) {
+    if (address.port == 0) return server.bind_to_any_port(address.host);
+    return server.bind_to_port(address.host, address.port) ? address.port : -1;
+}
+
+bool is_loopback_address(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::string url_host(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
+
+// httplib's default shares the port (SO_REUSEPORT): a second bench on the
+// same address would start and take half of the first one's requests.
+// SO_REUSEADDR alone still lets a bench start again right after one stopped.
+void reuse_address_only(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+#if !defined(PANEL_SERVE_PAGE_DIR)
+#define PANEL_SERVE_PAGE_DIR "app/serve/page"
+#endif
+
+// SIGINT and SIGTERM stop the server from a thread of their own, so that
+// nothing but sigwait runs in signal context.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(httplib::Server& server) {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        waiter_ = std::thread([this, &server] {
+            int received = 0;
+            sigwait(&signals_, &received);
+            if (done_) return;
+            requested_ = true;
+            // A signal while the panel is still loading stops the server as
+            // soon as it listens, if it gets that far.
+            while (!done_ && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            server.stop();
+        });
+    }
+    // Wakes the waiter when the server stopped for another reason.
+    ~StopOnSignal() {
+        done_ = true;
+        pthread_kill(waiter_.native_handle(), SIGTERM);
+        waiter_.join();
+    }
+    bool requested() const { return requested_; }
+
+private:
+    sigset_t signals_;
+    std::atomic<bool> requested_{false};
+    std::atomic<bool> done_{false};
+    std::thread waiter_;
+};
+
+}  // namespace
+
+int run_serve(const ServeOptions& options) {
+    const ListenAddress address = parse_listen(options.listen);
+    const ServePage page(PANEL_SERVE_PAGE_DIR);
+    const CalloutSounds sounds(options.art);
+
+    httplib::Server server;
+    // Signals are blocked before any thread starts, so that every thread
+    // inherits the mask and only the waiter takes them.
+    StopOnSignal stop_on_signal(server);
+    PanelThread panel(ServeSetup{options.modules, options.art, options.trace});
+
+    server.set_socket_options(reuse_address_only);
+    server.set_payload_max_length(16 * 1024);
+    // Every open page keeps a few connections alive (the picture waits up to
+    // a second for the next cycle); more workers than one page needs keep a
+    // second page or a script from waiting behind them.
+    server.new_task_queue = [] { return new httplib::ThreadPool(HTTP_WORKERS); };
+    add_serve_routes(server, ServeSite{panel, page, sounds, address.host});
+    const int port = bind_listen_address(server, address);
+    if (port <= 0) throw HostError("cannot listen on " + options.listen + " (address in use, or not an address of this machine)");
+    std::printf("panelhost serve: the bench is at http://%s:%d/ (Ctrl-C stops it)\n", url_host(address.host).c_str(), port);
+    if (!is_loopback_address(address.host))
+        std::printf("panelhost serve: %s is not a loopback address: anyone who reaches it can drive the bench\n",
+                    address.host.c_str());
+    std::fflush(stdout);
+    if (!stop_on_signal.requested()) server.listen_after_bind();
+    const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
+    std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
+    return 0;
+}
+
+}  // namespace panelhost

@@ -1,0 +1,76 @@
+// What feeds the live bench's panel, row by row: the built-in demo flight or
+// a trace file. Every row is one panel cycle's inputs, as in a replay.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "panel.h"
+#include "trace.h"
+
+namespace panelhost {
+
+class TracePlayer {
+public:
+    virtual ~TracePlayer() = default;
+
+    virtual std::string name() const = 0;
+    virtual uint64_t length() const = 0;     // rows in the whole trace
+    virtual uint64_t position() const = 0;   // rows applied so far
+    // What is happening at its position, where the player knows (else empty).
+    virtual std::string phase() const { return {}; }
+    bool finished() const { return position() >= length(); }
+
+    // Sets the next row's values on the panel; with `deliver_clicks` its
+    // clicks follow, as a replay delivers them. False at the end.
+    virtual bool step(bool deliver_clicks) = 0;
+    // Back to before the first row (the panel keeps what it was last given).
+    virtual void rewind() = 0;
+
+    // Moves to `row` rows applied, setting every skipped row's values but
+    // delivering none of their clicks (they belong to cycles that did not
+    // run).
+    void seek(uint64_t row);
+};
+
+// The altimeter's barometric knob turned on the bench: one millibar a step,
+// inches of mercury kept consistent, in the tokens the drums show.
+void step_barometer_tokens(TokenStore& tokens, int millibars);
+
+inline constexpr double INCHES_PER_MILLIBAR = 0.0295299830714;
+
+// A trace file, read once through at load to check it and count its rows.
+// Its panel switches are published before the panel starts, as a replay
+// does: make it before Panel::start().
+class TraceFilePlayer : public TracePlayer {
+public:
+    TraceFilePlayer(const std::filesystem::path& file, Panel& panel);
+
+    std::string name() const override { return file_.filename().string(); }
+    uint64_t length() const override { return length_; }
+    uint64_t position() const override { return position_; }
+    bool step(bool deliver_clicks) override;
+    void rewind() override;
+
+private:
+    void open();
+
+    std::filesystem::path file_;
+    Panel& panel_;
+    std::unique_ptr<TraceReader> reader_;
+    std::unique_ptr<TraceApplier> applier_;
+    TraceRow row_;
+    uint64_t length_ = 0;
+    uint64_t position_ = 0;
+};
+
+// The built-in demo flight is flown once, through a panel of its own, before
+// the bench's panel loads (only one panel can be loaded at a time); what
+// comes back plays the recording on the bench's panel.
+using DemoPlayerMaker = std::function<std::unique_ptr<TracePlayer>(Panel&)>;
+DemoPlayerMaker record_demo_player(const std::filesystem::path& modules);
+
+}  // namespace panelhost

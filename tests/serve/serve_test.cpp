@@ -1,0 +1,328 @@
+// The live bench over HTTP, as the page and any script reach it: what it
+// serves, what it refuses, and what the requests do to the panel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel_fixture.h"
+#include "panel_gauges.h"
+#include "served_panel.h"
+#include "token_catalogue.h"
+
+namespace servetest {
+namespace {
+
+// What a refused request must leave alone: everything that a request can
+// change (the cycle, the time and the gauges' elements move on by
+// themselves).
+std::string changeable_state(httplib::Client& client) {
+    const std::string state = get(client, "/api/state").body;
+    return member_text(state, "switches") + member_text(state, "flight") + member_text(state, "clicks") +
+           member_text(state, "tokens") + member_text(state, "last_event");
+}
+
+struct BadRequest {
+    const char* method;
+    const char* path;
+    const char* form;   // POST body
+    httplib::Headers headers;
+    int status;
+    const char* reason;   // a part of the error text
+};
+
+const BadRequest bad_requests[] = {
+    {"POST", "/api/switch", "name=power&value=banana", {}, 400, "32-bit whole number"},
+    {"POST", "/api/switch", "name=power&value=4294967296", {}, 400, "32-bit whole number"},
+    {"POST", "/api/switch", "name=warp&value=1", {}, 400, "'warp' is not a panel switch"},
+    {"POST", "/api/switch", "value=1", {}, 400, "'name' is missing"},
+    {"POST", "/api/switch", "name=power&value=0&name=vf", {}, 400, "more than once"},
+    {"POST", "/api/switch", "name=power&value=0&x=1", {}, 400, "unknown field 'x'"},
+    {"POST", "/api/switch", "name=power&value=0", {{"Content-Type", "application/json"}}, 415, "form"},
+    {"POST", "/api/click", "x=1", {}, 400, "'y' is missing"},
+    {"POST", "/api/click", "x=1.5&y=2", {}, 400, "whole numbers"},
+    {"POST", "/api/click", "x=-1&y=5", {}, 400, "outside the panel picture"},
+    {"POST", "/api/click", "x=5000&y=5", {}, 400, "outside the panel picture"},
+    {"POST", "/api/click", "gauge=qcdu&x=310&y=5", {}, 400, "outside qcdu"},
+    {"POST", "/api/click", "gauge=qnothing&x=1&y=1", {}, 400, "no gauge named 'qnothing'"},
+    {"POST", "/api/token", "token=0x1000&value=1", {}, 400, "not a token number"},
+    {"POST", "/api/token", "token=0&value=1", {}, 400, "not a token number"},
+    {"POST", "/api/token", "token=0x4a&value=12ft", {}, 400, "takes a number"},
+    {"POST", "/api/token", "token=0x4a&value=%2012", {}, 400, "takes a number"},
+    {"POST", "/api/token", "token=0x18&value=1.5", {}, 400, "32-bit integer"},
+    {"POST", "/api/token", "token=0x347&value=ABCDEFGHIJKLMNOP", {}, 400, "at most 15 bytes"},
+    {"POST", "/api/token", "token=0x347&value=AB%0ACD", {}, 400, "printable text"},
+    {"POST", "/api/flight", "action=warp", {}, 400, "unknown flight action"},
+    {"POST", "/api/flight", "action=speed&value=1000", {}, 400, "0.25 to 64"},
+    {"POST", "/api/flight", "action=speed&value=nan", {}, 400, "0.25 to 64"},
+    {"POST", "/api/flight", "action=speed", {}, 400, "needs a value"},
+    {"POST", "/api/flight", "action=seek&value=-1", {}, 400, "the row must be"},
+    {"POST", "/api/flight", "action=seek&value=99999999", {}, 400, "the row must be"},
+    {"POST", "/api/flight", "action=play&value=1", {}, 400, "takes no value"},
+    {"POST", "/api/flight", "action=source&value=trace", {}, 400, "no flight source 'trace'"},
+    {"POST", "/api/switch", "name=power&value=0", {{"Host", "bench.example.com"}}, 403, "another site"},
+    {"POST", "/api/switch", "name=power&value=0", {{"Origin", "http://bench.example.com"}}, 403, "another site"},
+    {"GET", "/api/state?cycle=1", "", {}, 400, "unknown field 'cycle'"},
+    {"GET", "/api/events?after=last", "", {}, 400, "'after' must be a whole number"},
+    {"GET", "/api/frame.png?after=-1", "", {}, 400, "'after' must be a whole number"},
+    {"GET", "/api/nothing", "", {}, 404, "there is no GET /api/nothing"},
+    {"GET", "/sound/rw302v2.wav", "", {}, 404, "no callout named 'rw302v2'"},
+    {"GET", "/sound/..%2F..%2FCMakeLists.txt", "", {}, 404, "there is no GET"},
+    {"GET", "/sound/rw302v1.wav/../../CMakeLists.txt", "", {}, 404, "there is no GET"},
+    {"GET", "/../CMakeLists.txt", "", {}, 404, "there is no GET"},
+    {"GET", "/serve.js", "", {}, 404, "no page file 'serve.js'"},
+    {"GET", "/index.htm", "", {}, 404, "there is no GET /index.htm"},
+};
+
+TEST(Serve, RefusesBadRequestsWithAReasonAndChangesNothing) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string before = changeable_state(client);
+    for (const BadRequest& bad : bad_requests) {
+        SCOPED_TRACE(std::string(bad.method) + " " + bad.path + " " + bad.form);
+        httplib::Headers headers = bad.headers;
+        const bool own_type = headers.count("Content-Type") != 0;
+        std::string type = own_type ? headers.find("Content-Type")->second : "application/x-www-form-urlencoded";
+        headers.erase("Content-Type");
+        const httplib::Result result = std::string(bad.method) == "GET"
+                                           ? client.Get(bad.path, headers)
+                                           : client.Post(bad.path, headers, bad.form, type.c_str());
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, bad.status);
+        EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+        EXPECT_NE(member_text(result->body, "error").find(bad.reason), std::string::npos) << result->body;
+    }
+    EXPECT_EQ(changeable_state(client), before);
+}
+
+struct ServedFile {
+    const char* path;
+    const char* content_type;
+    const char* source;   // the file it must be, under the source tree
+};
+
+const ServedFile served_files[] = {
+    {"/", "text/html; charset=utf-8", "app/serve/page/index.html"},
+    {"/index.html", "text/html; charset=utf-8", "app/serve/page/index.html"},
+    {"/page.js", "text/javascript; charset=utf-8", "app/serve/page/page.js"},
+    {"/page.css", "text/css; charset=utf-8", "app/serve/page/page.css"},
+    {"/sound/rw30280knots.wav", "audio/wav", "art/sound/rw30280knots.wav"},
+    {"/sound/rw302v1.wav", "audio/wav", "art/sound/rw302v1.wav"},
+    {"/sound/rw302vr.wav", "audio/wav", "art/sound/rw302vr.wav"},
+    {"/sound/rw302onetogo.wav", "audio/wav", "art/sound/rw302onetogo.wav"},
+};
+
+TEST(Serve, ServesThePageFilesAndTheFourCallouts) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    for (const ServedFile& file : served_files) {
+        SCOPED_TRACE(file.path);
+        const Answer answer = get(client, file.path);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.content_type, file.content_type);
+        const std::string expected = paneltest::read_file(paneltest::source_dir() / file.source);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(answer.body == expected) << "the served bytes differ from " << file.source;
+    }
+}
+
+// The page lists the tokens from the host's catalogue, not from a copy.
+TEST(Serve, TokensAreTheCatalogueRowByRow) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const Answer answer = get(client, "/api/tokens");
+    ASSERT_EQ(answer.status, 200);
+    size_t at = 0;
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+        SCOPED_TRACE(info.name);
+        char row[128];
+        std::snprintf(row, sizeof row, "{\"token\":\"0x%x\",\"name\":\"%s\",", unsigned(info.number), info.name);
+        const size_t found = answer.body.find(row, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order in " << answer.body.substr(at, 200);
+        at = found + 1;
+    }
+    EXPECT_EQ(count_of(answer.body, "\"token\":"), size_t(TOKEN_CATALOGUE_SIZE));
+    EXPECT_NE(answer.body.find("\"form\":\"text\""), std::string::npos);
+}
+
+TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    EXPECT_EQ(member_number(layout, "cycle_hz"), 18);
+    const std::string gauges = member_text(layout, "gauges");
+    for (std::string_view name : panel_gauges::MODULES)
+        EXPECT_NE(gauges.find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << name;
+    // The speeds unit's PROG key, with the hand cursor.
+    EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5}"), std::string::npos);
+    const std::string switches = member_text(layout, "switches");
+    for (const std::string& name : panelhost::panel_switch_names())
+        EXPECT_NE(switches.find("\"" + name + "\""), std::string::npos) << name;
+}
+
+struct GoodRequest {
+    const char* path;
+    const char* form;
+    const char* member;     // state member it shows in ("switches", "tokens", "flight")
+    const char* name;       // within that member
+    const char* expected;   // its raw JSON text afterwards
+};
+
+const GoodRequest good_requests[] = {
+    {"/api/switch", "name=power&value=0", "switches", "power", "0"},
+    {"/api/switch", "name=stbypoweron&value=1", "switches", "stbypoweron", "1"},
+    {"/api/switch", "name=irs&value=-2147483648", "switches", "irs", "-2147483648"},
+    {"/api/switch", "name=mfd&value=0x3", "switches", "mfd", "3"},
+    {"/api/switch", "name=groundspeed&value=%2B140", "switches", "groundspeed", "140"},
+    {"/api/token", "token=0x4a&value=1500.5", "tokens", "0x4a", "1500.5"},
+    {"/api/token", "token=0x4a&value=-inf", "tokens", "0x4a", "\"-inf\""},
+    {"/api/token", "token=0x18&value=0x1130", "tokens", "0x18", "4400"},
+    {"/api/token", "token=0x347&value=KJFK", "tokens", "0x347", "\"KJFK\""},
+    {"/api/token", "token=0x999&value=7", "tokens", "0x999", "7"},
+    {"/api/flight", "action=speed&value=4", "flight", "speed", "4"},
+    {"/api/flight", "action=seek&value=100", "flight", "position", "100"},
+    {"/api/flight", "action=play", "flight", "playing", "true"},
+    {"/api/flight", "action=pause", "flight", "playing", "false"},
+};
+
+TEST(Serve, SwitchesTokensAndFlightControlsShowInTheState) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    for (const GoodRequest& good : good_requests) {
+        SCOPED_TRACE(std::string(good.path) + " " + good.form);
+        const Answer answer = post_form(client, good.path, good.form);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        const std::string state = get(client, "/api/state").body;
+        EXPECT_EQ(member_text(member_text(state, good.member), good.name), good.expected);
+    }
+}
+
+TEST(Serve, TraceIsASecondFlightSource) {
+    const std::string trace = (paneltest::source_dir() / "scenarios" / "takeoff.csv").string();
+    ServedPanel bench({"--trace", trace});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string flight = member_text(get(client, "/api/state").body, "flight");
+    EXPECT_EQ(member_text(flight, "source"), "\"trace\"");
+    EXPECT_EQ(member_text(flight, "sources"), "[\"demo\",\"trace\"]");
+    EXPECT_EQ(member_text(flight, "name"), "\"takeoff.csv\"");
+    EXPECT_GT(member_number(flight, "length"), 10);
+    const Answer seek = post_form(client, "/api/flight", "action=seek&value=10");
+    EXPECT_EQ(seek.status, 200);
+    EXPECT_EQ(member_text(seek.body, "position"), "10");
+    EXPECT_EQ(member_text(member_text(get(client, "/api/state").body, "flight"), "position"), "10");
+
+    const Answer demo = post_form(client, "/api/flight", "action=source&value=demo");
+    EXPECT_EQ(demo.status, 200);
+    EXPECT_EQ(member_text(demo.body, "name"), "\"demo flight\"");
+}
+
+TEST(Serve, ClickReachesTheMouseAreaAndReportsItsCursor) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    // The altimeter's baro knob, by gauge and by panel picture point (the
+    // gauge's origin is in the layout).
+    const std::string layout = get(client, "/api/layout").body;
+    const size_t at = layout.find("\"name\":\"qheightind\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string gauge = "{" + layout.substr(at, layout.find("\"areas\"", at) - at) + "}";
+    const int picture_x = int(member_number(gauge, "x")) + 30, picture_y = int(member_number(gauge, "y")) + 230;
+
+    const Answer by_gauge = post_form(client, "/api/click", "gauge=qheightind&x=30&y=230");
+    const Answer by_picture =
+        post_form(client, "/api/click", "x=" + std::to_string(picture_x) + "&y=" + std::to_string(picture_y));
+    const Answer nowhere = post_form(client, "/api/click", "gauge=qheightind&x=130&y=5");
+    for (const Answer* answer : {&by_gauge, &by_picture}) {
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(member_text(answer->body, "gauge"), "\"qheightind\"");
+        EXPECT_EQ(member_text(answer->body, "handled"), "true");
+        EXPECT_EQ(member_text(answer->body, "cursor"), "1");   // up arrow
+    }
+    EXPECT_EQ(member_text(nowhere.body, "handled"), "false");
+    EXPECT_EQ(member_text(nowhere.body, "cursor"), "null");
+
+    const std::string state = get(client, "/api/state").body;
+    EXPECT_EQ(member_text(member_text(state, "clicks"), "received"), "3");
+    EXPECT_EQ(member_text(member_text(state, "clicks"), "handled"), "2");
+    // Two steps up from 1013 mb, as the knob turned on the bench moves it.
+    EXPECT_EQ(member_number(member_text(state, "tokens"), "0x4b"), 1015);
+    const std::string events = member_text(get(client, "/api/events?after=0").body, "events");
+    EXPECT_NE(events.find("\"kind\":\"key\",\"detail\":\"" + std::to_string(KEY_BARO_UP) + ":0\""), std::string::npos)
+        << events;
+}
+
+TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const double cycle = member_number(get(client, "/api/state").body, "cycle");
+    const httplib::Result frame = client.Get(("/api/frame.png?after=" + std::to_string(uint64_t(cycle))).c_str());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->status, 200);
+    EXPECT_EQ(frame->get_header_value("Content-Type"), "image/png");
+    EXPECT_GT(std::stod(frame->get_header_value("X-Panel-Cycle")), cycle);
+    ASSERT_GT(frame->body.size(), 24u);
+    EXPECT_EQ(frame->body.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, against the layout's panel size.
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(frame->body[at + i]);
+        return v;
+    };
+    const std::string panel = member_text(get(client, "/api/layout").body, "panel");
+    EXPECT_EQ(be32(16), uint32_t(member_number(panel, "width")));
+    EXPECT_EQ(be32(20), uint32_t(member_number(panel, "height")));
+}
+
+TEST(Serve, StopsOnSigtermAndSaysWhere) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    const ServedPanel::Exit exit = bench.stop();
+    EXPECT_EQ(exit.status, 0) << exit.err;
+    EXPECT_NE(exit.out.find("panelhost serve: stopped after cycle "), std::string::npos) << exit.out;
+}
+
+struct BadOption {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(ServeCommand, BadOptionsStopItWithAMessage) {
+    const std::string bad_trace = (paneltest::scratch_dir() / "bad.csv").string();
+    paneltest::write_file(bad_trace, "altitude,bogus\n1,2\n");
+    const BadOption cases[] = {
+        {{"serve", "--listen", "8018"}, "give HOST:PORT"},
+        {{"serve", "--listen", "127.0.0.1:65536"}, "the port must be 0 to 65535"},
+        {{"serve", "--listen", "127.0.0.1:-1"}, "the port must be 0 to 65535"},
+        {{"serve", "--listen", ":8018"}, "give HOST:PORT"},
+        {{"serve", "--listen", "192.0.2.1:0"}, "cannot listen on 192.0.2.1:0"},
+        {{"serve", "--trace", bad_trace}, "bad.csv:1:2: unknown column 'bogus'"},
+        {{"serve", "--trace", bad_trace + ".missing"}, "File does not exist"},
+    };
+    for (const BadOption& bad : cases) {
+        SCOPED_TRACE(bad.args.back());
+        const paneltest::CommandResult result = paneltest::run_panelhost(bad.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("the bench is at"), std::string::npos);
+    }
+}
+
+TEST(ServeCommand, PortInUseIsRefused) {
+    ServedPanel first;
+    ASSERT_TRUE(first.started());
+    const std::string address = "127.0.0.1:" + std::to_string(first.port());
+    const paneltest::CommandResult second = paneltest::run_panelhost({"serve", "--listen", address});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find("cannot listen on " + address), std::string::npos) << second.err;
+}
+
+}  // namespace
+}  // namespace servetest
