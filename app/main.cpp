@@ -1,6 +1,8 @@
 // panelhost: loads the gauge modules and drives them where the simulator is
 // not available.
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "commands.h"
 #include "host_error.h"
@@ -34,6 +36,16 @@ int main(int argc, char** argv) {
         return action ? action() : 0;
     } catch (const panelhost::HostError& e) {
         std::fprintf(stderr, "panelhost: %s\n", e.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "panelhost: out of memory\n");
+        return 2;
+    } catch (const std::exception& e) {
+        // A file system refusal and the like: still the user's to mend, never an abort.
+        std::fprintf(stderr, "panelhost: %s\n", e.what());
+        return 2;
+    } catch (...) {
+        std::fprintf(stderr, "panelhost: stopped by an unexpected error\n");
         return 2;
     }
 }

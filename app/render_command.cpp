@@ -1,5 +1,6 @@
 // `panelhost render`: the panel (or one gauge) as it stands after cycle N of
 // a trace, as a PNG.
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -36,6 +37,17 @@ void run_to_cycle(TraceReader& reader, TraceApplier& applier, Panel& panel, cons
     if (last < options.cycle)
         throw HostError(options.trace.string() + ": cycle " + std::to_string(options.cycle) +
                         " is beyond the trace, which has " + std::to_string(last) + " cycles");
+}
+
+// Checked on the text as given: a number past 64 bits would otherwise be
+// read as the largest one and named so in the messages.
+std::string check_cycle_number(const std::string& text) {
+    uint64_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+    if (ec != std::errc() || ptr != last || value == 0)
+        return "'" + text + "' is not a cycle number (1 to " + std::to_string(UINT64_MAX) + ")";
+    return "";
 }
 
 int render(const RenderOptions& options) {
@@ -75,7 +87,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--cycle", options->cycle, "The cycle after which to draw (1 is the first row)")
         ->required()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(check_cycle_number, "CYCLE"));
     cmd->add_option("--out", options->out, "PNG file to write")->required();
     cmd->add_option("--gauge", options->gauge, "Draw only this gauge (qthr1, qthr2, qheightind, qcdu, qNavdsp)");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
