@@ -7,6 +7,8 @@
 #include "commands.h"
 #include "host_error.h"
 #include "host_paths.h"
+#include "image_io.h"
+#include "output_file.h"
 #include "panel.h"
 #include "panel_renderer.h"
 #include "trace.h"
@@ -51,6 +53,8 @@ std::string check_cycle_number(const std::string& text) {
 }
 
 int render(const RenderOptions& options) {
+    OutputSet outputs({options.trace});
+    OutputFile& out = outputs.add(options.out);
     const std::vector<std::string>& gauges = default_panel_order();
     TraceReader reader(options.trace);
     reader.set_known_gauges(gauges);
@@ -68,7 +72,8 @@ int render(const RenderOptions& options) {
     panel.start();
     run_to_cycle(reader, applier, panel, options);
     const Image image = gauge >= 0 ? renderer.render_gauge(gauge, options.scale) : renderer.render_panel(options.scale);
-    write_png(image, options.out);
+    out.write(encode_png(image));
+    outputs.commit();
     std::printf("drew %s after cycle %llu: %s (%d x %d)\n", options.gauge ? options.gauge->c_str() : "the panel",
                 static_cast<unsigned long long>(options.cycle), options.out.string().c_str(), image.width,
                 image.height);
