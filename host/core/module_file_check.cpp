@@ -21,9 +21,9 @@ static_assert(sizeof(void*) == 8, "modules of this host are 64-bit ELF objects")
 // is not trusted.
 constexpr uint16_t MAX_PROGRAM_HEADERS = 64;
 
-std::string bytes_end(const char* what, uint64_t end, uint64_t size) {
-    return "truncated: " + std::string(what) + " ends at byte " + std::to_string(end) + ", the file has " +
-           std::to_string(size);
+std::string past_the_end(const std::string& what, uint64_t offset, uint64_t length, uint64_t size) {
+    return "truncated: " + what + " (" + std::to_string(length) + " bytes from byte " + std::to_string(offset) +
+           ") runs past the end of the file (" + std::to_string(size) + " bytes)";
 }
 
 // True when [offset, offset + length) lies inside a file of `size` bytes, without overflow.
@@ -45,17 +45,17 @@ std::string check_header(const Elf64_Ehdr& h, uint64_t size) {
         return "a program header table of " + std::to_string(h.e_phnum) + " entries of " + std::to_string(h.e_phentsize) +
                " bytes";
     const uint64_t program_bytes = uint64_t(h.e_phnum) * sizeof(Elf64_Phdr);
-    if (!inside(h.e_phoff, program_bytes, size)) return bytes_end("the program header table", h.e_phoff + program_bytes, size);
+    if (!inside(h.e_phoff, program_bytes, size)) return past_the_end("the program header table", h.e_phoff, program_bytes, size);
     const uint64_t section_bytes = uint64_t(h.e_shnum) * h.e_shentsize;
     if (h.e_shoff != 0 && !inside(h.e_shoff, section_bytes, size))
-        return bytes_end("the section header table", h.e_shoff + section_bytes, size);
+        return past_the_end("the section header table", h.e_shoff, section_bytes, size);
     return "";
 }
 
 std::string check_segment(const Elf64_Phdr& p, int index, uint64_t size) {
     if (p.p_type != PT_LOAD && p.p_type != PT_DYNAMIC) return "";
     const std::string name = (p.p_type == PT_LOAD ? "load segment " : "dynamic segment ") + std::to_string(index);
-    if (!inside(p.p_offset, p.p_filesz, size)) return bytes_end(name.c_str(), p.p_offset + p.p_filesz, size);
+    if (!inside(p.p_offset, p.p_filesz, size)) return past_the_end(name, p.p_offset, p.p_filesz, size);
     if (p.p_type == PT_LOAD && p.p_filesz > p.p_memsz) return name + " holds more bytes than it maps";
     return "";
 }
