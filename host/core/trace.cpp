@@ -175,6 +175,8 @@ TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffe
     std::string_view line;
     if (!read_line(line)) throw HostError(file.string() + ":1:1: the trace has no header row");
     line_ = 1;
+    // Some editors start a UTF-8 file with a byte-order mark.
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     parse_header(line);
 }
 
