@@ -331,6 +331,7 @@ TEST_F(HostileInput, OutputPaths) {
         {"a named pipe", replay({"--events", "{dir}/pipe"}), "it is a named pipe"},
         {"render into a device", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "/dev/null"}, "it is a character device"},
         {"a folder that is not there", replay({"--dump", "{dir}/absent/dump.csv"}), "cannot write (No such file or directory)"},
+        {"demo into a folder that is a file", {"demo", "--out", "{dir}/kept.csv", "--no-gif"}, "{dir}/kept.csv"},
         {"a bad trace keeps the earlier output", {"replay", "{dir}/trace.csv", "--gauges", "qthr1,qnothing", "--dump", "{dir}/kept.csv"},
          "qnothing.gau: no such module file"},
     };
