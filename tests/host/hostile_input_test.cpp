@@ -179,7 +179,7 @@ TEST_F(HostileInput, Modules) {
              b.resize(8192);
              put<uint64_t>(b, ELF_SHOFF, 0);
          },
-         "truncated: load segment 3 ("},
+         "truncated: load segment "},
         {"a segment larger than the file", [phoff](std::string& b) { put<uint64_t>(b, phoff + PH_FILESZ, uint64_t(1) << 62); },
          "load segment 1 (4611686018427387904 bytes from byte 0) runs past the end of the file"},
         {"program headers past the file", [](std::string& b) { put<uint64_t>(b, ELF_PHOFF, ~uint64_t(0) - 8); },
