@@ -10,6 +10,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
+TRACE_FUZZ_SECONDS ?= 10
 
 .PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs clean
 
@@ -68,13 +69,16 @@ test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
 test-fuzz: fuzz
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer bmp_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer bmp_fuzzer trace_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/bin/panel_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 	mkdir -p $(FUZZ_BUILD)/bmp_corpus
 	$(FUZZ_BUILD)/bin/bmp_fuzzer -max_total_time=$(BMP_FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/bmp- $(FUZZ_BUILD)/bmp_corpus tests/fuzz/bmp_corpus
+	mkdir -p $(FUZZ_BUILD)/trace_corpus
+	$(FUZZ_BUILD)/bin/trace_fuzzer -max_total_time=$(TRACE_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/trace- $(FUZZ_BUILD)/trace_corpus tests/fuzz/trace_corpus
 
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done

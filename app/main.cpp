@@ -2,7 +2,10 @@
 // not available. The whole command line is declared here, the one file that
 // compiles the parser; each command's work is in its own file.
 #include <cstdio>
+#include <charconv>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "command_options.h"
 #include "commands.h"
@@ -18,6 +21,17 @@ template <typename Options>
 void run_when_parsed(CLI::App* cmd, CommandAction& action, std::shared_ptr<Options> options,
                      int (*command)(const Options&)) {
     cmd->callback([&action, options, command] { action = [options, command] { return command(*options); }; });
+}
+
+// Checked on the text as given: a number past 64 bits would otherwise be
+// read as the largest one and named so in the messages.
+std::string check_cycle_number(const std::string& text) {
+    uint64_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+    if (ec != std::errc() || ptr != last || value == 0)
+        return "'" + text + "' is not a cycle number (1 to " + std::to_string(UINT64_MAX) + ")";
+    return "";
 }
 
 void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
@@ -52,7 +66,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--cycle", options->cycle, "The cycle after which to draw (1 is the first row)")
         ->required()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(check_cycle_number, "CYCLE"));
     cmd->add_option("--out", options->out, "PNG file to write")->required();
     cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + panel_gauges::MODULE_NAMES + ")");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
@@ -109,6 +123,16 @@ int main(int argc, char** argv) {
         return action ? action() : 0;
     } catch (const panelhost::HostError& e) {
         std::fprintf(stderr, "panelhost: %s\n", e.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "panelhost: out of memory\n");
+        return 2;
+    } catch (const std::exception& e) {
+        // A file system refusal and the like: still the user's to mend, never an abort.
+        std::fprintf(stderr, "panelhost: %s\n", e.what());
+        return 2;
+    } catch (...) {
+        std::fprintf(stderr, "panelhost: stopped by an unexpected error\n");
         return 2;
     }
 }

@@ -4,6 +4,8 @@
 
 #include "command_options.h"
 #include "host_error.h"
+#include "image_io.h"
+#include "output_file.h"
 #include "panel.h"
 #include "panel_renderer.h"
 #include "trace.h"
@@ -29,6 +31,8 @@ void run_to_cycle(TraceReader& reader, TraceApplier& applier, Panel& panel, cons
 }  // namespace
 
 int run_render(const RenderOptions& options) {
+    OutputSet outputs({options.trace});
+    OutputFile& out = outputs.add(options.out);
     const std::vector<std::string>& gauges = default_panel_order();
     TraceReader reader(options.trace);
     reader.set_known_gauges(gauges);
@@ -46,7 +50,8 @@ int run_render(const RenderOptions& options) {
     panel.start();
     run_to_cycle(reader, applier, panel, options);
     const Image image = gauge >= 0 ? renderer.render_gauge(gauge, options.scale) : renderer.render_panel(options.scale);
-    write_png(image, options.out);
+    out.write(encode_png(image));
+    outputs.commit();
     std::printf("drew %s after cycle %llu: %s (%d x %d)\n", options.gauge ? options.gauge->c_str() : "the panel",
                 static_cast<unsigned long long>(options.cycle), options.out.string().c_str(), image.width,
                 image.height);

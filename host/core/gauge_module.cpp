@@ -8,6 +8,8 @@
 #include "windows_api.h"
 #if !defined(_WIN32)
 #include <dlfcn.h>
+
+#include "module_file_check.h"
 #endif
 
 namespace panelhost {
@@ -29,6 +31,10 @@ void* find_symbol(void* handle, const char* name) {
 void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
 void* open_library(const std::filesystem::path& file, std::string& error) {
+    if (const std::string problem = check_module_file(file); !problem.empty()) {
+        error = "not a loadable module: " + problem;
+        return nullptr;
+    }
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) error = std::string("not a loadable module: ") + dlerror();
     return handle;

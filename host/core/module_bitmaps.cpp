@@ -59,6 +59,9 @@ std::string check_dib(const unsigned char* data, size_t size) {
     if (compression != UNCOMPRESSED) return "compressed (method " + std::to_string(compression) + ")";
     if (width <= 0 || height == 0 || height == INT32_MIN)
         return "size " + std::to_string(width) + " x " + std::to_string(height);
+    if (width > MAX_BITMAP_SIDE || height > MAX_BITMAP_SIDE || height < -MAX_BITMAP_SIDE)
+        return "size " + std::to_string(width) + " x " + std::to_string(height) + ", larger than any gauge shows (" +
+               std::to_string(MAX_BITMAP_SIDE) + " pixels a side at most)";
     if (colours_used > 256) return std::to_string(colours_used) + " palette entries, more than 256";
     const uint64_t palette = 4ull * (colours_used ? colours_used : 256);
     const uint64_t stride = (uint64_t(width) + 3) / 4 * 4;

@@ -13,6 +13,13 @@
 
 namespace panelhost {
 
+// No gauge shows a bitmap anywhere near this size (the tallest strip is 440
+// pixels); a bigger one is refused before its pixels are read.
+inline constexpr int32_t MAX_BITMAP_SIDE = 2048;
+// The largest bitmap file that can hold such a bitmap: file and info
+// headers, a full palette and the rows, with room for a longer header.
+inline constexpr uint64_t MAX_BITMAP_FILE_BYTES = 14 + 1024 + 4 * 256 + uint64_t(MAX_BITMAP_SIDE) * MAX_BITMAP_SIDE;
+
 // One resource id an element names. An icon's states may go without a
 // bitmap (the state then draws nothing), so only its ids are optional.
 struct NamedBitmap {

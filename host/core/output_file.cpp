@@ -1,42 +1,273 @@
 #include "output_file.h"
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "host_error.h"
 
-namespace panelhost {
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <pthread.h>
+#include <unistd.h>
+#endif
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
-    temporary_ = target_;
-    temporary_ += ".partial-" + std::to_string(getpid());
-    stream_ = std::fopen(temporary_.string().c_str(), "wb");
-    if (!stream_) throw HostError(target_.string() + ": cannot write (" + std::strerror(errno) + ")");
+namespace panelhost {
+namespace {
+
+#if defined(_WIN32)
+int open_exclusive(const char* name) { return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE); }
+std::FILE* stream_of(int fd) { return _fdopen(fd, "wb"); }
+void close_descriptor(int fd) { _close(fd); }
+void remove_file(const char* name) { _unlink(name); }
+int process_id() { return _getpid(); }
+#else
+int open_exclusive(const char* name) { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+std::FILE* stream_of(int fd) { return fdopen(fd, "wb"); }
+void close_descriptor(int fd) { ::close(fd); }
+void remove_file(const char* name) { ::unlink(name); }
+int process_id() { return int(getpid()); }
+#endif
+
+// The files an interrupt must not leave behind. A signal handler can reach
+// nothing else, so this one table is global; its entries point into the
+// OutputFiles' own names and are cleared before those go away.
+constexpr size_t MAX_PENDING_FILES = 64;
+std::atomic<const char*> pending_files[MAX_PENDING_FILES];
+
+void remove_pending_files_and_stop(int signal_number) {
+    for (auto& slot : pending_files)
+        if (const char* name = slot.load()) remove_file(name);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
 }
 
-OutputFile::~OutputFile() {
-    if (stream_) {
-        std::fclose(stream_);
-        std::error_code ec;
-        std::filesystem::remove(temporary_, ec);
+// Only signals nobody else handles are taken over: a caller's own handler
+// (or an ignored SIGINT under nohup) stays as it was.
+void watch_interrupts() {
+    static const bool installed = [] {
+        for (int signal_number : {SIGINT, SIGTERM}) {
+            const auto previous = std::signal(signal_number, remove_pending_files_and_stop);
+            if (previous != SIG_DFL) std::signal(signal_number, previous);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+void add_pending(const std::string& name) {
+    watch_interrupts();
+    for (auto& slot : pending_files) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, name.c_str())) return;
     }
+}
+
+void drop_pending(const std::string& name) {
+    for (auto& slot : pending_files) {
+        const char* mine = name.c_str();
+        if (slot.compare_exchange_strong(mine, nullptr)) return;
+    }
+}
+
+// Interrupts wait while the outputs take their names, so that an interrupt
+// finds them all renamed or none.
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+#if !defined(_WIN32)
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+#endif
+    }
+    ~InterruptsHeld() {
+#if !defined(_WIN32)
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+#endif
+    }
+
+private:
+#if !defined(_WIN32)
+    sigset_t before_;
+#endif
+};
+
+// A name beside `target` that nothing has, created empty (a name taken by
+// another file, or a link planted there, is never written through).
+std::FILE* create_beside(const std::filesystem::path& target, const char* tag, std::string& name) {
+    const std::string base = target.string() + tag + std::to_string(process_id());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        const int fd = open_exclusive(name.c_str());
+        if (fd >= 0) {
+            if (std::FILE* stream = stream_of(fd)) return stream;
+            close_descriptor(fd);
+            remove_file(name.c_str());
+            return nullptr;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void refuse(const std::filesystem::path& target, const std::string& why) {
+    throw HostError(target.string() + ": refused as an output: " + why);
+}
+
+const char* kind_name(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory: return "a folder";
+    case file_type::symlink: return "a symbolic link";
+    case file_type::character: return "a character device";
+    case file_type::block: return "a block device";
+    case file_type::fifo: return "a named pipe";
+    case file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(ec ? path : absolute, ec);
+    return ec ? absolute.lexically_normal() : canonical;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// One output's old file, moved aside while the new one takes its place.
+struct SetAside {
+    std::filesystem::path target;
+    std::string aside;   // empty: there was no old file
+};
+
+// Moves the target's old file, if any, to a name of its own beside it.
+std::error_code move_old_file_aside(SetAside& step) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(step.target, ec))) return {};
+    std::string name;
+    std::FILE* reserved = create_beside(step.target, ".previous-", name);
+    if (!reserved) return std::error_code(errno, std::generic_category());
+    std::fclose(reserved);
+    std::filesystem::rename(step.target, name, ec);
+    if (ec) {
+        remove_file(name.c_str());
+        return ec;
+    }
+    step.aside = name;
+    return {};
+}
+
+// Puts every output renamed so far back as it was.
+void put_back(const std::vector<SetAside>& renamed) {
+    std::error_code ec;
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+        if (it->aside.empty())
+            std::filesystem::remove(it->target, ec);
+        else
+            std::filesystem::rename(it->aside, it->target, ec);
+    }
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(target_, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        refuse(target_, std::string("it is ") + kind_name(status.type()) + ", and outputs only replace regular files");
+    stream_ = create_beside(target_, ".partial-", temporary_);
+    if (!stream_) throw HostError(target_.string() + ": cannot write (" + std::strerror(errno) + ")");
+    add_pending(temporary_);
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::discard() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (temporary_.empty()) return;
+    drop_pending(temporary_);
+    remove_file(temporary_.c_str());
+    temporary_.clear();
+}
+
+void OutputFile::write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
+        throw HostError(target_.string() + ": cannot write (" + std::strerror(errno) + ")");
+}
+
+void OutputFile::finish() {
+    if (finished_) return;
+    const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    const int flush_error = errno;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!flushed || !closed)
+        throw HostError(target_.string() + ": cannot finish writing (" + std::strerror(flushed ? errno : flush_error) + ")");
+    finished_ = true;
 }
 
 void OutputFile::commit() {
-    const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
+    finish();
+    InterruptsHeld held;
     std::error_code ec;
-    if (!flushed || !closed) {
-        std::filesystem::remove(temporary_, ec);
-        throw HostError(target_.string() + ": cannot finish writing");
-    }
     std::filesystem::rename(temporary_, target_, ec);
-    if (ec) {
-        std::filesystem::remove(temporary_, ec);
-        throw HostError(target_.string() + ": cannot write (" + ec.message() + ")");
+    if (ec) throw HostError(target_.string() + ": cannot put the finished file in place (" + ec.message() + ")");
+    drop_pending(temporary_);
+    temporary_.clear();
+}
+
+OutputSet::OutputSet(std::vector<std::filesystem::path> inputs) : inputs_(std::move(inputs)) {}
+
+OutputFile& OutputSet::add(const std::filesystem::path& target) {
+    for (const std::filesystem::path& input : inputs_)
+        if (same_file(input, target)) refuse(target, "it is the input " + input.string());
+    const std::filesystem::path path = resolved(target);
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (resolved_[i] == path || same_file(files_[i]->target(), target))
+            refuse(target, "it is also the output " + files_[i]->target().string());
+    files_.push_back(std::make_unique<OutputFile>(target));
+    resolved_.push_back(path);
+    return *files_.back();
+}
+
+// Old files are moved aside first, so that a failed rename can put every
+// output back as it was; they are removed once all the new ones are in place.
+void OutputSet::commit() {
+    for (auto& file : files_) file->finish();
+    InterruptsHeld held;
+    std::vector<SetAside> renamed;
+    for (auto& file : files_) {
+        SetAside step{file->target(), {}};
+        std::error_code ec = move_old_file_aside(step);
+        if (!ec) std::filesystem::rename(file->temporary_, file->target(), ec);
+        if (ec) {
+            if (!step.aside.empty()) renamed.push_back(step);
+            put_back(renamed);
+            throw HostError(file->target().string() + ": cannot put the finished file in place (" + ec.message() +
+                            "); no output was changed");
+        }
+        drop_pending(file->temporary_);
+        file->temporary_.clear();
+        renamed.push_back(step);
     }
+    for (const SetAside& step : renamed)
+        if (!step.aside.empty()) remove_file(step.aside.c_str());
 }
 
 void append_number(std::string& out, double v) {

@@ -1,27 +1,59 @@
-// An output file that appears under its name only when it is complete:
-// written to a temporary beside it and renamed by commit().
+// Output files that appear under their names only when complete: each is
+// written to a temporary of its own beside its target and renamed at the
+// end. SIGINT and SIGTERM remove the temporaries before the process ends.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace panelhost {
 
 class OutputFile {
 public:
+    // Refuses (HostError) a target that exists and is not a regular file: a
+    // device, a symbolic link or a folder would be replaced by the rename.
     explicit OutputFile(std::filesystem::path target);
     ~OutputFile();   // removes the temporary unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
+    const std::filesystem::path& target() const { return target_; }
     std::FILE* stream() { return stream_; }
-    void commit();   // throws HostError when the file cannot be finished
+    void write(std::string_view bytes);   // throws HostError on a short write
+    // Finishes the file and renames it into place; throws HostError.
+    void commit();
 
 private:
+    friend class OutputSet;
+    void finish();   // flushes and closes; throws HostError
+    void discard();
+
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::string temporary_;
     std::FILE* stream_ = nullptr;
+    bool finished_ = false;
+};
+
+// The outputs of one command: none of them is one of its inputs (also
+// through a link) and no path is named twice; all take their names at the
+// end or none does.
+class OutputSet {
+public:
+    explicit OutputSet(std::vector<std::filesystem::path> inputs);
+    // Throws HostError naming the target when it is refused.
+    OutputFile& add(const std::filesystem::path& target);
+    // Renames every output into place, or, when one rename fails, puts back
+    // what was there before and throws HostError naming that output.
+    void commit();
+
+private:
+    std::vector<std::filesystem::path> inputs_;
+    std::vector<std::filesystem::path> resolved_;   // each output's absolute path, links resolved
+    std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
 // Appends v as %.17g, with the non-finite values spelled inf, -inf and nan.

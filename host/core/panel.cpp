@@ -1,5 +1,6 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -92,6 +93,10 @@ std::string_view channel_name(Channel channel) {
 
 Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::path& modules_dir) {
     if (active_panel) throw HostError("panel: another panel is already loaded in this process");
+    // A module is loaded once per process, so a second copy would only share the first one's state.
+    for (auto name = gauge_names.begin(); name != gauge_names.end(); ++name)
+        if (std::find(gauge_names.begin(), name, *name) != name)
+            throw HostError("gauge " + *name + " is named twice on the panel (one module, one state)");
     for (const std::string& name : gauge_names) {
         LoadedGauge loaded;
         loaded.module = GaugeModule::open(modules_dir / (name + ".gau"));

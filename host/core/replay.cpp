@@ -1,7 +1,5 @@
 #include "replay.h"
 
-#include <memory>
-
 #include "output_file.h"
 #include "output_rows.h"
 #include "panel.h"
@@ -10,11 +8,11 @@
 namespace panelhost {
 namespace {
 
-std::unique_ptr<OutputFile> open_output(const std::optional<std::filesystem::path>& path, const char* header) {
+OutputFile* open_output(OutputSet& outputs, const std::optional<std::filesystem::path>& path, const char* header) {
     if (!path) return nullptr;
-    auto file = std::make_unique<OutputFile>(*path);
-    std::fputs(header, file->stream());
-    return file;
+    OutputFile& file = outputs.add(*path);
+    std::fputs(header, file.stream());
+    return &file;
 }
 
 void write_line(OutputFile* file, const std::string& line) {
@@ -24,21 +22,23 @@ void write_line(OutputFile* file, const std::string& line) {
 }  // namespace
 
 ReplaySummary replay(const ReplayOptions& options) {
+    // The outputs are checked first: a refused one stops the replay before any work.
+    OutputSet outputs({options.trace});
+    OutputFile* dump = open_output(outputs, options.dump, DUMP_HEADER);
+    OutputFile* published = open_output(outputs, options.published, PUBLISHED_HEADER);
+    OutputFile* events = open_output(outputs, options.events, EVENTS_HEADER);
+
     TraceReader reader(options.trace);
     reader.set_known_gauges(options.gauges);
     Panel panel(options.gauges, options.modules);
     TraceApplier applier(reader, panel);
-
-    auto dump = open_output(options.dump, DUMP_HEADER);
-    auto published = open_output(options.published, PUBLISHED_HEADER);
-    auto events = open_output(options.events, EVENTS_HEADER);
 
     std::string line;
     if (dump) {
         panel.set_callback_observer([&](const CallbackRecord& r) {
             line.clear();
             append_dump_row(line, panel, r);
-            write_line(dump.get(), line);
+            write_line(dump, line);
         });
     }
 
@@ -52,18 +52,17 @@ ReplaySummary replay(const ReplayOptions& options) {
         if (published) {
             line.clear();
             append_published_rows(line, panel, row.cycle);
-            write_line(published.get(), line);
+            write_line(published, line);
         }
         if (events) {
             line.clear();
             append_event_rows(line, panel);
-            write_line(events.get(), line);
+            write_line(events, line);
         }
         panel.clear_events();
     }
     panel.stop();
-    for (OutputFile* file : {dump.get(), published.get(), events.get()})
-        if (file) file->commit();
+    outputs.commit();
     return summary;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +58,10 @@ bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
 namespace {
 
 constexpr size_t READ_BLOCK = size_t(1) << 20;
+// No real trace comes near these (its longest line is some 55 cells of a few
+// dozen bytes); they keep an endless line or cell from taking all memory.
+constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
+constexpr size_t MAX_CELL_BYTES = size_t(4) << 20;
 
 bool is_token_header(std::string_view h) {
     return h.size() > 2 && h.size() <= 10 && h.substr(0, 2) == "0x" &&
@@ -172,6 +175,8 @@ TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffe
     std::string_view line;
     if (!read_line(line)) throw HostError(file.string() + ":1:1: the trace has no header row");
     line_ = 1;
+    // Some editors start a UTF-8 file with a byte-order mark.
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     parse_header(line);
 }
 
@@ -209,18 +214,33 @@ bool TraceReader::read_line(std::string_view& line) {
             begin_ = end_;
             break;
         }
+        if (available >= MAX_LINE_BYTES) refuse_long_line(std::string_view(first, available));
         refill();
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return true;
 }
 
+// The line being read is past the limit: its number is the next one, its
+// column the cell the limit fell in.
+void TraceReader::refuse_long_line(std::string_view start) {
+    ++line_;
+    fail(size_t(std::count(start.begin(), start.end(), ',')) + 1,
+         "line longer than " + std::to_string(MAX_LINE_BYTES >> 20) + " MiB (no trace has lines that long)");
+}
+
 // Fills cells_ with the line's cells; false when a quote is left open.
 bool TraceReader::split_line(std::string_view line) {
-    if (split_plain_line(line, cells_)) return true;
-    quoted_line_.assign(line);
-    const bool closed = split_csv_line(quoted_line_, unquoted_cells_);
-    cells_.assign(unquoted_cells_.begin(), unquoted_cells_.end());
+    bool closed = split_plain_line(line, cells_);
+    if (!closed) {
+        quoted_line_.assign(line);
+        closed = split_csv_line(quoted_line_, unquoted_cells_);
+        cells_.assign(unquoted_cells_.begin(), unquoted_cells_.end());
+    }
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].size() > MAX_CELL_BYTES)
+            fail(i + 1, "cell of " + std::to_string(cells_[i].size()) + " bytes, longer than " +
+                            std::to_string(MAX_CELL_BYTES >> 20) + " MiB (no trace has cells that long)");
     return closed;
 }
 
@@ -268,16 +288,17 @@ bool TraceReader::whole_double(std::string_view text, double& out) {
     return end == number_text_.c_str() + number_text_.size();
 }
 
+// Digits alone, with a minus at most: no blank, plus sign or second "0x" as
+// strtoll would let through. Too many digits read as the nearest end of the
+// range, so that the range check names them.
 bool TraceReader::whole_integer(std::string_view text, int base, long long& out) {
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (auto [ptr, ec] = std::from_chars(first, last, out, base); ec == std::errc() && ptr == last) return true;
-    number_text_.assign(text);
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtoll(number_text_.c_str(), &end, base);
-    return errno == 0 && end == number_text_.c_str() + number_text_.size();
+    const auto [ptr, ec] = std::from_chars(first, last, out, base);
+    if (ptr != last) return false;
+    if (ec == std::errc::result_out_of_range) out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
+    return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
 
 void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks) {
@@ -345,6 +366,9 @@ bool TraceReader::next(TraceRow& row) {
     std::string_view line;
     if (!read_line(line)) return false;
     ++line_;
+    // One rule for every width: a blank line is no row (a one-column row
+    // that keeps its value is written "").
+    if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
     if (!split_line(line)) fail(1, "unterminated quote");
     if (cells_.size() != columns_.size())
         fail(std::min(cells_.size(), columns_.size()) + 1,

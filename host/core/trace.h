@@ -56,6 +56,7 @@ public:
 private:
     [[noreturn]] void fail(size_t column, const std::string& message) const;
     bool read_line(std::string_view& line);
+    [[noreturn]] void refuse_long_line(std::string_view start);
     void refill();
     bool split_line(std::string_view line);
     void parse_header(std::string_view line);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "host_error.h"
+#include "module_bitmaps.h"
 
 namespace panelhost {
 namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
-constexpr int MAX_SIDE = 16384;   // far beyond any gauge; keeps the pixel buffer bounded
 
 [[noreturn]] void refuse(const std::string& name, const std::string& problem) {
     throw HostError(name + ": " + problem);
@@ -70,9 +70,11 @@ void check_format(const InfoHeader& info, const std::string& name) {
     if (info.compression != 0)
         refuse(name, std::string("compressed (") + compression_name(info.compression) + "), not uncompressed");
     if (info.planes != 1) refuse(name, "bad plane count " + std::to_string(info.planes));
-    if (info.width <= 0 || info.width > MAX_SIDE || info.height == 0 || info.height < -MAX_SIDE ||
-        info.height > MAX_SIDE)
+    if (info.width <= 0 || info.height == 0 || info.height == INT32_MIN)
         refuse(name, "bad size " + std::to_string(info.width) + " x " + std::to_string(info.height));
+    if (info.width > MAX_BITMAP_SIDE || info.height > MAX_BITMAP_SIDE || info.height < -MAX_BITMAP_SIDE)
+        refuse(name, std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels, larger than any gauge shows (" +
+                         std::to_string(MAX_BITMAP_SIDE) + " pixels a side at most)");
 }
 
 std::vector<Rgb> read_palette(std::span<const uint8_t> bytes, const InfoHeader& info, size_t pixel_offset,
@@ -129,6 +131,12 @@ IndexedBitmap read_bmp(const std::filesystem::path& file) {
     const std::string name = file.string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) refuse(name, "missing");
+    // Checked before reading: a padded or giant file is never read whole.
+    const uint64_t size = std::filesystem::file_size(file, ec);
+    if (ec) refuse(name, "cannot be read (" + ec.message() + ")");
+    if (size > MAX_BITMAP_FILE_BYTES)
+        refuse(name, std::to_string(size) + " bytes, more than the largest bitmap a gauge can show takes (" +
+                         std::to_string(MAX_BITMAP_FILE_BYTES) + ")");
     std::ifstream in(file, std::ios::binary);
     if (!in) refuse(name, "cannot be read");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -40,7 +40,8 @@ private:
     size_t pos_ = 0;
 };
 
-// Runs one input through a freshly loaded panel; aborts on a failed check.
+// Runs one input through the fuzz target the program is built with (the
+// panel's: a freshly loaded panel); aborts on a failed check.
 int fuzz_one_input(const uint8_t* data, size_t size);
 [[noreturn]] void fuzz_fail(panelhost::Panel& panel, int gauge, int element, const char* what);
 std::filesystem::path fuzz_module_dir();

@@ -1,8 +1,5 @@
 // `panelhost replay` as a user runs it: the dump, published and events files
-// to the letter, and every bad input refused with file:line:column, exit 2
-// and nothing left behind.
-#include <map>
-
+// to the letter. Bad input is refused in the hostile-input tables.
 #include "panel_fixture.h"
 
 namespace {
@@ -53,45 +50,6 @@ TEST(Replay, DumpPublishedAndEventsFollowTheFormat) {
               "3,power,1\n3,clb,0\n"
               "4,power,0\n4,clb,0\n");
     EXPECT_EQ(read_file(dir / "events.csv"), "cycle,gauge,event,detail\n");
-}
-
-TEST(Replay, BadInputStopsWithFileLineColumnAndLeavesNoOutput) {
-    struct Case {
-        const char* what;
-        std::string trace;
-        std::string message;   // after "<file>:"
-    };
-    const Case cases[] = {
-        {"unknown column", "0x276,bogus\n1,2\n", "1:2: unknown column 'bogus'"},
-        {"upper-case token", "0x4A\n1\n", "1:1: unknown column '0x4A'"},
-        {"repeated column", "power,power\n1,1\n", "1:2: column 'power' appears twice"},
-        {"token by name and by number", "eng1_epr,0x276\n1,2\n", "1:2: column '0x276' is the token of column 'eng1_epr' again"},
-        {"token number written twice", "0x276,0x0276\n1,2\n", "1:2: column '0x0276' is the token of column '0x276' again"},
-        {"bad number", "0x276,0x271\n1.2,50\n1.3,12x\n", "3:2: bad number '12x' for 0x271"},
-        {"number with trailing space", "0x276\n1.2 \n", "2:1: bad number '1.2 ' for 0x276"},
-        {"short row", "0x276,power\n1\n", "2:2: row has 1 cells, the header has 2"},
-        {"long row", "0x276\n1,2\n", "2:2: row has 2 cells, the header has 1"},
-        {"bad click", "click\nqthr1:10\n", "2:1: bad click 'qthr1:10': expected gauge:x:y"},
-        {"click on a gauge not on the panel", "0x276,click\n1,qthr1:1:1;qcdu:5:5\n",
-         "2:2: bad click 'qcdu:5:5': no gauge 'qcdu' on the panel"},
-        {"waypoint text over 15 bytes", "0x347\nABCDEFGHIJKLMNOP\n",
-         "2:1: text 'ABCDEFGHIJKLMNOP' for 0x347 is longer than 15 bytes"},
-        {"named value above 32 bits", "power\n2147483648\n", "2:1: bad value '2147483648' for power: outside the 32-bit range"},
-        {"named value below 32 bits", "power\n-2147483649\n", "2:1: bad value '-2147483649' for power: outside the 32-bit range"},
-        {"named value not an integer", "power\n1.5\n", "2:1: bad value '1.5' for power: not an integer"},
-        {"frequency not an integer", "0x18\n0x11g0\n", "2:1: bad value '0x11g0' for 0x18: not an integer"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto dir = paneltest::scratch_dir();
-        write_file(dir / "trace.csv", c.trace);
-        const auto result = run_panelhost(replay_args(dir, "qthr1"));
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find((dir / "trace.csv").string() + ":" + c.message), std::string::npos) << result.err;
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
-        EXPECT_EQ(left, std::vector<std::string>{"trace.csv"});
-    }
 }
 
 TEST(Replay, AcceptsEveryNumberStrtodReadsAndTheTextAndIntegerTokens) {

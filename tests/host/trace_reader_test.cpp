@@ -85,4 +85,16 @@ TEST(TraceReader, ALineLongerThanABlockIsReadWhole) {
     EXPECT_FALSE(reader.next(row));
 }
 
+TEST(TraceReader, ALeadingByteOrderMarkIsSkipped) {
+    const auto file = paneltest::scratch_dir() / "bom.csv";
+    paneltest::write_file(file, "\xEF\xBB\xBF" "0x4a,power\n12,1\n");
+    TraceReader reader(file);
+    ASSERT_EQ(reader.columns().size(), 2u);
+    EXPECT_EQ(reader.columns()[0].token, 0x4a);
+    TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.cells[0].number, 12);
+    EXPECT_EQ(row.cells[1].integer, 1);
+}
+
 }  // namespace

@@ -93,7 +93,10 @@ const DibCase dib_cases[] = {
     {"rows without padding", shape([](DibShape& s) { s.extra_bytes = -9 * 3; }), "needs 1208 bytes, the resource has 1181"},
     {"palette left out", shape([](DibShape& s) { s.palette_entries = 0; }), "needs 1208 bytes, the resource has 184"},
     {"huge size claimed", shape([](DibShape& s) { s.width = INT32_MAX, s.height = INT32_MAX, s.forced_size = 1208; }),
-     "the resource has 1208"},
+     "size 2147483647 x 2147483647, larger than any gauge shows"},
+    {"wider than any gauge shows", shape([](DibShape& s) { s.width = 2049, s.height = 1; }), "size 2049 x 1, larger"},
+    {"taller than any gauge shows", shape([](DibShape& s) { s.width = 1, s.height = -2049; }), "size 1 x -2049, larger"},
+    {"as large as a gauge shows", shape([](DibShape& s) { s.width = 2048, s.height = 2048; }), ""},
 };
 
 TEST(ModuleBitmaps, ChecksTheResourceHeaderAgainstItsLength) {

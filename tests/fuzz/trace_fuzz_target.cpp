@@ -1,0 +1,64 @@
+// Fuzz target for the trace reader: any bytes either read as rows that keep
+// the trace's shape (every row its header's cells, cycles counted from 1,
+// texts and clicks within their rules) or are refused with a HostError
+// naming the file; nothing else is thrown and nothing is read out of bounds.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "host_error.h"
+#include "tokens.h"
+#include "trace.h"
+
+namespace {
+
+using panelhost::TraceColumn;
+using panelhost::TraceReader;
+using panelhost::TraceRow;
+
+const std::vector<std::string> panel_gauges = {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"};
+
+// The input as a file the reader opens by name, kept in memory.
+const std::string& input_file(const uint8_t* data, size_t size) {
+    static const int fd = memfd_create("trace", 0);
+    static const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
+    return name;
+}
+
+void check_row(const TraceReader& reader, const TraceRow& row, uint64_t cycle) {
+    const std::vector<TraceColumn>& columns = reader.columns();
+    if (row.cycle != cycle || row.cells.size() != columns.size()) std::abort();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const panelhost::TraceCell& cell = row.cells[i];
+        if (!cell.present && (!cell.text.empty() || !cell.clicks.empty())) std::abort();
+        if (columns[i].kind != TraceColumn::Kind::click && !cell.clicks.empty()) std::abort();
+        if (cell.text.size() > panelhost::TOKEN_TEXT_MAX) std::abort();
+        for (const panelhost::Click& click : cell.clicks)
+            if (std::find(panel_gauges.begin(), panel_gauges.end(), click.gauge) == panel_gauges.end()) std::abort();
+    }
+}
+
+}  // namespace
+
+int fuzz_one_input(const uint8_t* data, size_t size) {
+    const std::string& file = input_file(data, size);
+    try {
+        TraceReader reader(file);
+        reader.set_known_gauges(panel_gauges);
+        TraceRow row;
+        for (uint64_t cycle = 1; reader.next(row); ++cycle) check_row(reader, row, cycle);
+    } catch (const panelhost::HostError& e) {
+        if (std::string_view(e.what()).substr(0, file.size() + 1) != file + ":") std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz_one_input(data, size); }
