@@ -164,8 +164,11 @@ double neg_flag_cb(ELEMENT_ICON*) { return neg_altitude.var_value.n < 0.0 ? 1 : 
 
 double off_flag_cb(ELEMENT_ICON* element) { return element->source_var.var_value.n; }
 
-// The dial turns once per 1000 ft; the panel carries the rate past 900.
-double altitude_needle_cb(ELEMENT_NEEDLE* element) { return element->source_var.var_value.n; }
+// The two dial points give a little more than a turn per 1000 ft, so the
+// needle gets the altitude within one turn and never drifts from the drums;
+// a negative remainder keeps its sign and the panel's continued rate puts it
+// below the top (-50 ft reads 950).
+double altitude_needle_cb(ELEMENT_NEEDLE* element) { return fmod(element->source_var.var_value.n, 1000.0); }
 
 double ref_marker_cb(ELEMENT_NEEDLE*) { return double(ref_marker_steps); }
 

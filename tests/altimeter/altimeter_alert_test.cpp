@@ -294,7 +294,7 @@ TEST_F(AltimeterTest, KnobClicksInATraceShowAsKeyEvents) {
     EXPECT_EQ(paneltest::read_csv(dir / "events.csv"), expected);
     const std::string dump = paneltest::read_file(dir / "dump.csv");
     EXPECT_NE(dump.find("\n3,qheightind,18,value,1,0,\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\n3,qheightind,17,value,1000,0,\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\n3,qheightind,17,value,0,0,\n"), std::string::npos) << dump;
 }
 
 TEST_F(AltimeterTest, CalloutInATraceShowsAsASoundEvent) {

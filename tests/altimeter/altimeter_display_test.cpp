@@ -318,16 +318,24 @@ TEST_F(AltimeterTest, OffFlagFollowsAvailabilityWhileNeedleAndBaroDrumsMove) {
         set(BARO_MB, c.mb);
         fly(c.altitude);
         EXPECT_EQ(shown(OFF_FLAG), c.available);
-        EXPECT_EQ(shown(ALTITUDE_NEEDLE), c.altitude);
+        EXPECT_EQ(shown(ALTITUDE_NEEDLE), std::fmod(c.altitude, 1000.0));
         EXPECT_EQ(drum(MB_UNITS), std::fmod(c.mb, 10.0));
     }
 }
 
-TEST_F(AltimeterTest, AltitudeNeedleTakesTheAltitudeUnreduced) {
-    for (double altitude : {0.0, 900.0, 1000.0, 12340.0, -50.0, 45000.5}) {
-        SCOPED_TRACE(altitude);
-        fly(altitude);
-        EXPECT_EQ(shown(ALTITUDE_NEEDLE), altitude);
+TEST_F(AltimeterTest, AltitudeNeedleTakesTheAltitudeWithinOneTurn) {
+    struct Case {
+        double altitude, needle;
+    };
+    // The remainder keeps the altitude's sign; 45 000.5 is exact in binary, so is its remainder.
+    const Case cases[] = {{0, 0},        {900, 900},      {999.5, 999.5}, {1000, 0},
+                          {9002, 2},     {12340, 340},    {35000, 0},     {45000.5, 0.5},
+                          {-50, -50},    {-1000, -0.0},   {-1250, -250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.altitude);
+        fly(c.altitude);
+        EXPECT_EQ(shown(ALTITUDE_NEEDLE), c.needle);
+        EXPECT_EQ(std::signbit(shown(ALTITUDE_NEEDLE)), std::signbit(c.altitude));
     }
 }
 

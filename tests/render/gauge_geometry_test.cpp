@@ -91,6 +91,34 @@ TEST_F(GaugeGeometry, NeedlesKeepTurningAtTheEndSegmentsRate) {
     }
 }
 
+// What the needle points at on the 1000-ft dial, in feet, 0..1000.
+double dial_reading(const ELEMENT_NEEDLE& needle, double value) {
+    const auto direction = needle_direction(table_of(needle), needle.header.position, value);
+    EXPECT_TRUE(direction.has_value());
+    return direction.value_or(0) / 360.0 * 1000.0;
+}
+
+double feet_apart_on_the_dial(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 1000.0);
+    return std::min(d, 1000.0 - d);
+}
+
+TEST_F(GaugeGeometry, TheAltitudeNeedleReadsWhatTheDrumsRead) {
+    // The drums read hundreds and the last two digits; the needle must point
+    // at the same place on the dial at any altitude, and below zero too
+    // (-50 ft: the last drum's -50 is 950 on the dial).
+    enum { LAST_TWO = 2, HUNDREDS = 3, NEEDLE = 17 };
+    cycle();
+    for (double altitude : {1000.0, 9002.0, 20000.0, 35000.0, 41999.0, -50.0}) {
+        SCOPED_TRACE(altitude);
+        set(0x4A, altitude);
+        cycle();
+        const double drums = value("qheightind", HUNDREDS, 1) * 100 + value("qheightind", LAST_TWO, 1);
+        const double needle = dial_reading(needle_of(panel(), "qheightind", NEEDLE), value("qheightind", NEEDLE));
+        EXPECT_LT(feet_apart_on_the_dial(needle, drums), 4.0) << "needle " << needle << " ft, drums " << drums;
+    }
+}
+
 // One drum: the strip's labels top to bottom and the values that must show them.
 struct DrumRow {
     int element;
