@@ -170,7 +170,10 @@ double off_flag_cb(ELEMENT_ICON* element) { return element->source_var.var_value
 // below the top (-50 ft reads 950).
 double altitude_needle_cb(ELEMENT_NEEDLE* element) { return fmod(element->source_var.var_value.n, 1000.0); }
 
-double ref_marker_cb(ELEMENT_NEEDLE*) { return double(ref_marker_steps); }
+// Fifty steps are one turn of the rim, but the two dial points give a little
+// more than that: the marker gets its steps within one turn so that fifty
+// clicks put it exactly back at the top. The steps themselves keep counting.
+double ref_marker_cb(ELEMENT_NEEDLE*) { return fmod(double(ref_marker_steps), 50.0); }
 
 // ---- mouse handlers --------------------------------------------------------
 

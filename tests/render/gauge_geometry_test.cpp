@@ -119,6 +119,21 @@ TEST_F(GaugeGeometry, TheAltitudeNeedleReadsWhatTheDrumsRead) {
     }
 }
 
+TEST_F(GaugeGeometry, FiftyMarkerClicksBringTheMarkerBackToWhereStepZeroDrawsIt) {
+    enum { MARKER = 18 };
+    const int gauge = panel().gauge_index("qheightind");
+    const ELEMENT_NEEDLE& marker = needle_of(panel(), "qheightind", MARKER);
+    cycle();
+    const auto at_zero = needle_direction(table_of(marker), marker.header.position, value("qheightind", MARKER));
+    for (int turn = 1; turn <= 2; ++turn) {
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(panel().click(gauge, 240, 230));   // right half of the knob
+        cycle();
+        const auto after = needle_direction(table_of(marker), marker.header.position, value("qheightind", MARKER));
+        ASSERT_TRUE(at_zero && after);
+        EXPECT_EQ(*after, *at_zero) << turn << " turns";
+    }
+}
+
 // One drum: the strip's labels top to bottom and the values that must show them.
 struct DrumRow {
     int element;
