@@ -285,10 +285,10 @@ ELEMENT_MOVING_IMAGE alt_thousands = moving_image(BMP_ALT_THOUSANDS, ALT_THOUSAN
 ELEMENT_MOVING_IMAGE alt_ten_thousands = moving_image(BMP_ALT_TEN_THOUSANDS, ALT_TEN_THOUSANDS_POS, drum_x,
                                                       altitude_drum(digit_drum_cb<10000>), &gauge,
                                                       after_alt_ten_thousands);
-// 6: inches, hundredths, rolling; its travel reaches 9.9 so it can roll on towards the next digit
+// 6: inches, hundredths, rolling; the strip is its neighbours', so is the range: at 9.9 every
+// digit would stand low in the window and read one hundredth less
 ELEMENT_MOVING_IMAGE inhg_units = moving_image(BMP_BARO_DIGITS, INHG_UNITS_POS, drum_x,
-                                               drum_y(TOKEN_BARO_INHG, 0.0, 9.9, inhg_units_cb), &gauge,
-                                               after_inhg_units);
+                                               baro_drum(TOKEN_BARO_INHG, inhg_units_cb), &gauge, after_inhg_units);
 // 7: inches, tenths
 ELEMENT_MOVING_IMAGE inhg_tens = moving_image(BMP_BARO_DIGITS, INHG_TENS_POS, drum_x,
                                               baro_drum(TOKEN_BARO_INHG, inhg_digit_cb<10>), &gauge, after_inhg_tens);

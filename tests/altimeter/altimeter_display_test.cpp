@@ -71,7 +71,7 @@ TEST_F(AltimeterTest, DrumsMoveOnlyVerticallyOverTheirRanges) {
     };
     const Row rows[] = {
         {ALT_LAST_TWO, ALTITUDE, 99, 0},  {ALT_HUNDREDS, ALTITUDE, 9.9, 0}, {ALT_THOUSANDS, ALTITUDE, 9.9, 0},
-        {ALT_TEN_THOUSANDS, ALTITUDE, 9.9, 0}, {INHG_UNITS, BARO_INHG, 0, 9.9}, {INHG_TENS, BARO_INHG, 0, 9},
+        {ALT_TEN_THOUSANDS, ALTITUDE, 9.9, 0}, {INHG_UNITS, BARO_INHG, 0, 9}, {INHG_TENS, BARO_INHG, 0, 9},
         {INHG_HUNDREDS, BARO_INHG, 0, 9}, {INHG_THOUSANDS, BARO_INHG, 0, 9}, {MB_UNITS, BARO_MB, 0, 9},
         {MB_TENS, BARO_MB, 0, 9}, {MB_HUNDREDS, BARO_MB, 0, 9}, {MB_THOUSANDS, BARO_MB, 0, 9},
     };

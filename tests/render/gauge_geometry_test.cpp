@@ -152,6 +152,7 @@ TEST_F(GaugeGeometry, ADrumAtADigitShowsThatLabelInItsWindow) {
         // The ten-thousands strip has one label fewer than its range assumes,
         // so digits above 5 drift into the label below; no airliner gets there.
         {5, "ten-thousands", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
+        {6, "inches hundredths", all, all},
         {7, "inches tenths", all, all},
         {8, "inches units", all, all},
         {9, "inches tens", all, all},
@@ -175,6 +176,34 @@ TEST_F(GaugeGeometry, ADrumAtADigitShowsThatLabelInItsWindow) {
             const auto label = size_t(centre_row / label_height);
             ASSERT_LT(label, row.labels.size());
             EXPECT_EQ(row.labels[label], value);
+        }
+    }
+}
+
+TEST_F(GaugeGeometry, TheInchesDigitsStandCentredInTheirWindows) {
+    // The four inches drums share one strip of ten labels; each digit of the
+    // setting must stand in the middle of its window, as drawn (whole pixels).
+    enum { HUNDREDTHS = 6, TENTHS, UNITS, TENS };
+    struct Row {
+        double inhg;
+        int digits[4];   // hundredths, tenths, units, tens
+    } rows[] = {{29.92, {2, 9, 9, 2}}, {29.99, {9, 9, 9, 2}}, {29.09, {9, 0, 9, 2}}};
+    const int gauge = panel().gauge_index("qheightind");
+    cycle();
+    for (const Row& row : rows) {
+        set(0x4C, row.inhg);
+        cycle();
+        for (int element = HUNDREDTHS; element <= TENS; ++element) {
+            SCOPED_TRACE(testing::Message() << row.inhg << " inHg, element " << element);
+            const auto& drum = *reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(panel().element(gauge, element).element);
+            const IndexedBitmap strip = art("qheightind", drum.header.resource_id);
+            const IndexedBitmap window = art("qheightind", drum.header.resource_id + 1);
+            const double offset = std::round(
+                strip_offset(value("qheightind", element, 1), drum.min_y, drum.max_y, strip.height, window.height));
+            const double window_centre_on_strip = -offset + window.height / 2.0;
+            const double label_height = strip.height / 10.0;
+            const double digit_centre = (row.digits[element - HUNDREDTHS] + 0.5) * label_height;
+            EXPECT_LE(std::abs(window_centre_on_strip - digit_centre), 1.0);
         }
     }
 }
