@@ -55,6 +55,16 @@ Image draw_strings(TextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRIN
     return image_of(surface.get());
 }
 
+// One string in a style of its own, on a fresh drawer and a 200 x 100 gauge at scale 1.
+Image draw_styled(const ELEMENT_STRING& element, const char* text, const TextStyle& style) {
+    TextDrawer drawer;
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100));
+    cairo_t* cr = cairo_create(surface.get());
+    drawer.draw(cr, element, text, 256, style);
+    cairo_destroy(cr);
+    return image_of(surface.get());
+}
+
 TEST(TextDrawing, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
     struct Row {
         const char* face;
@@ -120,6 +130,39 @@ TEST(TextDrawing, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
     EXPECT_GT(shrunk.right, 10 + 86 - 8) << "the last digit ends at the box's edge, not cut off";
     EXPECT_LT(shrunk.height(), fits.height()) << "smaller characters";
     EXPECT_GT(shrunk.top, fits.top) << "centred on the box's height";
+}
+
+TEST(TextDrawing, ARightAlignedTextEndsAtItsColumnWhateverItsPadding) {
+    // "%3.0f" pads with spaces narrower than the digits in a proportional face.
+    const TextStyle style{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
+    const ELEMENT_STRING e = string_element({60, 20}, {100, 12}, "Arial", 200);
+    struct Row {
+        const char* text;
+        int digits;
+    } rows[] = {{"  5", 1}, {" 80", 2}, {"160", 3}};
+    int previous_left = 1 << 30;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const Ink ink = ink_of(draw_styled(e, row.text, style));
+        ASSERT_TRUE(ink.any());
+        EXPECT_GE(ink.right, 88);
+        EXPECT_LE(ink.right, 89);
+        EXPECT_LT(ink.left, previous_left) << "more digits reach further left";
+        previous_left = ink.left;
+    }
+}
+
+TEST(TextDrawing, TextStaysInsideItsRoomWhereTheBoxReachesFurther) {
+    // A box past the screen's edge: the room ends the text, shrinking a readout a little too wide.
+    // Five characters 7.4 pixels wide need 37 pixels; the room gives 33.
+    const TextStyle style{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
+    const ELEMENT_STRING e = string_element({22, 12}, {150, 18}, "Courier New", 100);
+    const Ink wide = ink_of(draw_styled(e, "35000", style));
+    const Ink narrow = ink_of(draw_styled(e, "350", style));
+    ASSERT_TRUE(wide.any() && narrow.any());
+    EXPECT_LE(wide.right, 54);
+    EXPECT_GT(wide.right, 48) << "all five digits, not cut off";
+    EXPECT_LT(wide.height(), narrow.height()) << "drawn smaller";
 }
 
 TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
