@@ -1,8 +1,13 @@
-// String elements: the font cell fills the box height, the text starts at
-// the box's left edge and stays inside it, at any scale and in any order.
+// String elements: without a style of their own the font cell fills the box
+// height and the text starts at the box's left edge; a style sets the face,
+// the cell, a right-hand column and a room. Text stays inside its box, at any
+// scale and in any order.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+
+#include <set>
+#include <string>
 
 #include "bitmap_store.h"
 #include "image_io.h"
@@ -180,6 +185,18 @@ TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
         EXPECT_EQ(at(150, 28), row.beyond_text);
         EXPECT_EQ(at(31, 29), 0u) << "below the box";
     }
+}
+
+// The styles name these faces; a missing one would fall back unseen to some other face.
+TEST(TextDrawing, TheFacesTheStylesNameAreInstalled) {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    std::set<std::string> installed;
+    for (int i = 0; i < count; ++i) installed.insert(pango_font_family_get_name(families[i]));
+    g_free(families);
+    for (const char* face : {"Liberation Mono", "Liberation Sans", "Liberation Sans Narrow"})
+        EXPECT_EQ(installed.count(face), 1u) << face << " (fonts-liberation)";
 }
 
 TEST(TextDrawing, FacesAndCharacters) {
