@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
+#include <ostream>
 
 #include "bmp_reader.h"
 #include "bitmap_store.h"
