@@ -77,9 +77,16 @@ double neg_flag_cb(ELEMENT_ICON*) { return token_value(neg_altitude) < 0.0 ? 1 :
 double off_flag_cb(ELEMENT_ICON* element) { return token_value(element->source_var); }
 
 // The dial turns once per 1000 ft; the panel carries the rate past 900.
-double altitude_needle_cb(ELEMENT_NEEDLE* element) { return token_value(element->source_var); }
+// The two dial points give a little more than a turn per 1000 ft, so the
+// needle gets the altitude within one turn and never drifts from the drums;
+// a negative remainder keeps its sign and the panel's continued rate puts it
+// below the top (-50 ft reads 950).
+double altitude_needle_cb(ELEMENT_NEEDLE* element) { return fmod(token_value(element->source_var), 1000.0); }
 
-double ref_marker_cb(ELEMENT_NEEDLE*) { return double(ref_marker_steps); }
+// Fifty steps are one turn of the rim, but the two dial points give a little
+// more than that: the marker gets its steps within one turn so that fifty
+// clicks put it exactly back at the top. The steps themselves keep counting.
+double ref_marker_cb(ELEMENT_NEEDLE*) { return fmod(double(ref_marker_steps), 50.0); }
 
 // ---- declarations ----------------------------------------------------------
 
@@ -89,8 +96,8 @@ constexpr CHANNEL_MOVING drum_x = {no_var(), 0.0, 0.0, drum_x_cb};
 constexpr CHANNEL_MOVING altitude_drum(MOVING_IMAGE_UPDATE_CALLBACK cb, double first = 9.9) {
     return CHANNEL_MOVING{token_var("altitude"), first, 0.0, cb};
 }
-constexpr CHANNEL_MOVING baro_drum(MODULE_VAR token, MOVING_IMAGE_UPDATE_CALLBACK cb, double second = 9.0) {
-    return CHANNEL_MOVING{token, 0.0, second, cb};
+constexpr CHANNEL_MOVING baro_drum(MODULE_VAR token, MOVING_IMAGE_UPDATE_CALLBACK cb) {
+    return CHANNEL_MOVING{token, 0.0, 9.0, cb};
 }
 constexpr MODULE_VAR INHG = token_var("baro_inhg");
 constexpr MODULE_VAR MB = token_var("baro_mb");
@@ -120,8 +127,9 @@ constexpr auto chain = element_chain(
     // the green flag stands for zero
     element("alt_ten_thousands",
             moving_image(BMP_ALT_TEN_THOUSANDS, ALT_TEN_THOUSANDS_POS, drum_x, altitude_drum(digit_drum_cb<10000>))),
-    // inches, hundredths, rolling; its travel reaches 9.9 so it can roll on towards the next digit
-    element("inhg_units", moving_image(BMP_BARO_DIGITS, INHG_UNITS_POS, drum_x, baro_drum(INHG, inhg_units_cb, 9.9))),
+    // inches, hundredths, rolling; the strip is its neighbours', so is the range: at 9.9 every
+    // digit would stand low in the window and read one hundredth less
+    element("inhg_units", moving_image(BMP_BARO_DIGITS, INHG_UNITS_POS, drum_x, baro_drum(INHG, inhg_units_cb))),
     element("inhg_tens", moving_image(BMP_BARO_DIGITS, INHG_TENS_POS, drum_x, baro_drum(INHG, inhg_digit_cb<10>))),
     element("inhg_hundreds",
             moving_image(BMP_BARO_DIGITS, INHG_HUNDREDS_POS, drum_x, baro_drum(INHG, inhg_digit_cb<100>))),

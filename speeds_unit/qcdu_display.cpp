@@ -73,7 +73,9 @@ double vref20_value(const ELEMENT_STRING&) { return vref20; }
 double vref25_value(const ELEMENT_STRING&) { return vref25; }
 double vref30_value(const ELEMENT_STRING&) { return vref30; }
 double wind_comp_value(const ELEMENT_STRING&) { return wind_comp; }
-double xwind_less_ten(const ELEMENT_STRING&) { return double(xwind) - 10.0; }
+// 32-bit arithmetic, as the crosswind is held: a crosswind past the integer
+// range (which holds the most negative integer) wraps round to the top.
+double xwind_less_ten(const ELEMENT_STRING&) { return double(wrapping_add(xwind, -10)); }
 double max_epr_value(const ELEMENT_STRING&) { return MAX_EPR; }
 
 // The shown speed is what other gauges get as well. Before the first draw no

@@ -46,6 +46,7 @@ struct ElementArt {
     const RenderBitmap* image = nullptr;
     const RenderBitmap* mask = nullptr;               // moving image and sprite: id + 1
     std::vector<const RenderBitmap*> states;          // icon: id + state, null where there is none
+    TextStyle text;                                   // string: how the panel sets it on this gauge
 };
 
 struct GaugeArt {
@@ -89,7 +90,7 @@ std::filesystem::path gauge_art_folder(const std::filesystem::path& art_dir, con
     std::error_code ec;
     const std::filesystem::path own = art_dir / name;
     if (std::filesystem::is_directory(own, ec)) return own;
-    const std::string family = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    const std::string family(gauge_family(name));
     if (!family.empty() && std::filesystem::is_directory(art_dir / family, ec)) return art_dir / family;
     return own;
 }
@@ -102,6 +103,7 @@ GaugeArt load_gauge_art(BitmapStore& store, const std::filesystem::path& art_dir
     for (size_t i = 0; i < elements.size(); ++i) {
         try {
             art.elements.push_back(load_element_art(store, art.folder, elements[i]));
+            if (elements[i].kind == ELEMENT_TYPE_STRING) art.elements.back().text = text_style(name, int(i + 1));
         } catch (const HostError& e) {
             throw HostError(std::string(e.what()) + " (bitmap of " + name + " element " + std::to_string(i + 1) + ", " +
                             kind_name(elements[i].kind) + ")");
@@ -269,7 +271,7 @@ struct PanelRenderer::State {
         case ELEMENT_TYPE_STATIC_IMAGE: paint_at(cr, *art.image, state.element->position.x, state.element->position.y); break;
         case ELEMENT_TYPE_NEEDLE: draw_needle(cr, state, art); break;
         case ELEMENT_TYPE_STRING:
-            text.draw(cr, as<ELEMENT_STRING>(state), state.text, TEXT_BUFFER_SIZE);
+            text.draw(cr, as<ELEMENT_STRING>(state), state.text, TEXT_BUFFER_SIZE, art.text);
             break;
         case ELEMENT_TYPE_SLIDER: draw_slider(cr, state, art); break;
         case ELEMENT_TYPE_ICON: draw_icon(cr, state, art); break;
@@ -281,13 +283,20 @@ struct PanelRenderer::State {
 
     // Draws one gauge with its top left at the current origin of cr.
     void draw_gauge(cairo_t* cr, int gauge) const {
-        const GaugeArt& art = gauges[size_t(gauge)];
         const auto elements = panel.elements(gauge);
+        within_gauge(cr, gauge, [&] {
+            for (size_t i = 0; i < elements.size() && i < gauges[size_t(gauge)].elements.size(); ++i)
+                if (!elements[i].hidden) draw_element(cr, elements[i], gauges[size_t(gauge)].elements[i]);
+        });
+    }
+
+    template <typename Draw>
+    void within_gauge(cairo_t* cr, int gauge, Draw&& draw) const {
+        const GaugeArt& art = gauges[size_t(gauge)];
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, art.size.x, art.size.y);
         cairo_clip(cr);
-        for (size_t i = 0; i < elements.size() && i < art.elements.size(); ++i)
-            if (!elements[i].hidden) draw_element(cr, elements[i], art.elements[i]);
+        draw();
         cairo_restore(cr);
     }
 };
@@ -341,9 +350,29 @@ PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir)
 
 PanelRenderer::~PanelRenderer() = default;
 
-Image PanelRenderer::render_gauge(int gauge, double scale) const {
+void PanelRenderer::check_gauge(int gauge) const {
     if (gauge < 0 || gauge >= int(state_->gauges.size())) throw HostError("no gauge " + std::to_string(gauge) + " on the panel");
+}
+
+Image PanelRenderer::render_gauge(int gauge, double scale) const {
+    check_gauge(gauge);
     return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) { state_->draw_gauge(cr, gauge); });
+}
+
+Image PanelRenderer::render_text(int gauge, int element, std::string_view text, double scale) const {
+    check_gauge(gauge);
+    const auto elements = state_->panel.elements(gauge);
+    if (element < 1 || element > int(elements.size()) || elements[size_t(element - 1)].kind != ELEMENT_TYPE_STRING)
+        throw HostError("element " + std::to_string(element) + " of " + state_->panel.gauge(gauge).name() +
+                        " is not a string");
+    const ElementState& state = elements[size_t(element - 1)];
+    const std::string buffer(text.substr(0, TEXT_BUFFER_SIZE - 1));
+    return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) {
+        state_->within_gauge(cr, gauge, [&] {
+            state_->text.draw(cr, as<ELEMENT_STRING>(state), buffer.c_str(), TEXT_BUFFER_SIZE,
+                              state_->gauges[size_t(gauge)].elements[size_t(element - 1)].text);
+        });
+    });
 }
 
 Image PanelRenderer::render_panel(double scale) const {

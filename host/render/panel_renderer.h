@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "gauge_records.h"
@@ -31,12 +32,17 @@ public:
 
     Image render_gauge(int gauge, double scale = 1.0) const;  // after the latest element walk
     Image render_panel(double scale = 1.0) const;             // all gauges laid out as one panel
+    // One string element (1-based chain position) alone, showing `text`, as
+    // its gauge would draw it: for checking where texts fall.
+    Image render_text(int gauge, int element, std::string_view text, double scale = 1.0) const;
     PIXPOINT gauge_origin(int gauge) const;                    // where a gauge sits in the panel picture (scale 1)
     PIXPOINT gauge_size(int gauge) const;                      // the gauge's root bitmap size
     PIXPOINT panel_size() const;                               // the panel picture at scale 1
     size_t bitmap_count() const;                               // bitmaps decoded (each once)
 
 private:
+    void check_gauge(int gauge) const;   // throws HostError for a gauge not on the panel
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -43,19 +43,55 @@ struct FontDescription {
     ~FontDescription() { pango_font_description_free(desc); }
 };
 
-// A readout a little too wide for its box (the digits at the font cell the
-// box's height gives) is drawn smaller, centred on the box's height, so that
-// all its digits show; a text far too long for its box is clipped. Returns
-// the factor (1 for a text that fits or is clipped).
+// A readout a little too wide for its room is drawn smaller, centred on the
+// box's height, so that all its digits show; a text far too long for its
+// room is clipped.
 constexpr double SMALLEST_SHRINK = 0.6;
 
-double shrink_to_fit(PangoLayout* layout, double room) {
-    PangoRectangle ink;
-    pango_layout_get_extents(layout, &ink, nullptr);
-    const double right = double(ink.x + ink.width) / PANGO_SCALE;   // trailing spaces leave no ink
-    if (right <= room) return 1.0;
-    const double shrink = room / right;
+struct Room {
+    double left, right;   // what shows of the box: a box may reach past its room and its gauge
+};
+
+// The text's extents in pixels of the layout: ink and logical width.
+struct Extents {
+    double ink_left, ink_right, logical_left, logical_width;
+};
+
+Extents extents_of(PangoLayout* layout) {
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    return {double(ink.x) / PANGO_SCALE, double(ink.x + ink.width) / PANGO_SCALE, double(logical.x) / PANGO_SCALE,
+            double(logical.width) / PANGO_SCALE};
+}
+
+// Trailing spaces leave no ink, so the ink decides what fits; a text that
+// fits, or is far too long and clipped, keeps its size (factor 1).
+double shrink_to_fit(double needed, double room) {
+    if (needed <= room || needed <= 0) return 1.0;
+    const double shrink = room / needed;
     return shrink >= SMALLEST_SHRINK ? shrink : 1.0;
+}
+
+// Where the layout's origin goes on the gauge, and the factor it is drawn at.
+struct Placement {
+    double x, y, scale;
+};
+
+Placement place(const Extents& e, const TextStyle& style, PIXPOINT at, PIXPOINT box, int cell, const Room& room) {
+    double x = at.x, scale;
+    if (style.align == TextAlign::right) {
+        // Leading padding takes room like any character: "%3.0f" lines its digits up at the right.
+        scale = shrink_to_fit(e.logical_width - e.ink_left, style.right - room.left);
+        x = style.right - e.logical_width * scale;
+    } else {
+        scale = shrink_to_fit(e.ink_right, room.right - at.x);
+    }
+    return {x, at.y + (box.y - cell * scale) / 2, scale};
+}
+
+void clip_to(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
 }
 
 }  // namespace
@@ -63,6 +99,7 @@ double shrink_to_fit(PangoLayout* layout, double room) {
 struct TextDrawer::CachedLayout {
     PangoLayout* layout = nullptr;
     std::string text;
+    int cell = 0;
     ~CachedLayout() {
         if (layout) g_object_unref(layout);
     }
@@ -129,7 +166,7 @@ int TextDrawer::font_size_for_cell(std::string_view family, int weight, int cell
     return size;
 }
 
-PangoLayout* TextDrawer::layout_for(const ELEMENT_STRING& element) {
+TextDrawer::CachedLayout& TextDrawer::layout_for(const ELEMENT_STRING& element, const TextStyle& style) {
     auto& cached = layouts_[&element];
     if (!cached) {
         cached = std::make_unique<CachedLayout>();
@@ -138,19 +175,21 @@ PangoLayout* TextDrawer::layout_for(const ELEMENT_STRING& element) {
         g_object_unref(own);   // the layout keeps it
         pango_layout_set_single_paragraph_mode(cached->layout, TRUE);
         pango_layout_set_alignment(cached->layout, PANGO_ALIGN_LEFT);
-        const std::string_view family = resolve_font_family(face_name(element));
-        const int cell = std::clamp(int(element.img_size.y), 1, MAX_CELL);
-        FontDescription font(family, element.font_weight, font_size_for_cell(family, element.font_weight, cell));
+        const std::string face = face_name(element);
+        const std::string_view family = style.family.empty() ? resolve_font_family(face) : style.family;
+        cached->cell = std::clamp(style.cell > 0 ? style.cell : int(element.img_size.y), 1, MAX_CELL);
+        FontDescription font(family, element.font_weight, font_size_for_cell(family, element.font_weight, cached->cell));
         pango_layout_set_font_description(cached->layout, font.desc);
     }
-    return cached->layout;
+    return *cached;
 }
 
-void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length) {
+void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
+                      const TextStyle& style) {
     const PIXPOINT at = element.header.position, box = element.img_size;
     if (box.x <= 0 || box.y <= 0) return;
-    PangoLayout* layout = layout_for(element);
-    CachedLayout& cached = *layouts_[&element];
+    CachedLayout& cached = layout_for(element, style);
+    PangoLayout* layout = cached.layout;
     std::string utf8 = text_as_utf8(text, max_length);
     if (utf8 != cached.text) {
         pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
@@ -158,23 +197,21 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
     }
 
     cairo_save(cr);
-    cairo_rectangle(cr, at.x, at.y, box.x, box.y);
-    cairo_clip(cr);
-    // The room is what shows of the box: a box may reach past its gauge.
+    clip_to(cr, at.x, at.y, at.x + box.x, at.y + box.y);
+    if (!style.room.empty()) clip_to(cr, style.room.x0, style.room.y0, style.room.x1, style.room.y1);
     double clip_left, clip_top, clip_right, clip_bottom;
     cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
-    const double shrink = shrink_to_fit(layout, clip_right - at.x);
-    cairo_translate(cr, at.x, at.y + box.y * (1 - shrink) / 2);
-    cairo_scale(cr, shrink, shrink);
+    const Extents extents = extents_of(layout);
+    const Placement p = place(extents, style, at, box, cached.cell, {clip_left, clip_right});
+    cairo_translate(cr, p.x, p.y);
+    cairo_scale(cr, p.scale, p.scale);
     pango_cairo_update_layout(cr, layout);
     // The background lies behind the characters drawn, as text on an opaque
     // background does, not over the whole box: a wide box must not blot out
     // a neighbour drawn before it. Background 0 is no background at all.
     if (element.bg_color != 0) {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
         set_windows_colour(cr, element.bg_color);
-        cairo_rectangle(cr, double(logical.x) / PANGO_SCALE, 0, double(logical.width) / PANGO_SCALE, box.y / shrink);
+        cairo_rectangle(cr, extents.logical_left, (at.y - p.y) / p.scale, extents.logical_width, box.y / p.scale);
         cairo_fill(cr);
     }
     set_windows_colour(cr, element.fg_color);
@@ -184,4 +221,3 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
 }
 
 }  // namespace panelhost
-

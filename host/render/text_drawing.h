@@ -1,6 +1,9 @@
-// String elements drawn with Pango: the text left-aligned in its box, clipped
-// to the box, in a font whose cell (ascent plus descent) is as high as the box,
-// on its background colour (behind the characters; 0 is none).
+// String elements drawn with Pango in the style the panel gives the gauge's
+// texts (face, font cell, alignment, the room they may show in): the font
+// cell centred on the box's height, the text clipped to the box and its room,
+// on its background colour (behind the characters; 0 is none). Without a
+// style of its own a text takes the face the element names, a cell as high
+// as the box and the box's left edge.
 #pragma once
 
 #include <cairo.h>
@@ -13,6 +16,7 @@
 #include <tuple>
 
 #include "gauge_records.h"
+#include "text_layout.h"
 
 namespace panelhost {
 
@@ -30,15 +34,17 @@ public:
     TextDrawer(const TextDrawer&) = delete;
     TextDrawer& operator=(const TextDrawer&) = delete;
 
-    // Draws `text` for `element` at its box (gauge coordinates on `cr`).
-    void draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length);
+    // Draws `text` for `element` at its box (gauge coordinates on `cr`). An
+    // element keeps the style it was first drawn with.
+    void draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
+              const TextStyle& style = {});
 
     // The absolute font size (Pango units) that gives a cell `cell_height` pixels high.
     int font_size_for_cell(std::string_view family, int weight, int cell_height);
 
 private:
     struct CachedLayout;
-    PangoLayout* layout_for(const ELEMENT_STRING& element);
+    CachedLayout& layout_for(const ELEMENT_STRING& element, const TextStyle& style);
     PangoContext* new_context() const;
 
     PangoFontMap* font_map_ = nullptr;

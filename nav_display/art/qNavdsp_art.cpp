@@ -20,6 +20,8 @@ constexpr double PI = 3.14159265358979323846;
 
 Point centre_of(const Canvas& canvas) { return {canvas.width() / 2.0, canvas.height() / 2.0}; }
 Font legend_font(double cap) { return font_by_cap("Liberation Sans", true, cap); }
+// The legends beside the display's texts are set in the texts' face.
+Font text_legend_font(double cap) { return font_by_cap("Liberation Sans Narrow", true, cap); }
 
 // ---- fixed frame artwork (masks and failure overlay), gauge pixels --------------
 
@@ -28,8 +30,8 @@ constexpr double BOX_X = 77, BOX_Y = 13, BOX_W = 28, BOX_H = 16;   // around the
 void draw_heading_box(cairo_t* cr, bool legends, bool heading_flag) {
     stroke_rect(cr, BOX_X, BOX_Y, BOX_W, BOX_H, 1.2, ink::white);
     if (legends) {
-        draw_text(cr, legend_font(7), "HDG", BOX_X - 4, BOX_Y + 4.5, Align::right, ink::nd_green);
-        draw_text(cr, legend_font(7), "M", BOX_X + BOX_W + 4, BOX_Y + 4.5, Align::left, ink::nd_green);
+        draw_text(cr, text_legend_font(7), "HDG", BOX_X - 4, BOX_Y + 4.5, Align::right, ink::nd_green);
+        draw_text(cr, text_legend_font(7), "M", BOX_X + BOX_W + 4, BOX_Y + 4.5, Align::left, ink::nd_green);
     }
     if (heading_flag) {
         stroke_rect(cr, BOX_X + 2.5, BOX_Y + 2.5, BOX_W - 5, BOX_H - 5, 1.0, ink::nd_yellow);
@@ -54,7 +56,8 @@ void draw_rose_frame(cairo_t* cr) {
     line(cr, {c.x - 4, c.y + 8}, {c.x + 4, c.y + 8}, 2.0, ink::white);
 }
 
-// Range ticks 10, 20 and 30 map units above the apex (3.4375 pixels a unit).
+// Range ticks 10, 20 and 30 map units above the apex (3.4375 pixels a unit),
+// on the right of the line: the range label stands on its left.
 constexpr double MAP_PIXELS_PER_UNIT = 3.4375;
 
 void draw_track_line(cairo_t* cr) {
@@ -62,7 +65,7 @@ void draw_track_line(cairo_t* cr) {
     line(cr, {apex.x, LUBBER_APEX}, {apex.x, apex.y}, 1.0, ink::white);
     for (int units = 10; units <= 30; units += 10) {
         const double y = apex.y - units * MAP_PIXELS_PER_UNIT;
-        line(cr, {apex.x - 4, y}, {apex.x + 4, y}, 1.2, ink::white);
+        line(cr, {apex.x, y}, {apex.x + 5, y}, 1.2, ink::white);
     }
     stroke_polygon(cr, {apex, {apex.x + 7, apex.y + 14}, {apex.x - 7, apex.y + 14}}, 1.5, ink::white);
 }
@@ -123,8 +126,10 @@ void paint_window(cairo_t* cr, Window window) {
     }
 }
 
+// The rose frame's legends and ticks lie on the dark screen: anti-aliased.
 void draw_mask(Canvas& canvas, Window window, Frame frame) {
     paint_window(canvas.window(), window);
+    if (frame == Frame::rose) canvas.blend_edges_over(panel_colour::cover);
     draw_frame(canvas.art(), frame);
 }
 
@@ -307,7 +312,8 @@ void draw_wind_arrow(Canvas& canvas) {
 }
 
 void draw_legend(Canvas& canvas, const char* text, Rgb colour) {
-    draw_text(canvas.art(), legend_font(canvas.height()), text, 0, 0, Align::left, colour, canvas.width());
+    canvas.blend_edges_over(panel_colour::cover);
+    draw_text(canvas.art(), text_legend_font(canvas.height()), text, 0, 0, Align::left, colour, canvas.width());
 }
 
 // Three dashes where the DME digits stand (bitmap x 20-37).
@@ -382,7 +388,10 @@ void add_nav_display_art(Catalog& catalog) {
     add(catalog, 0x2701, 15, 65, draw_glideslope_scale);
 
     add(catalog, 0x100, GAUGE_W, GAUGE_H, draw_empty);
-    add(catalog, 0x101, GAUGE_W, GAUGE_H, [](Canvas& canvas) { draw_rose_frame(canvas.art()); });
+    add(catalog, 0x101, GAUGE_W, GAUGE_H, [](Canvas& canvas) {
+        canvas.blend_edges_over(panel_colour::cover);
+        draw_rose_frame(canvas.art());
+    });
     add(catalog, 0x102, 119, 190, draw_overlay_arc);
     add(catalog, 0x103, 119, 190, draw_overlay_map);
 }

@@ -103,12 +103,19 @@ void draw_bezel(Canvas& canvas, bool dark_screen) {
 // pixels high, large text as the display lines print it.
 constexpr double LEFT = 54, LABEL_LEFT = 55, RIGHT = 255.5, CENTRE = 155.5, COUNT_X = 227;
 constexpr double TITLE_Y = 39;
-// The prompts beside 6L and 6R: one row higher than y 188 so that the large
-// font's capitals end on the screen's last row.
-constexpr double BOTTOM_ROW = 187;
+constexpr double BOTTOM_ROW = 188;
 
-Font large_font() { return font_by_cell("Liberation Mono", false, 18); }
+// The large text is the display lines' font, as the panel sets them: a
+// 14-pixel cell centred in each line's 18-pixel box, whose top lies three
+// rows above the row the page tables name.
+constexpr double LINE_BOX_H = 18, LINE_CELL = 14, ROW_BELOW_BOX_TOP = 3;
+Font large_font() { return font_by_cell("Liberation Mono", false, LINE_CELL); }
 Font small_font() { return font_by_cap("Liberation Mono", false, 7); }
+
+// The top of the large capitals in a row, where a display line's would be.
+double large_row(double row) {
+    return row - ROW_BELOW_BOX_TOP + (LINE_BOX_H - LINE_CELL) / 2 + cap_top_in_cell(large_font());
+}
 
 enum class Size { small, large };
 
@@ -140,11 +147,13 @@ PageText label_r(double y, const char* t) { return {Size::small, Align::right, R
 PageText label_c(double y, const char* t) { return {Size::small, Align::centre, CENTRE, y, t}; }
 PageText unit_r(double y, const char* t) { return {Size::small, Align::right, RIGHT, y + 3, t}; }
 PageText unit_at(double x, double y, const char* t) { return {Size::small, Align::left, x, y + 3, t}; }
-PageText text_l(double y, const char* t) { return {Size::large, Align::left, LEFT, y, t}; }
-PageText text_r(double y, const char* t) { return {Size::large, Align::right, RIGHT, y, t}; }
-PageText text_c(double y, const char* t) { return {Size::large, Align::centre, CENTRE, y, t}; }
+PageText text_l(double y, const char* t) { return {Size::large, Align::left, LEFT, large_row(y), t}; }
+PageText text_r(double y, const char* t) { return {Size::large, Align::right, RIGHT, large_row(y), t}; }
+PageText text_c(double y, const char* t) { return {Size::large, Align::centre, CENTRE, large_row(y), t}; }
 // Fixed text squeezed between two display lines.
-PageText text_between(double x0, double x1, double y, const char* t) { return {Size::large, Align::left, x0, y, t, x1 - x0}; }
+PageText text_between(double x0, double x1, double y, const char* t) {
+    return {Size::large, Align::left, x0, large_row(y), t, x1 - x0};
+}
 
 // Display lines print three characters of the large font from the given x.
 double after_digits(double x, int characters) { return x + characters * measure_text(large_font(), "0").advance; }
@@ -185,8 +194,8 @@ const std::vector<Page>& pages() {
          {},
          true},
         {0x4500, "IDENT", "1/1",
-         {label_l(54, "MODEL"), label_r(54, "ENGINES"), text_l(63, "737-200"), text_r(63, "JT8D-15"),
-          label_l(79, "NAV DATA"), text_l(88, "WORLD 0201"), label_l(129, "OP PROGRAM"), text_l(138, "549849-002"),
+         {label_l(54, "MODEL"), label_r(54, "ENGINES"), text_l(63, "TWINJET-2"), text_r(63, "TF-45C"),
+          label_l(79, "NAV DATA"), text_l(88, "WORLD 0201"), label_l(129, "OP PROGRAM"), text_l(138, "100200-001"),
           label_l(154, "DRAG FACTOR"), label_r(154, "F-F FACTOR"), text_l(163, "+0.0"), text_r(163, "+0.0"),
           text_l(BOTTOM_ROW, "<INDEX"), text_r(BOTTOM_ROW, "POS INIT>")},
          {}},
@@ -208,19 +217,14 @@ const std::vector<Page>& pages() {
 
 // The H of H/WIND sits in the lower right corner of the T patch (14 x 23 at
 // the screen's top left, the same origin as the page), so that the patch's T
-// lands on it. Both letters are centred on one ink centre.
+// lands on it.
 constexpr int PATCH_W = 14, PATCH_H = 23;
 constexpr double HEADWIND_LABEL_Y = 54;
 
 struct HeadwindGeometry {
-    double letter_x;   // origin of the H (and of the T, shifted to the same ink centre), gauge pixels
+    double letter_x;   // origin of the H, and of the patch's T, gauge pixels
     double rest_x;     // origin of "/WIND"
 };
-
-double ink_centre(const Font& font, const char* letter) {
-    const TextExtents e = measure_text(font, letter);
-    return (e.ink_left + e.ink_right) / 2;
-}
 
 HeadwindGeometry headwind_geometry() {
     const Font font = small_font();
@@ -264,12 +268,13 @@ void draw_page(Canvas& canvas, const Page& page) {
     cairo_restore(cr);
 }
 
+// The T takes the H's own place in the label's font, so that the patch
+// prints T/WIND exactly as the page would have.
 void draw_tailwind_patch(Canvas& canvas) {
     cairo_t* cr = canvas.art();
     fill_all(cr, panel_colour::cdu_screen);
-    const Font font = small_font();
-    const double x = headwind_geometry().letter_x + ink_centre(font, "H") - ink_centre(font, "T");
-    draw_text(cr, font, "T", x - SCREEN_X, HEADWIND_LABEL_Y - SCREEN_Y, Align::left, ink::cdu_green);
+    draw_text(cr, small_font(), "T", headwind_geometry().letter_x - SCREEN_X, HEADWIND_LABEL_Y - SCREEN_Y, Align::left,
+              ink::cdu_green);
 }
 
 }  // namespace

@@ -234,10 +234,19 @@ TEST_F(AltimeterTest, MovingTheSelectedAltitudeAwayReArms) {
 
 // ---- knobs -------------------------------------------------------------------
 
-TEST_F(AltimeterTest, FiftyClicksOnTheRightHalfMakeFiftySteps) {
-    for (int i = 0; i < 50; ++i) EXPECT_TRUE(panel().click(g(), 240, 230));
-    cycle();
-    EXPECT_EQ(shown(REF_MARKER), 50.0);
+// The marker shows its steps within one turn of fifty; the count goes on.
+TEST_F(AltimeterTest, FiftyClicksOnTheRightHalfMakeOneTurn) {
+    struct Case {
+        int clicks;      // right half when positive, left half when negative
+        double marker;   // shown after them, counted on from the clicks before
+    };
+    const Case cases[] = {{49, 49}, {1, 0}, {1, 1}, {99, 0}, {-151, -1}, {-75, -26}, {-24, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        for (int i = 0; i < std::abs(c.clicks); ++i) EXPECT_TRUE(panel().click(g(), c.clicks > 0 ? 240 : 220, 230));
+        cycle();
+        EXPECT_EQ(shown(REF_MARKER), c.marker);
+    }
     EXPECT_TRUE(events_seen().empty());
 }
 
@@ -296,7 +305,7 @@ TEST_F(AltimeterTest, KnobClicksInATraceShowAsKeyEvents) {
     EXPECT_EQ(paneltest::read_csv(dir / "events.csv"), expected);
     const std::string dump = paneltest::read_file(dir / "dump.csv");
     EXPECT_NE(dump.find("\n3,qheightind,18,value,1,0,\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\n3,qheightind,17,value,1000,0,\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\n3,qheightind,17,value,0,0,\n"), std::string::npos) << dump;
 }
 
 TEST_F(AltimeterTest, CalloutInATraceShowsAsASoundEvent) {

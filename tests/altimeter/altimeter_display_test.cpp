@@ -71,7 +71,7 @@ TEST_F(AltimeterTest, DrumsMoveOnlyVerticallyOverTheirRanges) {
     };
     const Row rows[] = {
         {ALT_LAST_TWO, ALTITUDE, 99, 0},  {ALT_HUNDREDS, ALTITUDE, 9.9, 0}, {ALT_THOUSANDS, ALTITUDE, 9.9, 0},
-        {ALT_TEN_THOUSANDS, ALTITUDE, 9.9, 0}, {INHG_UNITS, BARO_INHG, 0, 9.9}, {INHG_TENS, BARO_INHG, 0, 9},
+        {ALT_TEN_THOUSANDS, ALTITUDE, 9.9, 0}, {INHG_UNITS, BARO_INHG, 0, 9}, {INHG_TENS, BARO_INHG, 0, 9},
         {INHG_HUNDREDS, BARO_INHG, 0, 9}, {INHG_THOUSANDS, BARO_INHG, 0, 9}, {MB_UNITS, BARO_MB, 0, 9},
         {MB_TENS, BARO_MB, 0, 9}, {MB_HUNDREDS, BARO_MB, 0, 9}, {MB_THOUSANDS, BARO_MB, 0, 9},
     };
@@ -318,16 +318,24 @@ TEST_F(AltimeterTest, OffFlagFollowsAvailabilityWhileNeedleAndBaroDrumsMove) {
         set(BARO_MB, c.mb);
         fly(c.altitude);
         EXPECT_EQ(shown(OFF_FLAG), c.available);
-        EXPECT_EQ(shown(ALTITUDE_NEEDLE), c.altitude);
+        EXPECT_EQ(shown(ALTITUDE_NEEDLE), std::fmod(c.altitude, 1000.0));
         EXPECT_EQ(drum(MB_UNITS), std::fmod(c.mb, 10.0));
     }
 }
 
-TEST_F(AltimeterTest, AltitudeNeedleTakesTheAltitudeUnreduced) {
-    for (double altitude : {0.0, 900.0, 1000.0, 12340.0, -50.0, 45000.5}) {
-        SCOPED_TRACE(altitude);
-        fly(altitude);
-        EXPECT_EQ(shown(ALTITUDE_NEEDLE), altitude);
+TEST_F(AltimeterTest, AltitudeNeedleTakesTheAltitudeWithinOneTurn) {
+    struct Case {
+        double altitude, needle;
+    };
+    // The remainder keeps the altitude's sign; 45 000.5 is exact in binary, so is its remainder.
+    const Case cases[] = {{0, 0},        {900, 900},      {999.5, 999.5}, {1000, 0},
+                          {9002, 2},     {12340, 340},    {35000, 0},     {45000.5, 0.5},
+                          {-50, -50},    {-1000, -0.0},   {-1250, -250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.altitude);
+        fly(c.altitude);
+        EXPECT_EQ(shown(ALTITUDE_NEEDLE), c.needle);
+        EXPECT_EQ(std::signbit(shown(ALTITUDE_NEEDLE)), std::signbit(c.altitude));
     }
 }
 

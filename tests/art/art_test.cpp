@@ -283,8 +283,47 @@ TEST(ArtContents, NavigationMasksShowTheSymbolsOnlyInsideTheirWindow) {
 
 bool dark(Colour c) { return std::max({c.r, c.g, c.b}) < 64; }
 
+// Art that always lies on one colour keeps anti-aliased edges: blends of its
+// inks into that colour, nothing darker.
+struct BlendedEdges {
+    const char* gauge;
+    int id;
+    Colour backdrop;
+    std::vector<Colour> inks;
+};
+constexpr Colour ND_SCREEN{8, 8, 8}, WHITE{255, 255, 255}, ND_GREEN{0, 255, 64};
+constexpr Colour EPR_DIAL_FACE{24, 24, 24}, EPR_GREEN{0, 230, 60};
+const std::vector<Colour> rose_frame_inks = {WHITE, ND_GREEN};
+const BlendedEdges blended_edges[] = {
+    {"qthr1", 0x1700, EPR_DIAL_FACE, {EPR_GREEN}},     {"qthr2", 0x1700, EPR_DIAL_FACE, {EPR_GREEN}},
+    {"qNavdsp", 0x1801, ND_SCREEN, {WHITE}},           {"qNavdsp", 0x2201, ND_SCREEN, {ND_GREEN}},
+    {"qNavdsp", 0x2202, ND_SCREEN, {ND_GREEN}},        {"qNavdsp", 0x101, ND_SCREEN, rose_frame_inks},
+    {"qNavdsp", 0x3201, ND_SCREEN, rose_frame_inks},   {"qNavdsp", 0x3401, ND_SCREEN, rose_frame_inks},
+    {"qNavdsp", 0x3501, ND_SCREEN, rose_frame_inks},   {"qNavdsp", 0x4501, ND_SCREEN, rose_frame_inks},
+};
+
+// Within the palette's steps of the straight blend from `from` to `to`.
+bool on_blend(Colour c, Colour from, Colour to) {
+    constexpr double TOLERANCE = 12;
+    const double d[3] = {double(to.r) - from.r, double(to.g) - from.g, double(to.b) - from.b};
+    const double v[3] = {double(c.r) - from.r, double(c.g) - from.g, double(c.b) - from.b};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = std::clamp((v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / length2, 0.0, 1.0);
+    double off2 = 0;
+    for (int i = 0; i < 3; ++i) off2 += (v[i] - t * d[i]) * (v[i] - t * d[i]);
+    return off2 <= TOLERANCE * TOLERANCE;
+}
+
+bool blended_edge(const std::string& gauge, int id, Colour c) {
+    for (const BlendedEdges& b : blended_edges)
+        if (gauge == b.gauge && id == b.id)
+            return std::any_of(b.inks.begin(), b.inks.end(), [&](Colour ink) { return on_blend(c, b.backdrop, ink); });
+    return false;
+}
+
 // Art drawn over the transparent background keeps its own colour to the
-// edge: no dark halo where it meets what lies below.
+// edge: no dark halo where it meets what lies below, but for the edges
+// blended into the one colour the art lies on.
 TEST(ArtContents, NoDarkFringeWhereArtMeetsTransparency) {
     for (const GaugeArt& art : gauge_art()) {
         for (const auto& [id, size] : art.bitmaps) {
@@ -294,6 +333,7 @@ TEST(ArtContents, NoDarkFringeWhereArtMeetsTransparency) {
                 for (int x = 0; x < bmp.width; ++x) {
                     const Colour c = bmp.at(x, y);
                     if (c == TRANSPARENT || c == WINDOW || !dark(c)) continue;
+                    if (blended_edge(art.gauge, id, c)) continue;
                     const bool beside_transparent = (x > 0 && bmp.at(x - 1, y) == TRANSPARENT) ||
                                                     (x + 1 < bmp.width && bmp.at(x + 1, y) == TRANSPARENT) ||
                                                     (y > 0 && bmp.at(x, y - 1) == TRANSPARENT) ||

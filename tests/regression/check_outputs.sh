@@ -4,6 +4,8 @@
 # in outputs.sha256. A change that must not change behaviour keeps them all;
 # one that should (a mend) re-records them and says which rows changed:
 #   tests/regression/check_outputs.sh PANELHOST --record
+# (changed_rows.py beside this script counts the rows that differ between two
+# folders of such outputs, one written before the change and one after).
 set -euo pipefail
 panelhost=$1
 mode=${2:-check}

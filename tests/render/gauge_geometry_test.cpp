@@ -91,6 +91,49 @@ TEST_F(GaugeGeometry, NeedlesKeepTurningAtTheEndSegmentsRate) {
     }
 }
 
+// What the needle points at on the 1000-ft dial, in feet, 0..1000.
+double dial_reading(const ELEMENT_NEEDLE& needle, double value) {
+    const auto direction = needle_direction(table_of(needle), needle.header.position, value);
+    EXPECT_TRUE(direction.has_value());
+    return direction.value_or(0) / 360.0 * 1000.0;
+}
+
+double feet_apart_on_the_dial(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 1000.0);
+    return std::min(d, 1000.0 - d);
+}
+
+TEST_F(GaugeGeometry, TheAltitudeNeedleReadsWhatTheDrumsRead) {
+    // The drums read hundreds and the last two digits; the needle must point
+    // at the same place on the dial at any altitude, and below zero too
+    // (-50 ft: the last drum's -50 is 950 on the dial).
+    enum { LAST_TWO = 2, HUNDREDS = 3, NEEDLE = 17 };
+    cycle();
+    for (double altitude : {1000.0, 9002.0, 20000.0, 35000.0, 41999.0, -50.0}) {
+        SCOPED_TRACE(altitude);
+        set(0x4A, altitude);
+        cycle();
+        const double drums = value("qheightind", HUNDREDS, 1) * 100 + value("qheightind", LAST_TWO, 1);
+        const double needle = dial_reading(needle_of(panel(), "qheightind", NEEDLE), value("qheightind", NEEDLE));
+        EXPECT_LT(feet_apart_on_the_dial(needle, drums), 4.0) << "needle " << needle << " ft, drums " << drums;
+    }
+}
+
+TEST_F(GaugeGeometry, FiftyMarkerClicksBringTheMarkerBackToWhereStepZeroDrawsIt) {
+    enum { MARKER = 18 };
+    const int gauge = panel().gauge_index("qheightind");
+    const ELEMENT_NEEDLE& marker = needle_of(panel(), "qheightind", MARKER);
+    cycle();
+    const auto at_zero = needle_direction(table_of(marker), marker.header.position, value("qheightind", MARKER));
+    for (int turn = 1; turn <= 2; ++turn) {
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(panel().click(gauge, 240, 230));   // right half of the knob
+        cycle();
+        const auto after = needle_direction(table_of(marker), marker.header.position, value("qheightind", MARKER));
+        ASSERT_TRUE(at_zero && after);
+        EXPECT_EQ(*after, *at_zero) << turn << " turns";
+    }
+}
+
 // One drum: the strip's labels top to bottom and the values that must show them.
 struct DrumRow {
     int element;
@@ -109,6 +152,7 @@ TEST_F(GaugeGeometry, ADrumAtADigitShowsThatLabelInItsWindow) {
         // The ten-thousands strip has one label fewer than its range assumes,
         // so digits above 5 drift into the label below; no airliner gets there.
         {5, "ten-thousands", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
+        {6, "inches hundredths", all, all},
         {7, "inches tenths", all, all},
         {8, "inches units", all, all},
         {9, "inches tens", all, all},
@@ -132,6 +176,34 @@ TEST_F(GaugeGeometry, ADrumAtADigitShowsThatLabelInItsWindow) {
             const auto label = size_t(centre_row / label_height);
             ASSERT_LT(label, row.labels.size());
             EXPECT_EQ(row.labels[label], value);
+        }
+    }
+}
+
+TEST_F(GaugeGeometry, TheInchesDigitsStandCentredInTheirWindows) {
+    // The four inches drums share one strip of ten labels; each digit of the
+    // setting must stand in the middle of its window, as drawn (whole pixels).
+    enum { HUNDREDTHS = 6, TENTHS, UNITS, TENS };
+    struct Row {
+        double inhg;
+        int digits[4];   // hundredths, tenths, units, tens
+    } rows[] = {{29.92, {2, 9, 9, 2}}, {29.99, {9, 9, 9, 2}}, {29.09, {9, 0, 9, 2}}};
+    const int gauge = panel().gauge_index("qheightind");
+    cycle();
+    for (const Row& row : rows) {
+        set(0x4C, row.inhg);
+        cycle();
+        for (int element = HUNDREDTHS; element <= TENS; ++element) {
+            SCOPED_TRACE(testing::Message() << row.inhg << " inHg, element " << element);
+            const auto& drum = *reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(panel().element(gauge, element).element);
+            const IndexedBitmap strip = art("qheightind", drum.header.resource_id);
+            const IndexedBitmap window = art("qheightind", drum.header.resource_id + 1);
+            const double offset = std::round(
+                strip_offset(value("qheightind", element, 1), drum.min_y, drum.max_y, strip.height, window.height));
+            const double window_centre_on_strip = -offset + window.height / 2.0;
+            const double label_height = strip.height / 10.0;
+            const double digit_centre = (row.digits[element - HUNDREDTHS] + 0.5) * label_height;
+            EXPECT_LE(std::abs(window_centre_on_strip - digit_centre), 1.0);
         }
     }
 }

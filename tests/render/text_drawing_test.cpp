@@ -1,8 +1,13 @@
-// String elements: the font cell fills the box height, the text starts at
-// the box's left edge and stays inside it, at any scale and in any order.
+// String elements: without a style of their own the font cell fills the box
+// height and the text starts at the box's left edge; a style sets the face,
+// the cell, a right-hand column and a room. Text stays inside its box, at any
+// scale and in any order.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+
+#include <set>
+#include <string>
 
 #include "bitmap_store.h"
 #include "image_io.h"
@@ -51,6 +56,16 @@ Image draw_strings(TextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRIN
     cairo_t* cr = cairo_create(surface.get());
     cairo_scale(cr, scale, scale);
     for (const auto& [element, text] : strings) drawer.draw(cr, *element, text, 256);
+    cairo_destroy(cr);
+    return image_of(surface.get());
+}
+
+// One string in a style of its own, on a fresh drawer and a 200 x 100 gauge at scale 1.
+Image draw_styled(const ELEMENT_STRING& element, const char* text, const TextStyle& style) {
+    TextDrawer drawer;
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100));
+    cairo_t* cr = cairo_create(surface.get());
+    drawer.draw(cr, element, text, 256, style);
     cairo_destroy(cr);
     return image_of(surface.get());
 }
@@ -122,6 +137,39 @@ TEST(TextDrawing, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
     EXPECT_GT(shrunk.top, fits.top) << "centred on the box's height";
 }
 
+TEST(TextDrawing, ARightAlignedTextEndsAtItsColumnWhateverItsPadding) {
+    // "%3.0f" pads with spaces narrower than the digits in a proportional face.
+    const TextStyle style{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
+    const ELEMENT_STRING e = string_element({60, 20}, {100, 12}, "Arial", 200);
+    struct Row {
+        const char* text;
+        int digits;
+    } rows[] = {{"  5", 1}, {" 80", 2}, {"160", 3}};
+    int previous_left = 1 << 30;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const Ink ink = ink_of(draw_styled(e, row.text, style));
+        ASSERT_TRUE(ink.any());
+        EXPECT_GE(ink.right, 88);
+        EXPECT_LE(ink.right, 89);
+        EXPECT_LT(ink.left, previous_left) << "more digits reach further left";
+        previous_left = ink.left;
+    }
+}
+
+TEST(TextDrawing, TextStaysInsideItsRoomWhereTheBoxReachesFurther) {
+    // A box past the screen's edge: the room ends the text, shrinking a readout a little too wide.
+    // Five characters 7.4 pixels wide need 37 pixels; the room gives 33.
+    const TextStyle style{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
+    const ELEMENT_STRING e = string_element({22, 12}, {150, 18}, "Courier New", 100);
+    const Ink wide = ink_of(draw_styled(e, "35000", style));
+    const Ink narrow = ink_of(draw_styled(e, "350", style));
+    ASSERT_TRUE(wide.any() && narrow.any());
+    EXPECT_LE(wide.right, 54);
+    EXPECT_GT(wide.right, 48) << "all five digits, not cut off";
+    EXPECT_LT(wide.height(), narrow.height()) << "drawn smaller";
+}
+
 TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
     struct Row {
         uint32_t bg;
@@ -137,6 +185,18 @@ TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
         EXPECT_EQ(at(150, 28), row.beyond_text);
         EXPECT_EQ(at(31, 29), 0u) << "below the box";
     }
+}
+
+// The styles name these faces; a missing one would fall back unseen to some other face.
+TEST(TextDrawing, TheFacesTheStylesNameAreInstalled) {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    std::set<std::string> installed;
+    for (int i = 0; i < count; ++i) installed.insert(pango_font_family_get_name(families[i]));
+    g_free(families);
+    for (const char* face : {"Liberation Mono", "Liberation Sans", "Liberation Sans Narrow"})
+        EXPECT_EQ(installed.count(face), 1u) << face << " (fonts-liberation)";
 }
 
 TEST(TextDrawing, FacesAndCharacters) {

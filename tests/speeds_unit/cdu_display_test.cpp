@@ -256,6 +256,11 @@ TEST_F(CduDisplayTest, CrossWindPrintsTenLess) {
         {1.4, -10, "-10"},  // 0.95 truncates to 0
         {44.0, 20, " 20"},
         {1000.0, 671, "671"},
+        // Past the 32-bit range the crosswind holds the most negative integer,
+        // and ten less wraps round to the top as the 32-bit arithmetic does.
+        {1e12, 2147483638, "2147483638"},
+        {-1e12, 2147483638, "2147483638"},
+        {std::nan(""), 2147483638, "2147483638"},
     };
     go_to(Page::PROGRESS);
     for (const Case& c : cases) {

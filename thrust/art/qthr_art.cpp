@@ -81,13 +81,15 @@ void draw_epr_needle(Canvas& canvas) {
     fill_polygon(cr, {{0, mid - 2}, {tip - 8, mid - 2}, {tip, mid}, {tip - 8, mid + 2}, {0, mid + 2}}, ink::white);
 }
 
-// Transparent bar with a chevron at its outer end, pointing at the scale.
+// Transparent bar with a chevron pointing at the scale from outside, its
+// point on the arc; anti-aliased against the dial face it turns over.
 void draw_limit_marker(Canvas& canvas) {
     cairo_t* cr = canvas.art();
-    const double end = canvas.width(), mid = 6;
+    canvas.blend_edges_over(ink::dial_face);
+    const double point = SCALE_OUTER, mid = 6;
     fill_polygon(cr,
-                 {{end - 13, mid}, {end - 1, mid - 6}, {end - 1, mid - 2.5}, {end - 6.5, mid}, {end - 1, mid + 2.5},
-                  {end - 1, mid + 6}},
+                 {{point, mid}, {point + 12, mid - 6}, {point + 12, mid - 2.5}, {point + 6.5, mid}, {point + 12, mid + 2.5},
+                  {point + 12, mid + 6}},
                  ink::epr_green);
 }
 

@@ -42,6 +42,14 @@ namespace {
 
 uint8_t unpremultiply(uint32_t channel, uint32_t alpha) { return uint8_t((channel * 255 + alpha / 2) / alpha); }
 
+// Premultiplied art over an opaque colour.
+uint8_t over(uint32_t channel, uint32_t alpha, uint8_t backdrop) {
+    return uint8_t(channel + (uint32_t(backdrop) * (255 - alpha) + 127) / 255);
+}
+
+// Coverage below this leaves no mark even on a blended edge.
+constexpr uint32_t EDGE_ALPHA = 24;
+
 }  // namespace
 
 IndexedImage Canvas::quantize(const Palette& palette) const {
@@ -50,12 +58,15 @@ IndexedImage Canvas::quantize(const Palette& palette) const {
         for (int x = 0; x < width(); ++x) {
             const uint32_t argb = art_.pixel(x, y);
             const uint32_t alpha = argb >> 24;
+            const bool in_window = window_ && (window_->pixel(x, y) >> 24) >= 128;
             uint8_t index;
             if (alpha >= 128) {
                 index = palette.nearest({unpremultiply((argb >> 16) & 0xFF, alpha),
                                          unpremultiply((argb >> 8) & 0xFF, alpha), unpremultiply(argb & 0xFF, alpha)});
+            } else if (has_backdrop_ && alpha >= EDGE_ALPHA && !in_window) {
+                index = palette.nearest({over((argb >> 16) & 0xFF, alpha, backdrop_.r),
+                                         over((argb >> 8) & 0xFF, alpha, backdrop_.g), over(argb & 0xFF, alpha, backdrop_.b)});
             } else {
-                const bool in_window = window_ && (window_->pixel(x, y) >> 24) >= 128;
                 index = in_window ? INDEX_WINDOW : INDEX_TRANSPARENT;
             }
             image.index[size_t(y) * size_t(width()) + size_t(x)] = index;

@@ -64,9 +64,16 @@ public:
     // pure black (transparent) elsewhere.
     IndexedImage quantize(const Palette& palette) const;
 
+    // Art that always lies over one colour (a legend on the dark screen)
+    // keeps its anti-aliased edges instead: the thin art is blended over
+    // that colour, as it will be seen, except where the window shows through.
+    void blend_edges_over(Rgb backdrop) { backdrop_ = backdrop; has_backdrop_ = true; }
+
 private:
     Surface art_;
     std::unique_ptr<Surface> window_;
+    Rgb backdrop_;
+    bool has_backdrop_ = false;
 };
 
 void write_bmp(const std::filesystem::path& file, const IndexedImage& image, const Palette& palette);

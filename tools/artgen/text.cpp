@@ -120,6 +120,11 @@ TextExtents measure_text(const Font& font, std::string_view text) {
             double(g.ink.y) / PANGO_SCALE - cap_top, double(g.ink.y + g.ink.height) / PANGO_SCALE - cap_top};
 }
 
+double cap_top_in_cell(const Font& font) {
+    Layout layout = make_layout(measuring_context(), font, "H");
+    return geometry(layout.get()).baseline - ratios(font.family, font.bold).cap * font.em_px;
+}
+
 void draw_text(cairo_t* cr, const Font& font, std::string_view text, double x, double y, Align align, Rgb colour,
                double max_width) {
     Layout layout = make_layout(cr, font, text);

@@ -32,6 +32,9 @@ struct TextExtents {
 
 TextExtents measure_text(const Font& font, std::string_view text);
 
+// How far below the top of the font's line cell its capitals begin.
+double cap_top_in_cell(const Font& font);
+
 // Draws text with the top of its capitals at y. x is the left end, the
 // centre or the right end of the logical width, per align. A text wider than
 // max_width (when given) is condensed to fit.
