@@ -51,7 +51,7 @@ Bench& bench() {
     return b;
 }
 
-void BM_RenderPanelFrame(benchmark::State& state) {
+void BM_RenderPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         panelhost::Image image = b.renderer->render_panel(1.0);
@@ -59,11 +59,11 @@ void BM_RenderPanelFrame(benchmark::State& state) {
     }
     state.counters["bitmaps"] = double(b.renderer->bitmap_count());
 }
-BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a copy of one frame's pixels (what handing a finished
 // frame on costs at the least).
-void BM_CopyPanelFramePixels(benchmark::State& state) {
+void BM_CopyPanelPicturePixels(benchmark::State& state) {
     const panelhost::Image frame = bench().renderer->render_panel(1.0);
     for (auto _ : state) {
         panelhost::Image copy = frame;
@@ -71,11 +71,11 @@ void BM_CopyPanelFramePixels(benchmark::State& state) {
     }
     state.counters["pixels"] = double(frame.pixels.size());
 }
-BENCHMARK(BM_CopyPanelFramePixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
 
 // The same with the aircraft moving: every frame runs a panel cycle with new
 // values, so needles turn, drums roll and the texts change.
-void BM_RenderMovingPanelFrame(benchmark::State& state) {
+void BM_RenderMovingPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     double t = 0;
     for (auto _ : state) {
@@ -89,7 +89,7 @@ void BM_RenderMovingPanelFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }
-BENCHMARK(BM_RenderMovingPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMovingPanelPicture)->Unit(benchmark::kMillisecond);
 
 // Each gauge alone, to see where a frame's time goes.
 void BM_RenderGauge(benchmark::State& state) {

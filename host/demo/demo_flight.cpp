@@ -1,8 +1,12 @@
 #include "demo_flight.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <iterator>
+
+#include "host_error.h"
+#include "mouse_areas.h"
+#include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
@@ -46,18 +50,6 @@ AircraftState at_the_gate() {
     return s;
 }
 
-// The speeds card the crew reads V1, VR and V2 from, by gross weight in
-// thousands of pounds.
-struct SpeedsBand {
-    int heaviest;
-    int v1, vr, v2;
-};
-constexpr SpeedsBand SPEEDS_CARD[] = {
-    {140, 106, 111, 117}, {150, 111, 115, 121}, {160, 115, 119, 125}, {170, 120, 123, 129}, {180, 124, 127, 133},
-    {190, 129, 132, 137}, {200, 133, 136, 140}, {210, 137, 140, 144}, {220, 141, 144, 147}, {230, 145, 148, 151},
-    {240, 149, 152, 154}, {250, 153, 156, 158}, {INT_MAX, 157, 160, 161},
-};
-
 const char* phase_name(int phase) {
     static const char* const names[] = {"gate",    "power-up", "engine start", "taxi",     "takeoff",
                                         "initial climb", "climb", "level-off", "cruise", "descent",
@@ -67,33 +59,47 @@ const char* phase_name(int phase) {
 
 }  // namespace
 
-namespace keys {
-const MouseArea cdu_prog{"qcdu", "PROG", 192, 262, 35, 22};
-const MouseArea cdu_menu{"qcdu", "MENU", 37, 232, 34, 23};
-const MouseArea cdu_6l{"qcdu", "6L", 5, 180, 17, 16};
-const MouseArea cdu_1l{"qcdu", "1L", 4, 58, 18, 15};
-const MouseArea cdu_2l{"qcdu", "2L", 4, 84, 18, 14};
-const MouseArea cdu_3l{"qcdu", "3L", 5, 108, 17, 15};
-const MouseArea cdu_4l{"qcdu", "4L", 5, 133, 17, 14};
-const MouseArea cdu_5l{"qcdu", "5L", 5, 156, 17, 16};
-const MouseArea cdu_6r{"qcdu", "6R", 288, 182, 19, 15};
-const MouseArea cdu_clb{"qcdu", "CLB", 116, 234, 30, 20};
-const MouseArea cdu_crz{"qcdu", "CRZ", 155, 233, 31, 20};
-const MouseArea cdu_des{"qcdu", "DES", 194, 233, 31, 21};
-const MouseArea cdu_fuel_used{"qcdu", "FUEL USED", 123, 129, 77, 8};
-const MouseArea marker_up{"qheightind", "marker knob right", 233, 210, 22, 43};
-const MouseArea marker_down{"qheightind", "marker knob left", 208, 210, 24, 43};
-const MouseArea baro_up{"qheightind", "baro knob right", 24, 216, 29, 43};
-const MouseArea baro_down{"qheightind", "baro knob left", 1, 214, 30, 43};
-
-std::vector<const MouseArea*> all() {
-    return {&cdu_prog, &cdu_menu, &cdu_6l,  &cdu_1l,  &cdu_2l,        &cdu_3l,    &cdu_4l,      &cdu_5l,  &cdu_6r,
-            &cdu_clb,  &cdu_crz,  &cdu_des, &cdu_fuel_used, &marker_up, &marker_down, &baro_up, &baro_down};
+std::span<const KeyPlace> key_places() {
+    static const KeyPlace places[] = {
+        {Key::cdu_prog, "qcdu", 1, "PROG"},
+        {Key::cdu_menu, "qcdu", 2, "MENU"},
+        {Key::cdu_6l, "qcdu", 3, "6L"},
+        {Key::cdu_1l, "qcdu", 15, "1L"},
+        {Key::cdu_2l, "qcdu", 4, "2L"},
+        {Key::cdu_3l, "qcdu", 5, "3L"},
+        {Key::cdu_4l, "qcdu", 6, "4L"},
+        {Key::cdu_5l, "qcdu", 7, "5L"},
+        {Key::cdu_6r, "qcdu", 8, "6R"},
+        {Key::cdu_clb, "qcdu", 16, "CLB"},
+        {Key::cdu_crz, "qcdu", 17, "CRZ"},
+        {Key::cdu_des, "qcdu", 18, "DES"},
+        {Key::cdu_fuel_used, "qcdu", 19, "FUEL USED"},
+        {Key::marker_up, "qheightind", 1, "marker knob right"},
+        {Key::marker_down, "qheightind", 2, "marker knob left"},
+        {Key::baro_up, "qheightind", 3, "baro knob right"},
+        {Key::baro_down, "qheightind", 4, "baro knob left"},
+    };
+    static_assert(std::size(places) == size_t(Key::count));
+    return places;
 }
-}  // namespace keys
 
-DemoFlight::DemoFlight()
-    : model_(air_, at_the_gate(), ORIGIN_ELEVATION_FT),
+KeyClicks key_clicks(Panel& panel) {
+    KeyClicks clicks{};
+    for (const KeyPlace& place : key_places()) {
+        const int gauge = panel.gauge_index(place.gauge);
+        if (gauge < 0) continue;
+        const std::vector<PIXBOX> boxes = child_boxes(panel.gauge(gauge));
+        if (place.area > int(boxes.size()))
+            throw HostError(std::string(place.gauge) + ": no mouse area " + std::to_string(place.area) + " for " + place.name);
+        const PIXBOX& box = boxes[size_t(place.area - 1)];
+        clicks[size_t(place.key)] = Click{place.gauge, box.x + box.w / 2, box.y + box.h / 2};
+    }
+    return clicks;
+}
+
+
+DemoFlight::DemoFlight(const KeyClicks& keys)
+    : keys_(keys), model_(air_, at_the_gate(), ORIGIN_ELEVATION_FT),
       route_{{"NIKOL", {14, 16}},
              {"ODRAN", {40, 22}},
              {"BOXIM", moved(THRESHOLD_09, RUNWAY_09_TRUE + 180, 8)},
@@ -107,22 +113,15 @@ DemoFlight::DemoFlight()
     model_.advance(0, commands_);
 }
 
-DemoFlight::TakeoffSpeeds DemoFlight::takeoff_speeds() const {
-    const int gross = int(std::trunc(model_.state().fuel_lb() / 1000.0 + ZERO_FUEL_WEIGHT_KLB));
-    for (const SpeedsBand& band : SPEEDS_CARD)
-        if (gross <= band.heaviest) return {band.v1, band.vr, band.v2};
-    return {0, 0, 0};
-}
-
-PanelFrame DemoFlight::begin_cycle() {
+CycleInputs DemoFlight::begin_cycle() {
     ++cycle_;
     clicks_.clear();
     notes_.clear();
     run_script();
     fly();
-    PanelFrame frame = make_frame();
-    frame.clicks = clicks_;
-    return frame;
+    CycleInputs inputs = make_inputs();
+    inputs.clicks = clicks_;
+    return inputs;
 }
 
 void DemoFlight::end_cycle() {
@@ -169,9 +168,14 @@ void DemoFlight::enter(Phase phase, double compression) {
     compression_ = compression;
 }
 
-void DemoFlight::click_repeatedly(const MouseArea& area, int first_cycle, int count, int spacing) {
+void DemoFlight::click(Key key) {
+    const Click& c = keys_[size_t(key)];
+    if (!c.gauge.empty()) clicks_.push_back(c);
+}
+
+void DemoFlight::click_repeatedly(Key key, int first_cycle, int count, int spacing) {
     const int since = phase_cycle_ - first_cycle;
-    if (since >= 0 && since < count * spacing && since % spacing == 0) click(area);
+    if (since >= 0 && since < count * spacing && since % spacing == 0) click(key);
 }
 
 void DemoFlight::note(std::string title, std::string focus) { notes_.push_back({std::move(title), std::move(focus)}); }
@@ -211,13 +215,13 @@ void DemoFlight::script_power_up() {
         note("Power on, IRS aligning");
     }
     // Last flight's setting down to the local QNH.
-    click_repeatedly(keys::baro_down, 18, 5, 5);
-    if (at(60)) click(keys::cdu_1l);
-    if (at(90)) click(keys::cdu_6r);
+    click_repeatedly(Key::baro_down, 18, 5, 5);
+    if (at(60)) click(Key::cdu_1l);
+    if (at(90)) click(Key::cdu_6r);
     if (at(120)) switches_.irs = 2;
-    if (at(125)) click(keys::cdu_6l);
-    if (at(150)) click(keys::cdu_3l);
-    if (at(180)) click(keys::cdu_6r);
+    if (at(125)) click(Key::cdu_6l);
+    if (at(150)) click(Key::cdu_3l);
+    if (at(180)) click(Key::cdu_6r);
     if (at(215)) {
         switches_.irs = 3;
         note("IRS aligned", "qNavdsp");
@@ -245,7 +249,7 @@ void DemoFlight::script_taxi() {
 }
 
 void DemoFlight::script_takeoff() {
-    const TakeoffSpeeds speeds = takeoff_speeds();
+    const TakeoffSpeeds speeds = speeds_;
     if (at(0)) {
         switches_.toga = 1;
         switches_.rangeb = 1;
@@ -279,7 +283,7 @@ void DemoFlight::script_initial_climb() {
     commands_.epr = EPR_CLIMB;
     commands_.indicated_kt = 250;
     climb_limit_fpm_ = 2800;
-    click(keys::cdu_clb);
+    click(Key::cdu_clb);
     // Direct to the first waypoint from here.
     lateral_ = Lateral::route;
     leg_start_ = model_.state().position;
@@ -303,7 +307,7 @@ void DemoFlight::script_capture() {
     switches_.crz = 1;
     commands_.epr = EPR_CRUISE;
     commands_.indicated_kt = 280;
-    click(keys::cdu_crz);
+    click(Key::cdu_crz);
     enter(Phase::cruise, 10);
 }
 
@@ -324,8 +328,8 @@ void DemoFlight::script_cruise() {
         switches_.rangeb = 3;
         note("ND north-up map", "qNavdsp");
     }
-    if (at(190)) click(keys::cdu_prog);
-    if (at(215)) click(keys::cdu_fuel_used);
+    if (at(190)) click(Key::cdu_prog);
+    if (at(215)) click(Key::cdu_fuel_used);
 
     const NavReading vor = nav1();
     if (rolled_over_ == 0 && phase_cycle_ > 220 && vor.relative_bearing_deg > 40 && vor.relative_bearing_deg < 180) {
@@ -348,7 +352,7 @@ void DemoFlight::script_cruise() {
 
 void DemoFlight::script_descent() {
     if (at(0)) {
-        click(keys::cdu_des);
+        click(Key::cdu_des);
         selected_altitude_ft_ = APPROACH_ALTITUDE_FT;
         climb_limit_fpm_ = 2000;
         commands_.indicated_kt = 250;
@@ -360,8 +364,8 @@ void DemoFlight::script_descent() {
         note("Top of descent to 3000 ft, ILS tuned");
     }
     // The marker to 200 ft on the dial, then the destination's QNH.
-    click_repeatedly(keys::marker_up, 20, 10, 4);
-    click_repeatedly(keys::baro_up, 70, 7, 5);
+    click_repeatedly(Key::marker_up, 20, 10, 4);
+    click_repeatedly(Key::baro_up, 70, 7, 5);
     if (compression_ > 2.5 && indicated_altitude() < 4300) compression_ = 2.5;
     const AircraftState& s = model_.state();
     if (std::fabs(selected_altitude_ft_ - indicated_altitude()) < 10 && std::fabs(s.vertical_fpm) < 150)
@@ -374,9 +378,9 @@ void DemoFlight::script_approach() {
         commands_.epr = EPR_APPROACH;
         switches_.mfd = 1;
         switches_.rangeb = 1;
-        click(keys::cdu_menu);
+        click(Key::cdu_menu);
     }
-    if (at(14)) click(keys::cdu_5l);
+    if (at(14)) click(Key::cdu_5l);
     const NavReading ils = nav1();
     if (ils.glideslope_received && !glideslope_noted_) {
         glideslope_noted_ = true;
@@ -468,7 +472,7 @@ NavReading DemoFlight::nav1() const {
 
 NavReading DemoFlight::nav2() const { return read_vor(BRV, model_.state(), 0); }
 
-void DemoFlight::fill_radios(PanelFrame& f) const {
+void DemoFlight::fill_radios(CycleInputs& f) const {
     const NavReading one = nav1(), two = nav2();
     f.nav1_frequency_bcd = nav1_on_ils_ ? ILS_09.localizer.frequency_bcd : LKV.frequency_bcd;
     f.nav1_dme_nm = one.dme_nm;
@@ -484,7 +488,7 @@ void DemoFlight::fill_radios(PanelFrame& f) const {
     f.nav2_relative_bearing = two.relative_bearing_deg;
 }
 
-void DemoFlight::fill_route(PanelFrame& f) const {
+void DemoFlight::fill_route(CycleInputs& f) const {
     const Position here = model_.state().position, to = route_[active_].position;
     f.waypoint_ident = route_[active_].ident;
     f.waypoint_distance_m = distance_nm(here, to) * METRES_PER_NM;
@@ -495,9 +499,9 @@ void DemoFlight::fill_route(PanelFrame& f) const {
     if (f.selected_heading >= 360) f.selected_heading -= 360;
 }
 
-PanelFrame DemoFlight::make_frame() const {
+CycleInputs DemoFlight::make_inputs() const {
     const AircraftState& s = model_.state();
-    PanelFrame f;
+    CycleInputs f;
     const double utc = UTC_START_S + time_s_;
     f.utc_hour = std::fmod(std::floor(utc / 3600.0), 24.0);
     f.utc_minute = std::fmod(std::floor(utc / 60.0), 60.0);

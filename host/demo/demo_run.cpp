@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "output_rows.h"
+#include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
@@ -92,6 +93,11 @@ void observe_dump(Panel& panel, std::string& out) {
     panel.set_callback_observer([&panel, &out](const CallbackRecord& r) { append_dump_row(out, panel, r); });
 }
 
+DemoFlight::TakeoffSpeeds published_speeds(const Registry& registry) {
+    auto read = [&registry](const char* name) { return registry.value(name).value_or(0); };
+    return {read("v1"), read("vr"), read("v2")};
+}
+
 void publish_switches(Panel& panel, const DemoTrace& trace) {
     for (const std::string& name : trace.switch_names()) panel.publish_switch(name);
 }
@@ -101,13 +107,10 @@ void publish_switches(Panel& panel, const DemoTrace& trace) {
 std::span<const char* const> cdu_page_names() { return PAGE_NAMES; }
 
 std::string callout_name(const std::string& sound) {
-    static const std::pair<const char*, const char*> names[] = {{"rw30280knots.wav", "80 knots"},
-                                                                {"rw302v1.wav", "V1"},
-                                                                {"rw302vr.wav", "VR"},
-                                                                {"rw302onetogo.wav", "one to go"}};
-    for (const auto& [file, name] : names)
-        if (sound.size() >= std::strlen(file) && sound.compare(sound.size() - std::strlen(file), std::string::npos, file) == 0)
-            return name;
+    static const std::pair<const char*, const char*> names[] = {
+        {CALLOUT_80_KNOTS, "80 knots"}, {CALLOUT_V1, "V1"}, {CALLOUT_VR, "VR"}, {CALLOUT_ONE_TO_GO, "one to go"}};
+    for (const auto& [path, name] : names)
+        if (sound == path) return name;
     return {};
 }
 
@@ -120,7 +123,6 @@ std::string DemoRecording::trace_csv() const {
 
 DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleObserver& observer) {
     DemoRecording out;
-    DemoFlight flight;
     DemoTrace trace;
     out.trace_header = trace.header_line();
     out.events_csv = EVENTS_HEADER;
@@ -128,6 +130,7 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
     if (with_dump) out.dump_csv = DUMP_HEADER;
 
     Panel panel(options.gauges, options.modules);
+    DemoFlight flight(key_clicks(panel));
     publish_switches(panel, trace);
     panel.set_key_handler([&flight](uint32_t id, uint32_t value) { flight.on_key_event(id, value); });
     if (with_dump) observe_dump(panel, out.dump_csv);
@@ -135,11 +138,12 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
     MomentWatch watch(panel, out);
 
     do {
-        const PanelFrame frame = flight.begin_cycle();
+        flight.read_takeoff_speeds(published_speeds(panel.registry()));
+        const CycleInputs inputs = flight.begin_cycle();
         const Snapshot state = flight.snapshot();
         for (const ScriptNote& n : flight.notes())
             out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
-        out.rows.push_back(trace.make_row(frame));
+        out.rows.push_back(trace.make_row(inputs));
         out.snapshots.push_back(state);
         trace.apply(out.rows.back(), panel);
         panel.run_cycle();
