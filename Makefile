@@ -79,8 +79,8 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
 
-# The built-in demo flight: out/demo/panel.gif, moments.png, events.csv,
-# published.csv and a summary on the terminal.
+# The built-in demo flight: out/demo/panel.mp4, panel.gif, moments.png,
+# flight.png, flight.svg, events.csv, published.csv and a summary on the terminal.
 demo: build
 	$(BUILD)/bin/panelhost demo --out out/demo
 

@@ -6,111 +6,113 @@
 #include <algorithm>
 #include <cmath>
 
+#include "demo_text.h"
 #include "image_io.h"
 
 namespace panelhost {
 namespace {
 
-constexpr int COLUMNS = 5;
+constexpr int COLUMNS = 3;
 constexpr int MARGIN = 16;
 constexpr int GAP = 14;
-constexpr int HEADING_HEIGHT = 40;
-constexpr int TITLE_PX = 15;
-constexpr int LINE_PX = 12;
-constexpr int CAPTION_HEIGHT = 8 + TITLE_PX + 6 + 2 * (LINE_PX + 4);
-constexpr int TILE_W = SHEET_PICTURE_SIZE;
-constexpr int TILE_H = SHEET_PICTURE_SIZE + CAPTION_HEIGHT;
+constexpr int HEADING_PX = 22;
+constexpr int TITLE_PX = 17;
+constexpr int LINE_PX = 14;
+constexpr int PAD = 10;
+constexpr int TILE_W = SHEET_PICTURE_WIDTH;
 
-struct Surface {
-    cairo_surface_t* s;
-    ~Surface() { cairo_surface_destroy(s); }
-};
-struct Context {
-    cairo_t* cr;
-    ~Context() { cairo_destroy(cr); }
+struct Size {
+    int w = 0, h = 0;
 };
 
-// A font map of the sheet's own, let go when the sheet is done, so that no
-// font cache outlives it.
-class Fonts {
-public:
-    Fonts() : map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
-    ~Fonts() {
-        g_object_unref(context_);
-        g_object_unref(map_);
-    }
-    Fonts(const Fonts&) = delete;
-    Fonts& operator=(const Fonts&) = delete;
+Size column_size(const std::vector<Image>& column) {
+    Size s;
+    for (const Image& image : column) s.w = std::max(s.w, image.width), s.h += image.height;
+    s.h += SHEET_PICTURE_GAP * std::max(0, int(column.size()) - 1);
+    return s;
+}
 
-    void draw(cairo_t* cr, const std::string& text, double x, double y, int px, bool bold, double grey) {
-        pango_cairo_update_context(cr, context_);
-        PangoLayout* layout = pango_layout_new(context_);
-        PangoFontDescription* font = pango_font_description_new();
-        pango_font_description_set_family(font, "Liberation Sans");
-        pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_layout_set_width(layout, TILE_W * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        pango_layout_set_text(layout, text.c_str(), -1);
-        cairo_set_source_rgb(cr, grey, grey, grey);
-        cairo_move_to(cr, x, y);
-        pango_cairo_show_layout(cr, layout);
-        pango_font_description_free(font);
-        g_object_unref(layout);
-    }
-
-private:
-    PangoFontMap* map_;
-    PangoContext* context_;
-};
-
-void draw_picture(cairo_t* cr, const Image& picture, double x, double y) {
-    if (picture.width <= 0 || picture.height <= 0) return;
+void paint_image(cairo_t* cr, const Image& image, int x, int y) {
+    if (image.width <= 0 || image.height <= 0) return;
     Surface source{cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.pixels.data())), CAIRO_FORMAT_ARGB32,
-        picture.width, picture.height, picture.width * 4)};
-    // Centred in its square.
-    const double px = x + (SHEET_PICTURE_SIZE - picture.width) / 2.0, py = y + (SHEET_PICTURE_SIZE - picture.height) / 2.0;
-    cairo_set_source_surface(cr, source.s, std::round(px), std::round(py));
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels.data())), CAIRO_FORMAT_ARGB32, image.width,
+        image.height, image.width * 4)};
+    cairo_set_source_surface(cr, source.get(), x, y);
     cairo_paint(cr);
 }
 
-void draw_tile(cairo_t* cr, Fonts& fonts, const SheetTile& tile, double x, double y) {
-    cairo_set_source_rgb(cr, 0.07, 0.08, 0.09);
-    cairo_rectangle(cr, x, y, TILE_W, SHEET_PICTURE_SIZE);
-    cairo_fill(cr);
-    draw_picture(cr, tile.picture, x, y);
-    double ty = y + SHEET_PICTURE_SIZE + 8;
-    fonts.draw(cr, tile.title, x, ty, TITLE_PX, true, 0.95);
-    ty += TITLE_PX + 6;
-    for (const std::string& line : tile.lines) {
-        fonts.draw(cr, line, x, ty, LINE_PX, false, 0.72);
-        ty += LINE_PX + 4;
+// The pictures side by side, centred in the tile's picture room.
+void draw_pictures(cairo_t* cr, const PictureColumns& columns, int x, int y) {
+    int total = SHEET_PICTURE_GAP * std::max(0, int(columns.size()) - 1);
+    for (const auto& column : columns) total += column_size(column).w;
+    int cx = x + (SHEET_PICTURE_WIDTH - total) / 2;
+    for (const auto& column : columns) {
+        const Size size = column_size(column);
+        int cy = y + (SHEET_PICTURE_HEIGHT - size.h) / 2;
+        for (const Image& image : column) {
+            paint_image(cr, image, cx + (size.w - image.width) / 2, cy);
+            cy += image.height + SHEET_PICTURE_GAP;
+        }
+        cx += size.w + SHEET_PICTURE_GAP;
     }
+}
+
+std::vector<TextBlock> caption(const SheetTile& tile) {
+    std::vector<TextBlock> blocks{{tile.title, TITLE_PX, true, {0.96, 0.96, 0.96}}};
+    for (const std::string& line : tile.lines) blocks.push_back({line, LINE_PX, false, {0.75, 0.77, 0.8}});
+    return blocks;
+}
+
+int caption_height(TextDrawing& text, const SheetTile& tile) {
+    int h = PAD;
+    for (const TextBlock& block : caption(tile)) h += text.height(block, TILE_W - 2 * PAD) + 4;
+    return h + PAD;
+}
+
+void draw_tile(cairo_t* cr, TextDrawing& text, const SheetTile& tile, int x, int y, int caption_h) {
+    cairo_set_source_rgb(cr, 0.07, 0.08, 0.09);
+    cairo_rectangle(cr, x, y, TILE_W, SHEET_PICTURE_HEIGHT);
+    cairo_fill(cr);
+    draw_pictures(cr, tile.pictures, x, y);
+    // The caption strip, wrapped to the tile: a label is never cut.
+    cairo_set_source_rgb(cr, 0.11, 0.12, 0.14);
+    cairo_rectangle(cr, x, y + SHEET_PICTURE_HEIGHT, TILE_W, caption_h);
+    cairo_fill(cr);
+    double ty = y + SHEET_PICTURE_HEIGHT + PAD;
+    for (const TextBlock& block : caption(tile)) ty += text.draw(cr, block, x + PAD, ty, TILE_W - 2 * PAD) + 4;
 }
 
 }  // namespace
 
 Image contact_sheet(const std::string& heading, const std::vector<SheetTile>& tiles) {
+    TextDrawing text;
     const int columns = std::max(1, std::min(COLUMNS, int(tiles.size())));
     const int rows = (int(tiles.size()) + columns - 1) / columns;
+    // Each row is as tall as its tallest caption.
+    std::vector<int> caption_h(size_t(rows), 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        caption_h[i / size_t(columns)] = std::max(caption_h[i / size_t(columns)], caption_height(text, tiles[i]));
     const int width = 2 * MARGIN + columns * TILE_W + (columns - 1) * GAP;
-    const int height = 2 * MARGIN + HEADING_HEIGHT + rows * TILE_H + std::max(0, rows - 1) * GAP;
+    int height = 2 * MARGIN + HEADING_PX + GAP;
+    for (int h : caption_h) height += SHEET_PICTURE_HEIGHT + h + GAP;
+
     Surface sheet{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
     {
-        Fonts fonts;
-        Context c{cairo_create(sheet.s)};
+        Context c{cairo_create(sheet.get())};
         cairo_set_source_rgb(c.cr, 0.16, 0.17, 0.19);
         cairo_paint(c.cr);
-        fonts.draw(c.cr, heading, MARGIN, MARGIN, 20, true, 1.0);
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            const int col = int(i) % columns, row = int(i) / columns;
-            draw_tile(c.cr, fonts, tiles[i], MARGIN + col * (TILE_W + GAP), MARGIN + HEADING_HEIGHT + row * (TILE_H + GAP));
+        text.draw(c.cr, {heading, HEADING_PX, true, {1, 1, 1}}, MARGIN, MARGIN, width - 2 * MARGIN);
+        int y = MARGIN + HEADING_PX + GAP;
+        for (int row = 0; row < rows; ++row) {
+            for (int col = 0; col < columns; ++col) {
+                const size_t i = size_t(row * columns + col);
+                if (i < tiles.size()) draw_tile(c.cr, text, tiles[i], MARGIN + col * (TILE_W + GAP), y, caption_h[size_t(row)]);
+            }
+            y += SHEET_PICTURE_HEIGHT + caption_h[size_t(row)] + GAP;
         }
     }
-    cairo_surface_flush(sheet.s);
-    return image_of(sheet.s);
+    cairo_surface_flush(sheet.get());
+    return image_of(sheet.get());
 }
 
 }  // namespace panelhost

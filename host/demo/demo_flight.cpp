@@ -25,6 +25,12 @@ constexpr double DESTINATION_ELEVATION_FT = 150;
 constexpr Position THRESHOLD_09{72, 21};
 constexpr double RUNWAY_09_TRUE = 93;
 
+constexpr double STAND_HEADING_TRUE = 3;
+constexpr double FLARE_HEIGHT_FT = 40;
+constexpr double FLARE_SINK_FPM = 240;
+constexpr double ROLLOUT_DECELERATION_KT_S = 3.5;
+constexpr double TAXI_ACCELERATION_KT_S = 2.0;
+
 constexpr double CRUISE_ALTITUDE_FT = 10000;
 constexpr double APPROACH_ALTITUDE_FT = 3000;
 constexpr double MISSED_APPROACH_ALTITUDE_FT = 5000;
@@ -53,7 +59,8 @@ AircraftState at_the_gate() {
 const char* phase_name(int phase) {
     static const char* const names[] = {"gate",    "power-up", "engine start", "taxi",     "takeoff",
                                         "initial climb", "climb", "level-off", "cruise", "descent",
-                                        "approach", "final approach", "done"};
+                                        "approach", "final approach", "flare", "rollout", "taxi to the stand",
+                                        "shutdown", "done"};
     return names[phase];
 }
 
@@ -156,6 +163,7 @@ Snapshot DemoFlight::snapshot() const {
     snap.fuel_lb = s.fuel_lb();
     snap.selected_altitude_ft = selected_altitude_ft_;
     snap.baro_mb = baro_mb_;
+    for (size_t i = 0; i < 2; ++i) snap.epr[i] = s.engines[i].shown_epr();
     snap.switches = switches_;
     return snap;
 }
@@ -178,7 +186,7 @@ void DemoFlight::click_repeatedly(Key key, int first_cycle, int count, int spaci
     if (since >= 0 && since < count * spacing && since % spacing == 0) click(key);
 }
 
-void DemoFlight::note(std::string title, std::string focus) { notes_.push_back({std::move(title), std::move(focus)}); }
+void DemoFlight::note(std::string title, Focus focus) { notes_.push_back({std::move(title), std::move(focus)}); }
 
 void DemoFlight::run_script() {
     switch (phase_) {
@@ -194,12 +202,16 @@ void DemoFlight::run_script() {
     case Phase::descent: script_descent(); break;
     case Phase::approach: script_approach(); break;
     case Phase::final_approach: script_final_approach(); break;
+    case Phase::flare: script_flare(); break;
+    case Phase::rollout: script_rollout(); break;
+    case Phase::taxi_in: script_taxi_in(); break;
+    case Phase::shutdown: script_shutdown(); break;
     case Phase::done: break;
     }
 }
 
 void DemoFlight::script_gate() {
-    if (at(12)) note("At the gate, power off");
+    if (at(12)) note("At the gate, power off", {"qheightind", "qNavdsp"});
     if (at(36)) enter(Phase::power_up, 30);
 }
 
@@ -212,7 +224,7 @@ void DemoFlight::script_power_up() {
         switches_.mfd = 2;
         switches_.rangeb = 0;
         altimeter_available_ = true;
-        note("Power on, IRS aligning");
+        note("Power on, IRS aligning", {"qNavdsp", "qcdu"});
     }
     // Last flight's setting down to the local QNH.
     click_repeatedly(Key::baro_down, 18, 5, 5);
@@ -224,7 +236,7 @@ void DemoFlight::script_power_up() {
     if (at(180)) click(Key::cdu_6r);
     if (at(215)) {
         switches_.irs = 3;
-        note("IRS aligned", "qNavdsp");
+        note("IRS aligned", {"qNavdsp"});
     }
     if (at(230)) enter(Phase::engine_start, 6);
 }
@@ -235,7 +247,7 @@ void DemoFlight::script_engine_start() {
     if (at(0)) engines[1].start_selected = true;
     if (at(36)) engines[0].start_selected = true;
     if (phase_cycle_ > 36 && engines[0].running_value > 59.9 && engines[1].running_value > 59.9) {
-        note("Both engines running", "qthr1");
+        note("Both engines running", {"qthr1", "qthr2"});
         enter(Phase::taxi, 4);
     }
 }
@@ -260,12 +272,12 @@ void DemoFlight::script_takeoff() {
     }
     if (!takeoff_thrust_noted_ && model_.state().engines[0].shown_epr() >= EPR_TAKEOFF - 0.01) {
         takeoff_thrust_noted_ = true;
-        note("Takeoff thrust set: TOGA limit", "qthr1");
+        note("Takeoff thrust set, TOGA limit", {"qthr1", "qthr2"});
     }
     commands_.lift_off_kt = speeds.vr + 7;
     if (model_.state().indicated_kt >= speeds.vr) commands_.rotate = true;
     if (!model_.state().on_ground) {
-        note("Lift-off");
+        note("Lift-off", {"qheightind", "qthr1", "qthr2"});
         commands_.takeoff_roll = commands_.rotate = false;
         commands_.indicated_kt = speeds.v2 + 15;
         vertical_ = Vertical::capture;
@@ -294,7 +306,7 @@ void DemoFlight::script_climb() {
     const double heading = model_.state().heading_true_deg;
     if (!turned_through_north_ && previous_heading_ > 270 && heading < 90) {
         turned_through_north_ = true;
-        note("Turning through north", "qNavdsp");
+        note("Turning through north", {"qNavdsp"});
     }
     if (turned_through_north_ && std::fabs(wrap_180(commands_.heading_true_deg - heading)) < 3) compression_ = 6;
     if (indicated_altitude() >= 8300) enter(Phase::capture, 2);
@@ -315,18 +327,18 @@ void DemoFlight::script_cruise() {
     if (at(0)) {
         switches_.mfd = 2;
         switches_.rangeb = 3;
-        note("ND heading-up map, 40 NM", "qNavdsp");
+        note("ND heading-up map, 40 NM", {"qNavdsp"});
     }
-    if (at(20)) note("Level at 10 000 ft, cruise thrust", "qheightind");
+    if (at(20)) note("Level at 10 000 ft, cruise thrust", {"qheightind", "qthr1", "qthr2"});
     if (at(60)) switches_.rangeb = 4;
     if (at(100)) {
         switches_.rangeb = 5;
-        note("ND map at 160 NM", "qNavdsp");
+        note("ND map at 160 NM", {"qNavdsp"});
     }
     if (at(150)) {
         switches_.mfd = 3;
         switches_.rangeb = 3;
-        note("ND north-up map", "qNavdsp");
+        note("ND north-up map", {"qNavdsp"});
     }
     if (at(190)) click(Key::cdu_prog);
     if (at(215)) click(Key::cdu_fuel_used);
@@ -336,16 +348,16 @@ void DemoFlight::script_cruise() {
         rolled_over_ = 1;
         switches_.mfd = 0;
         switches_.rangeb = 2;
-        note("ND centred rose: VOR LKV ahead, TO", "qNavdsp");
+        note("ND centred rose, VOR LKV ahead, TO", {"qNavdsp"});
     }
     if (rolled_over_ == 1 && vor.to_from < 0) {
         rolled_over_ = 2;
-        note("Passing LKV abeam: FROM", "qNavdsp");
+        note("Passing LKV abeam, FROM", {"qNavdsp"});
     }
     if (rolled_over_ == 2 && vor.relative_bearing_deg > 125 && vor.relative_bearing_deg < 180) {
         rolled_over_ = 3;
         switches_.mfd = 1;
-        note("ND expanded arc", "qNavdsp");
+        note("ND expanded arc", {"qNavdsp"});
     }
     if (rolled_over_ == 3 && active_ >= 2) enter(Phase::descent, 8);
 }
@@ -358,10 +370,11 @@ void DemoFlight::script_descent() {
         commands_.indicated_kt = 250;
         commands_.epr = EPR_DESCENT;
         nav1_on_ils_ = true;
+        model_.set_field_elevation(DESTINATION_ELEVATION_FT);
         nav1_course_magnetic_ = std::round(magnetic(RUNWAY_09_TRUE));
         switches_.mfd = 2;
         switches_.rangeb = 2;
-        note("Top of descent to 3000 ft, ILS tuned");
+        note("Top of descent to 3000 ft, ILS tuned", {"qheightind", "qNavdsp"});
     }
     // The marker to 200 ft on the dial, then the destination's QNH.
     click_repeatedly(Key::marker_up, 20, 10, 4);
@@ -374,6 +387,9 @@ void DemoFlight::script_descent() {
 
 void DemoFlight::script_approach() {
     if (at(0)) {
+        // The takeoff callouts are for takeoffs: off before the landing roll
+        // slows through their windows.
+        switches_.vf = 0;
         commands_.indicated_kt = 180;
         commands_.epr = EPR_APPROACH;
         switches_.mfd = 1;
@@ -384,14 +400,14 @@ void DemoFlight::script_approach() {
     const NavReading ils = nav1();
     if (ils.glideslope_received && !glideslope_noted_) {
         glideslope_noted_ = true;
-        note("ILS glideslope received", "qNavdsp");
+        note("ILS glideslope received", {"qNavdsp"});
     }
     if (ils.glideslope_received && glide_path_angle_deg(ILS_09, model_.state()) >= ILS_09.glide_path_deg) {
         selected_altitude_ft_ = MISSED_APPROACH_ALTITUDE_FT;
         vertical_ = Vertical::glide_path;
         commands_.indicated_kt = 150;
         commands_.epr = EPR_GLIDE;
-        note("Glideslope captured, missed approach altitude set", "qNavdsp");
+        note("Glideslope captured, missed approach altitude set", {"qheightind", "qNavdsp"});
         enter(Phase::final_approach, 6);
     }
 }
@@ -401,10 +417,69 @@ void DemoFlight::script_final_approach() {
     if (switches_.mfd != 0 && ils.dme_nm < 4.5) {
         switches_.mfd = 0;
         commands_.indicated_kt = 140;
-        note("ND centred rose on the ILS", "qNavdsp");
+        note("ND centred rose on the ILS", {"qNavdsp"});
     }
-    if (ils.dme_nm < 1.2) enter(Phase::done, 1);
+    if (height_above_field() < FLARE_HEIGHT_FT) {
+        vertical_ = Vertical::flare;
+        commands_.epr = EPR_IDLE;
+        commands_.indicated_kt = 128;
+        note("Flare", {"qheightind", "qthr1", "qthr2"});
+        enter(Phase::flare, 1);
+    }
 }
+
+void DemoFlight::script_flare() {
+    if (!model_.state().on_ground) return;
+    vertical_ = Vertical::ground;
+    lateral_ = Lateral::taxi;
+    commands_.heading_true_deg = RUNWAY_09_TRUE;
+    commands_.ground_speed_kt = TAXI_KT;
+    commands_.ground_acceleration_kt_s = ROLLOUT_DECELERATION_KT_S;
+    note("Touchdown", {"qheightind", "qthr1", "qthr2"});
+    enter(Phase::rollout, 1);
+}
+
+void DemoFlight::script_rollout() {
+    if (!below_60_noted_ && model_.state().indicated_kt < 60) {
+        below_60_noted_ = true;
+        note("Rollout below 60 kt", {"qNavdsp", "qheightind"});
+    }
+    if (model_.state().ground_kt > TAXI_KT + 0.5) return;
+    commands_.ground_acceleration_kt_s = TAXI_ACCELERATION_KT_S;
+    commands_.epr = EPR_TAXI;
+    // Off the runway to the right, then along the apron to the stand.
+    commands_.heading_true_deg = wrap_360(RUNWAY_09_TRUE + 90);
+    enter(Phase::taxi_in, 4);
+}
+
+void DemoFlight::script_taxi_in() {
+    if (at(60)) commands_.heading_true_deg = wrap_360(RUNWAY_09_TRUE + 180);
+    if (at(150)) commands_.heading_true_deg = STAND_HEADING_TRUE;
+    if (at(200)) commands_.ground_speed_kt = 0;
+    if (phase_cycle_ > 200 && model_.state().ground_kt < 0.2) {
+        commands_.epr = EPR_IDLE;
+        note("At the stand", {"qNavdsp", "qcdu"});
+        enter(Phase::shutdown, 2);
+    }
+}
+
+void DemoFlight::script_shutdown() {
+    auto& engines = model_.state().engines;
+    if (at(18)) engines[0].start_selected = engines[1].start_selected = false;
+    if (engines_off_cycle_ < 0 && phase_cycle_ > 18 && engines[0].running_value <= 10 && engines[1].running_value <= 10) {
+        engines_off_cycle_ = phase_cycle_;
+        note("Engines off", {"qthr1", "qthr2"});
+    }
+    if (engines_off_cycle_ < 0) return;
+    if (at(engines_off_cycle_ + 36)) {
+        switches_ = {};
+        altimeter_available_ = false;
+        note("Power off, gate to gate", {"qheightind", "qNavdsp"});
+    }
+    if (at(engines_off_cycle_ + 72)) enter(Phase::done, 1);
+}
+
+double DemoFlight::height_above_field() const { return model_.state().altitude_ft - DESTINATION_ELEVATION_FT; }
 
 // ---- autopilot --------------------------------------------------------------
 
@@ -414,6 +489,7 @@ void DemoFlight::fly() {
     case Vertical::ground: break;
     case Vertical::capture: commands_.vertical_speed_fpm = capture_vertical_speed(climb_limit_fpm_); break;
     case Vertical::glide_path: commands_.vertical_speed_fpm = glide_path_vertical_speed(); break;
+    case Vertical::flare: commands_.vertical_speed_fpm = -FLARE_SINK_FPM; break;
     }
 }
 

@@ -1,6 +1,7 @@
-// The built-in demo flight: gate, power-up and IRS alignment, engine start,
-// taxi, takeoff, climb to 10 000 ft with a turn through north, cruise past
-// a VOR/DME, descent and an ILS approach. The script flies the aircraft
+// The built-in demo flight, gate to gate: power-up and IRS alignment, engine
+// start, taxi, takeoff, climb to 10 000 ft with a turn through north, cruise
+// past a VOR/DME, descent, an ILS approach, flare and touchdown, rollout,
+// taxi to the stand, engines off and power off. The script flies the aircraft
 // model, sets the cockpit switches, clicks the speeds unit's keys and the
 // altimeter's knobs, and turns each state into the panel's inputs, one
 // 18 Hz panel cycle at a time. Time runs faster than real time in the quiet
@@ -41,14 +42,17 @@ struct Snapshot {
     double fuel_lb = 0;
     double selected_altitude_ft = 0;
     double baro_mb = 0;
+    double epr[2] = {0, 0};     // as the EPR gauges show it
     CycleInputs::Switches switches;
 };
 
-// A moment the script points out: what happens, and the gauge that shows it
-// (empty: the whole panel).
+// The gauges a moment is about, in the order they are shown.
+using Focus = std::vector<std::string>;
+
+// A moment the script points out: what happens, and the gauges that show it.
 struct ScriptNote {
     std::string title;
-    std::string focus;
+    Focus focus;
 };
 
 // The keys and knobs the crew uses. Each is a child rectangle of a gauge's
@@ -108,17 +112,21 @@ private:
         descent,
         approach,
         final_approach,
+        flare,
+        rollout,
+        taxi_in,
+        shutdown,
         done
     };
     enum class Lateral { taxi, hold_heading, route };
-    enum class Vertical { ground, capture, glide_path };
+    enum class Vertical { ground, capture, glide_path, flare };
 
     void run_script();
     void enter(Phase phase, double compression);
     bool at(int phase_cycle) const { return phase_cycle_ == phase_cycle; }
     void click(Key key);
     void click_repeatedly(Key key, int first_cycle, int count, int spacing);
-    void note(std::string title, std::string focus = {});
+    void note(std::string title, Focus focus);
 
     void script_gate();
     void script_power_up();
@@ -132,6 +140,10 @@ private:
     void script_descent();
     void script_approach();
     void script_final_approach();
+    void script_flare();
+    void script_rollout();
+    void script_taxi_in();
+    void script_shutdown();
 
     void fly();
     void fly_route();
@@ -140,6 +152,7 @@ private:
     double glide_path_vertical_speed() const;
 
     double indicated_altitude() const;
+    double height_above_field() const;
     NavReading nav1() const;
     NavReading nav2() const;
     CycleInputs make_inputs() const;
@@ -174,6 +187,8 @@ private:
     bool turned_through_north_ = false;
     bool glideslope_noted_ = false;
     bool takeoff_thrust_noted_ = false;
+    bool below_60_noted_ = false;
+    int engines_off_cycle_ = -1;   // shutdown phase cycle the engines ran down at
 
     struct Waypoint {
         const char* ident;

@@ -41,10 +41,12 @@ private:
         const std::string name = callout_name(e.detail);
         out_.callouts.push_back(Callout{state.cycle, e.gauge, e.detail, name, state});
         const bool speed_call = e.gauge == "qcdu";
-        const std::string detail = speed_call ? printed("IAS %.1f kt on the runway", state.indicated_kt)
-                                              : printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft,
-                                                        state.selected_altitude_ft);
-        add(state, (name.empty() ? e.detail : name) + " call", detail, e.gauge);
+        const std::string title = "Callout: " + (name.empty() ? e.detail : name);
+        if (speed_call)
+            add(state, title + printed(" at %.1f kt", state.indicated_kt), "on the runway", {"qcdu", "qthr1", "qthr2"});
+        else
+            add(state, title + printed(" at %.0f ft", state.altitude_ft),
+                printed("selected %.0f ft", state.selected_altitude_ft), {e.gauge});
         if (name == "VR") remember_speeds(panel);
     }
 
@@ -59,9 +61,8 @@ private:
         if (altimeter_ < 0 || int(panel.elements(altimeter_).size()) < ALTIMETER_ALERT_LAMP) return;
         const bool lit = panel.element(altimeter_, ALTIMETER_ALERT_LAMP).values[0] == 1.0;
         if (lit && !lamp_lit_)
-            add(state, "Altitude alert lamp lit",
-                printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft, state.selected_altitude_ft),
-                "qheightind");
+            add(state, printed("Altitude alert lamp lit at %.0f ft", state.altitude_ft),
+                printed("selected %.0f ft", state.selected_altitude_ft), {"qheightind"});
         lamp_lit_ = lit;
     }
 
@@ -74,11 +75,12 @@ private:
         if (page < 0 || page == page_ || state.switches.power != 1) return;
         page_ = page;
         out_.pages_visited.push_back(PAGE_NAMES[page]);
-        if (!(seen_ & (1u << page))) add(state, std::string("CDU page ") + PAGE_NAMES[page], "", "qcdu");
+        out_.page_cycles.push_back(state.cycle);
+        if (!(seen_ & (1u << page))) add(state, std::string("CDU page: ") + PAGE_NAMES[page], "", {"qcdu"});
         seen_ |= 1u << page;
     }
 
-    void add(const Snapshot& state, std::string title, std::string detail, std::string focus) {
+    void add(const Snapshot& state, std::string title, std::string detail, Focus focus) {
         out_.moments.push_back(DemoMoment{state.cycle, std::move(title), std::move(detail), std::move(focus), state});
     }
 

@@ -41,6 +41,13 @@ const DemoRecording& flight() {
 
 const Snapshot& state_at(uint64_t cycle) { return flight().snapshots.at(cycle - 1); }
 
+// The first cycle of a phase of the script (0: never).
+uint64_t first_cycle_in(const std::string& phase) {
+    for (const Snapshot& s : flight().snapshots)
+        if (s.phase == phase) return s.cycle;
+    return 0;
+}
+
 std::vector<Callout> callouts_named(const std::string& name) {
     std::vector<Callout> found;
     for (const Callout& c : flight().callouts)
@@ -261,10 +268,43 @@ TEST(DemoFlight, VorTurnsFromToToFromAbeamAndTheIlsBringsTheGlideslope) {
     ASSERT_NE(glideslope, 0u);
     EXPECT_GT(glideslope, flip);
     EXPECT_EQ(v.number(glideslope, token_number("nav1_frequency")), double(0x1030));
-    EXPECT_LT(v.number(v.cycles(), token_number("nav1_dme")), 2.0);
-    // On the glide path at the end of the approach.
-    EXPECT_LT(std::fabs(v.number(v.cycles(), token_number("nav1_glideslope_deviation"))), 20);
-    EXPECT_LT(std::fabs(v.number(v.cycles(), token_number("nav1_course_deviation"))), 20);
+    // On the glide path and the localizer down to the flare.
+    const uint64_t flare = first_cycle_in("flare");
+    ASSERT_NE(flare, 0u);
+    EXPECT_LT(v.number(flare, token_number("nav1_dme")), 2.0);
+    EXPECT_LT(std::fabs(v.number(flare, token_number("nav1_glideslope_deviation"))), 20);
+    EXPECT_LT(std::fabs(v.number(flare, token_number("nav1_course_deviation"))), 20);
+}
+
+// ---- gate to gate ---------------------------------------------------------------------
+
+TEST(DemoFlight, LandsRollsOutAndTaxisToTheStandWhereEnginesAndPowerGoOff) {
+    const uint64_t flare = first_cycle_in("flare"), rollout = first_cycle_in("rollout"),
+                   taxi = first_cycle_in("taxi to the stand"), shutdown = first_cycle_in("shutdown");
+    ASSERT_NE(flare, 0u);
+    ASSERT_LT(flare, rollout);
+    ASSERT_LT(rollout, taxi);
+    ASSERT_LT(taxi, shutdown);
+    // Touchdown: the first cycle on the ground since the lift-off, at the
+    // destination's elevation, sinking slower in the flare than on the glide path.
+    const Snapshot& touchdown = state_at(rollout);
+    EXPECT_TRUE(touchdown.on_ground);
+    EXPECT_FALSE(state_at(rollout - 1).on_ground);
+    EXPECT_NEAR(touchdown.true_altitude_ft, 150, 0.01);
+    EXPECT_GT(state_at(rollout - 1).vertical_fpm, state_at(flare - 1).vertical_fpm + 200);
+    for (uint64_t c = rollout; c <= flight().cycles(); ++c) ASSERT_TRUE(state_at(c).on_ground) << "cycle " << c;
+    // Slowed below 60 kt before the taxi, then stopped at the stand.
+    EXPECT_LT(state_at(taxi).indicated_kt, 60);
+    EXPECT_NEAR(state_at(shutdown).ground_kt, 0, 0.2);
+    // The takeoff calls stay silent on the landing roll.
+    for (const Callout& c : flight().callouts) EXPECT_LT(c.cycle, rollout) << c.name;
+    // Engines off as the gauges count them, then the power.
+    const TraceValues v(flight());
+    const uint64_t last = flight().cycles();
+    EXPECT_LE(v.number(last, token_number("eng1_running")), 10);
+    EXPECT_LE(v.number(last, token_number("eng2_running")), 10);
+    EXPECT_EQ(flight().snapshots.back().switches.power, 0);
+    EXPECT_EQ(v.number(last, token_number("altimeter_available")), 0);
 }
 
 TEST(DemoFlight, IsTheSameFlightEveryTime) {
@@ -297,7 +337,7 @@ size_t gif_frames(const std::filesystem::path& file) {
 TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
     const auto dir = scratch_dir();
     const auto out = dir / "demo";
-    const auto demo = run_panelhost({"demo", "--out", out.string(), "--every", "500", "--trace-out",
+    const auto demo = run_panelhost({"demo", "--out", out.string(), "--no-film", "--every", "500", "--trace-out",
                                      (dir / "flight.csv").string(), "--dump", (dir / "demo-dump.csv").string()});
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.out.find('\r'), std::string::npos) << "a progress bar on a file";
@@ -314,7 +354,9 @@ TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
 
     const size_t cycles = paneltest::read_csv(dir / "flight.csv").size() - 1;
     EXPECT_EQ(cycles, flight().cycles());
-    EXPECT_EQ(gif_frames(out / "panel.gif"), (cycles + 499) / 500);
+    // The preview is one frame a cycle over 20 s of the takeoff: 360 cycles.
+    EXPECT_EQ(gif_frames(out / "panel.gif"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out / "panel.mp4"));
     EXPECT_EQ(read_file(out / "moments.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
