@@ -17,7 +17,8 @@ namespace {
 constexpr int WIDTH = 1800;
 constexpr int LEFT = 96, RIGHT = 64, TOP = 56, BOTTOM = 48;
 constexpr int STRIP_GAP = 18;
-constexpr int EVENT_ROW_H = 44;
+constexpr int EVENT_ROW_H = 54;
+constexpr int LANES = 3;
 constexpr int LABEL_PX = 12;
 
 const Colour INK{0.15, 0.16, 0.18}, GRID{0.86, 0.87, 0.89}, FAINT{0.45, 0.47, 0.5};
@@ -95,10 +96,22 @@ void strip_frame(cairo_t* cr, TextDrawing& text, const Frame& f, const Strip& st
     text.draw(cr, {strip.title, 14, true, INK}, f.x0 + 8, f.y0 + 6);
 }
 
-// A label at the right end of a horizontal marker line.
-void marker(cairo_t* cr, TextDrawing& text, const Frame& f, double v, const std::string& label, const Colour& c) {
-    line(cr, f.x0, f.y(v), f.x1, f.y(v), c, 1.2, true);
-    text.draw(cr, {label, LABEL_PX, true, c}, f.x1 + 6, f.y(v) - LABEL_PX / 2.0 - 1);
+struct Marker {
+    double value;
+    std::string label;
+    Colour colour;
+};
+
+// Dashed lines across the strip, labelled at the right end; labels of lines
+// close together are moved apart so that each stays readable.
+void markers(cairo_t* cr, TextDrawing& text, const Frame& f, std::vector<Marker> marks) {
+    std::sort(marks.begin(), marks.end(), [](const Marker& a, const Marker& b) { return a.value < b.value; });
+    double label_y = 1e9;   // top of the label below
+    for (const Marker& m : marks) {
+        line(cr, f.x0, f.y(m.value), f.x1, f.y(m.value), m.colour, 1.2, true);
+        label_y = std::min(f.y(m.value) - LABEL_PX / 2.0 - 1, label_y - LABEL_PX - 2);
+        text.draw(cr, {m.label, LABEL_PX, true, m.colour}, f.x1 + 6, label_y);
+    }
 }
 
 void legend(cairo_t* cr, TextDrawing& text, const Frame& f, std::initializer_list<std::pair<const char*, Colour>> items) {
@@ -125,19 +138,24 @@ void timeline(cairo_t* cr, TextDrawing& text, const Frame& f, std::span<const Pl
         line(cr, f.x0, top + EVENT_ROW_H, f.x1, top + EVENT_ROW_H, GRID, 1);
         const TextBlock name{ROW_NAMES[row], LABEL_PX, true, ROW_COLOURS[row]};
         text.draw(cr, name, f.x0 - 8 - text.width(name), top + EVENT_ROW_H / 2.0 - LABEL_PX / 2.0 - 1);
-        // Labels take turns on two lines; one that would run into the label
-        // before it on both is left to its tick.
-        double free_from[2] = {-1e9, -1e9};
+        for (const PlotEvent& e : events)
+            if (e.row == row) line(cr, f.x(e.minutes), top + 4, f.x(e.minutes), top + EVENT_ROW_H - 4, ROW_COLOURS[row], 1.5);
+        // Labels take turns on three lines, over the ticks; one that would run
+        // into the label before it on each is left to its tick.
+        double free_from[LANES] = {-1e9, -1e9, -1e9};
         for (const PlotEvent& e : events) {
             if (e.row != row) continue;
-            const double x = f.x(e.minutes);
-            line(cr, x, top + 4, x, top + EVENT_ROW_H - 4, ROW_COLOURS[row], 1.5);
+            const double x = f.x(e.minutes) + 3;
             const TextBlock label{e.label, 11, false, INK};
             const int w = text.width(label);
-            for (int lane = 0; lane < 2; ++lane)
-                if (x + 3 >= free_from[lane] && x + 3 + w <= f.x1 + RIGHT - 4) {
-                    text.draw(cr, label, x + 3, top + 4 + lane * (EVENT_ROW_H / 2.0 - 2));
-                    free_from[lane] = x + 3 + w + 6;
+            for (int lane = 0; lane < LANES; ++lane)
+                if (x >= free_from[lane] && x + w <= f.x1 + RIGHT - 4) {
+                    const double y = top + 3 + lane * (EVENT_ROW_H - 6) / double(LANES);
+                    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+                    cairo_rectangle(cr, x - 1, y, w + 2, 13);
+                    cairo_fill(cr);
+                    text.draw(cr, label, x, y);
+                    free_from[lane] = x + w + 6;
                     break;
                 }
         }
@@ -198,10 +216,11 @@ void draw(cairo_t* cr, std::span<const PlotSample> samples, std::span<const Plot
 
     const Frame ias = frame(strips[1]);
     strip_frame(cr, text, ias, strips[1], 0);
-    marker(cr, text, ias, 80, "80", FAINT);
-    marker(cr, text, ias, speeds.v1, "V1 " + std::to_string(speeds.v1), RED);
-    marker(cr, text, ias, speeds.vr, "VR " + std::to_string(speeds.vr), PURPLE);
-    marker(cr, text, ias, speeds.v2, "V2 " + std::to_string(speeds.v2), GREEN);
+    markers(cr, text, ias,
+            {{80, "80", FAINT},
+             {double(speeds.v1), "V1 " + std::to_string(speeds.v1), RED},
+             {double(speeds.vr), "VR " + std::to_string(speeds.vr), PURPLE},
+             {double(speeds.v2), "V2 " + std::to_string(speeds.v2), GREEN}});
     series(cr, ias, samples, [](const PlotSample& s) { return s.indicated_kt; }, BLUE, 2.2);
     legend(cr, text, ias, {{"IAS", BLUE}});
 

@@ -25,32 +25,26 @@ PangoLayout* TextDrawing::layout(const TextBlock& block, int width) {
     return layout;
 }
 
+TextDrawing::Extent TextDrawing::lay_out(const TextBlock& block, int width, cairo_t* draw_on, double x, double y) {
+    if (draw_on) pango_cairo_update_context(draw_on, context_);
+    PangoLayout* l = layout(block, width);
+    if (draw_on) {
+        cairo_set_source_rgb(draw_on, block.colour.r, block.colour.g, block.colour.b);
+        cairo_move_to(draw_on, x, y);
+        pango_cairo_show_layout(draw_on, l);
+    }
+    Extent extent;
+    pango_layout_get_pixel_size(l, &extent.w, &extent.h);
+    g_object_unref(l);
+    return extent;
+}
+
 int TextDrawing::draw(cairo_t* cr, const TextBlock& block, double x, double y, int width) {
-    pango_cairo_update_context(cr, context_);
-    PangoLayout* l = layout(block, width);
-    cairo_set_source_rgb(cr, block.colour.r, block.colour.g, block.colour.b);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, l);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(l, &w, &h);
-    g_object_unref(l);
-    return h;
+    return lay_out(block, width, cr, x, y).h;
 }
 
-int TextDrawing::height(const TextBlock& block, int width) {
-    PangoLayout* l = layout(block, width);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(l, &w, &h);
-    g_object_unref(l);
-    return h;
-}
+int TextDrawing::height(const TextBlock& block, int width) { return lay_out(block, width, nullptr, 0, 0).h; }
 
-int TextDrawing::width(const TextBlock& block) {
-    PangoLayout* l = layout(block, 0);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(l, &w, &h);
-    g_object_unref(l);
-    return w;
-}
+int TextDrawing::width(const TextBlock& block) { return lay_out(block, 0, nullptr, 0, 0).w; }
 
 }  // namespace panelhost

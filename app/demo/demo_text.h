@@ -42,7 +42,12 @@ public:
     int width(const TextBlock& block);
 
 private:
+    struct Extent {
+        int w = 0, h = 0;
+    };
     PangoLayout* layout(const TextBlock& block, int width);
+    // Measures the block and, given a context, draws it there too.
+    Extent lay_out(const TextBlock& block, int width, cairo_t* draw_on, double x, double y);
 
     PangoFontMap* map_;
     PangoContext* context_;
