@@ -104,7 +104,6 @@ KeyClicks key_clicks(Panel& panel) {
     return clicks;
 }
 
-
 DemoFlight::DemoFlight(const KeyClicks& keys)
     : keys_(keys), model_(air_, at_the_gate(), ORIGIN_ELEVATION_FT),
       route_{{"NIKOL", {14, 16}},
