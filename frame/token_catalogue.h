@@ -92,10 +92,11 @@ constexpr const TOKEN_INFO* find_token(std::string_view name) {
 
 // A token's number by its catalogue name, at compile time: a name that is
 // not in the catalogue does not compile.
+// (No pointer test on the way: GCC's sanitizers make one non-constant.)
 consteval int32_t token_number(std::string_view name) {
-    const TOKEN_INFO* token = find_token(name);
-    if (!token) throw "no token of that name in the catalogue";
-    return token->number;
+    for (const TOKEN_INFO& token : TOKEN_CATALOGUE)
+        if (name == token.name) return token.number;
+    throw "no token of that name in the catalogue";
 }
 
 // The simulator's key events that step its barometric setting.

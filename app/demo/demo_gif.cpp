@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "bmp_reader.h"
-
 #include "host_error.h"
 
 namespace panelhost {

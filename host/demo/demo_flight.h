@@ -33,7 +33,7 @@ struct Snapshot {
     double utc_s = 0;           // seconds since midnight
     std::string phase;
     double indicated_kt = 0;
-    double altitude_ft = 0;     // as the panel reads it (token 0x4a)
+    double altitude_ft = 0;     // as the panel reads it (the altitude token)
     double true_altitude_ft = 0;
     double vertical_fpm = 0;
     double ground_kt = 0;
