@@ -83,10 +83,15 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
 
-# The built-in demo flight: out/demo/panel.gif, moments.png, events.csv,
-# published.csv and a summary on the terminal.
-demo: build
+# The built-in demo flight: out/demo/panel.mp4, panel.gif, moments.png,
+# flight.png, flight.svg, events.csv, published.csv and a summary on the terminal.
+# Only what the demo needs is built (panelhost and the modules); the time
+# printed at the end counts from the start of make.
+DEMO_START := $(shell date +%s)
+demo: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target panelhost
 	$(BUILD)/bin/panelhost demo --out out/demo
+	@echo "make demo: $$(( $$(date +%s) - $(DEMO_START) )) s"
 
 art: build
 	$(BUILD)/bin/artgen art

@@ -1,8 +1,12 @@
 #include "demo_flight.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <iterator>
+
+#include "host_error.h"
+#include "mouse_areas.h"
+#include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
@@ -20,6 +24,12 @@ constexpr double TAXI_KT = 14;
 constexpr double DESTINATION_ELEVATION_FT = 150;
 constexpr Position THRESHOLD_09{72, 21};
 constexpr double RUNWAY_09_TRUE = 93;
+
+constexpr double STAND_HEADING_TRUE = 3;
+constexpr double FLARE_HEIGHT_FT = 40;
+constexpr double FLARE_SINK_FPM = 240;
+constexpr double ROLLOUT_DECELERATION_KT_S = 3.5;
+constexpr double TAXI_ACCELERATION_KT_S = 2.0;
 
 constexpr double CRUISE_ALTITUDE_FT = 10000;
 constexpr double APPROACH_ALTITUDE_FT = 3000;
@@ -46,54 +56,56 @@ AircraftState at_the_gate() {
     return s;
 }
 
-// The speeds card the crew reads V1, VR and V2 from, by gross weight in
-// thousands of pounds.
-struct SpeedsBand {
-    int heaviest;
-    int v1, vr, v2;
-};
-constexpr SpeedsBand SPEEDS_CARD[] = {
-    {140, 106, 111, 117}, {150, 111, 115, 121}, {160, 115, 119, 125}, {170, 120, 123, 129}, {180, 124, 127, 133},
-    {190, 129, 132, 137}, {200, 133, 136, 140}, {210, 137, 140, 144}, {220, 141, 144, 147}, {230, 145, 148, 151},
-    {240, 149, 152, 154}, {250, 153, 156, 158}, {INT_MAX, 157, 160, 161},
-};
-
 const char* phase_name(int phase) {
     static const char* const names[] = {"gate",    "power-up", "engine start", "taxi",     "takeoff",
                                         "initial climb", "climb", "level-off", "cruise", "descent",
-                                        "approach", "final approach", "done"};
+                                        "approach", "final approach", "flare", "rollout", "taxi to the stand",
+                                        "shutdown", "done"};
     return names[phase];
 }
 
 }  // namespace
 
-namespace keys {
-const MouseArea cdu_prog{"qcdu", "PROG", 192, 262, 35, 22};
-const MouseArea cdu_menu{"qcdu", "MENU", 37, 232, 34, 23};
-const MouseArea cdu_6l{"qcdu", "6L", 5, 180, 17, 16};
-const MouseArea cdu_1l{"qcdu", "1L", 4, 58, 18, 15};
-const MouseArea cdu_2l{"qcdu", "2L", 4, 84, 18, 14};
-const MouseArea cdu_3l{"qcdu", "3L", 5, 108, 17, 15};
-const MouseArea cdu_4l{"qcdu", "4L", 5, 133, 17, 14};
-const MouseArea cdu_5l{"qcdu", "5L", 5, 156, 17, 16};
-const MouseArea cdu_6r{"qcdu", "6R", 288, 182, 19, 15};
-const MouseArea cdu_clb{"qcdu", "CLB", 116, 234, 30, 20};
-const MouseArea cdu_crz{"qcdu", "CRZ", 155, 233, 31, 20};
-const MouseArea cdu_des{"qcdu", "DES", 194, 233, 31, 21};
-const MouseArea cdu_fuel_used{"qcdu", "FUEL USED", 123, 129, 77, 8};
-const MouseArea marker_up{"qheightind", "marker knob right", 233, 210, 22, 43};
-const MouseArea marker_down{"qheightind", "marker knob left", 208, 210, 24, 43};
-const MouseArea baro_up{"qheightind", "baro knob right", 24, 216, 29, 43};
-const MouseArea baro_down{"qheightind", "baro knob left", 1, 214, 30, 43};
-
-std::vector<const MouseArea*> all() {
-    return {&cdu_prog, &cdu_menu, &cdu_6l,  &cdu_1l,  &cdu_2l,        &cdu_3l,    &cdu_4l,      &cdu_5l,  &cdu_6r,
-            &cdu_clb,  &cdu_crz,  &cdu_des, &cdu_fuel_used, &marker_up, &marker_down, &baro_up, &baro_down};
+std::span<const KeyPlace> key_places() {
+    static const KeyPlace places[] = {
+        {Key::cdu_prog, "qcdu", 1, "PROG"},
+        {Key::cdu_menu, "qcdu", 2, "MENU"},
+        {Key::cdu_6l, "qcdu", 3, "6L"},
+        {Key::cdu_1l, "qcdu", 15, "1L"},
+        {Key::cdu_2l, "qcdu", 4, "2L"},
+        {Key::cdu_3l, "qcdu", 5, "3L"},
+        {Key::cdu_4l, "qcdu", 6, "4L"},
+        {Key::cdu_5l, "qcdu", 7, "5L"},
+        {Key::cdu_6r, "qcdu", 8, "6R"},
+        {Key::cdu_clb, "qcdu", 16, "CLB"},
+        {Key::cdu_crz, "qcdu", 17, "CRZ"},
+        {Key::cdu_des, "qcdu", 18, "DES"},
+        {Key::cdu_fuel_used, "qcdu", 19, "FUEL USED"},
+        {Key::marker_up, "qheightind", 1, "marker knob right"},
+        {Key::marker_down, "qheightind", 2, "marker knob left"},
+        {Key::baro_up, "qheightind", 3, "baro knob right"},
+        {Key::baro_down, "qheightind", 4, "baro knob left"},
+    };
+    static_assert(std::size(places) == size_t(Key::count));
+    return places;
 }
-}  // namespace keys
 
-DemoFlight::DemoFlight()
-    : model_(air_, at_the_gate(), ORIGIN_ELEVATION_FT),
+KeyClicks key_clicks(Panel& panel) {
+    KeyClicks clicks{};
+    for (const KeyPlace& place : key_places()) {
+        const int gauge = panel.gauge_index(place.gauge);
+        if (gauge < 0) continue;
+        const std::vector<PIXBOX> boxes = child_boxes(panel.gauge(gauge));
+        if (place.area > int(boxes.size()))
+            throw HostError(std::string(place.gauge) + ": no mouse area " + std::to_string(place.area) + " for " + place.name);
+        const PIXBOX& box = boxes[size_t(place.area - 1)];
+        clicks[size_t(place.key)] = Click{place.gauge, box.x + box.w / 2, box.y + box.h / 2};
+    }
+    return clicks;
+}
+
+DemoFlight::DemoFlight(const KeyClicks& keys)
+    : keys_(keys), model_(air_, at_the_gate(), ORIGIN_ELEVATION_FT),
       route_{{"NIKOL", {14, 16}},
              {"ODRAN", {40, 22}},
              {"BOXIM", moved(THRESHOLD_09, RUNWAY_09_TRUE + 180, 8)},
@@ -107,22 +119,15 @@ DemoFlight::DemoFlight()
     model_.advance(0, commands_);
 }
 
-DemoFlight::TakeoffSpeeds DemoFlight::takeoff_speeds() const {
-    const int gross = int(std::trunc(model_.state().fuel_lb() / 1000.0 + ZERO_FUEL_WEIGHT_KLB));
-    for (const SpeedsBand& band : SPEEDS_CARD)
-        if (gross <= band.heaviest) return {band.v1, band.vr, band.v2};
-    return {0, 0, 0};
-}
-
-PanelFrame DemoFlight::begin_cycle() {
+CycleInputs DemoFlight::begin_cycle() {
     ++cycle_;
     clicks_.clear();
     notes_.clear();
     run_script();
     fly();
-    PanelFrame frame = make_frame();
-    frame.clicks = clicks_;
-    return frame;
+    CycleInputs inputs = make_inputs();
+    inputs.clicks = clicks_;
+    return inputs;
 }
 
 void DemoFlight::end_cycle() {
@@ -157,6 +162,7 @@ Snapshot DemoFlight::snapshot() const {
     snap.fuel_lb = s.fuel_lb();
     snap.selected_altitude_ft = selected_altitude_ft_;
     snap.baro_mb = baro_mb_;
+    for (size_t i = 0; i < 2; ++i) snap.epr[i] = s.engines[i].shown_epr();
     snap.switches = switches_;
     return snap;
 }
@@ -169,12 +175,17 @@ void DemoFlight::enter(Phase phase, double compression) {
     compression_ = compression;
 }
 
-void DemoFlight::click_repeatedly(const MouseArea& area, int first_cycle, int count, int spacing) {
-    const int since = phase_cycle_ - first_cycle;
-    if (since >= 0 && since < count * spacing && since % spacing == 0) click(area);
+void DemoFlight::click(Key key) {
+    const Click& c = keys_[size_t(key)];
+    if (!c.gauge.empty()) clicks_.push_back(c);
 }
 
-void DemoFlight::note(std::string title, std::string focus) { notes_.push_back({std::move(title), std::move(focus)}); }
+void DemoFlight::click_repeatedly(Key key, int first_cycle, int count, int spacing) {
+    const int since = phase_cycle_ - first_cycle;
+    if (since >= 0 && since < count * spacing && since % spacing == 0) click(key);
+}
+
+void DemoFlight::note(std::string title, Focus focus) { notes_.push_back({std::move(title), std::move(focus)}); }
 
 void DemoFlight::run_script() {
     switch (phase_) {
@@ -190,12 +201,16 @@ void DemoFlight::run_script() {
     case Phase::descent: script_descent(); break;
     case Phase::approach: script_approach(); break;
     case Phase::final_approach: script_final_approach(); break;
+    case Phase::flare: script_flare(); break;
+    case Phase::rollout: script_rollout(); break;
+    case Phase::taxi_in: script_taxi_in(); break;
+    case Phase::shutdown: script_shutdown(); break;
     case Phase::done: break;
     }
 }
 
 void DemoFlight::script_gate() {
-    if (at(12)) note("At the gate, power off");
+    if (at(12)) note("At the gate, power off", {"qheightind", "qNavdsp"});
     if (at(36)) enter(Phase::power_up, 30);
 }
 
@@ -208,19 +223,19 @@ void DemoFlight::script_power_up() {
         switches_.mfd = 2;
         switches_.rangeb = 0;
         altimeter_available_ = true;
-        note("Power on, IRS aligning");
+        note("Power on, IRS aligning", {"qNavdsp", "qcdu"});
     }
     // Last flight's setting down to the local QNH.
-    click_repeatedly(keys::baro_down, 18, 5, 5);
-    if (at(60)) click(keys::cdu_1l);
-    if (at(90)) click(keys::cdu_6r);
+    click_repeatedly(Key::baro_down, 18, 5, 5);
+    if (at(60)) click(Key::cdu_1l);
+    if (at(90)) click(Key::cdu_6r);
     if (at(120)) switches_.irs = 2;
-    if (at(125)) click(keys::cdu_6l);
-    if (at(150)) click(keys::cdu_3l);
-    if (at(180)) click(keys::cdu_6r);
+    if (at(125)) click(Key::cdu_6l);
+    if (at(150)) click(Key::cdu_3l);
+    if (at(180)) click(Key::cdu_6r);
     if (at(215)) {
         switches_.irs = 3;
-        note("IRS aligned", "qNavdsp");
+        note("IRS aligned", {"qNavdsp"});
     }
     if (at(230)) enter(Phase::engine_start, 6);
 }
@@ -231,7 +246,7 @@ void DemoFlight::script_engine_start() {
     if (at(0)) engines[1].start_selected = true;
     if (at(36)) engines[0].start_selected = true;
     if (phase_cycle_ > 36 && engines[0].running_value > 59.9 && engines[1].running_value > 59.9) {
-        note("Both engines running", "qthr1");
+        note("Both engines running", {"qthr1", "qthr2"});
         enter(Phase::taxi, 4);
     }
 }
@@ -245,7 +260,7 @@ void DemoFlight::script_taxi() {
 }
 
 void DemoFlight::script_takeoff() {
-    const TakeoffSpeeds speeds = takeoff_speeds();
+    const TakeoffSpeeds speeds = speeds_;
     if (at(0)) {
         switches_.toga = 1;
         switches_.rangeb = 1;
@@ -256,12 +271,12 @@ void DemoFlight::script_takeoff() {
     }
     if (!takeoff_thrust_noted_ && model_.state().engines[0].shown_epr() >= EPR_TAKEOFF - 0.01) {
         takeoff_thrust_noted_ = true;
-        note("Takeoff thrust set: TOGA limit", "qthr1");
+        note("Takeoff thrust set, TOGA limit", {"qthr1", "qthr2"});
     }
     commands_.lift_off_kt = speeds.vr + 7;
     if (model_.state().indicated_kt >= speeds.vr) commands_.rotate = true;
     if (!model_.state().on_ground) {
-        note("Lift-off");
+        note("Lift-off", {"qheightind", "qthr1", "qthr2"});
         commands_.takeoff_roll = commands_.rotate = false;
         commands_.indicated_kt = speeds.v2 + 15;
         vertical_ = Vertical::capture;
@@ -279,7 +294,7 @@ void DemoFlight::script_initial_climb() {
     commands_.epr = EPR_CLIMB;
     commands_.indicated_kt = 250;
     climb_limit_fpm_ = 2800;
-    click(keys::cdu_clb);
+    click(Key::cdu_clb);
     // Direct to the first waypoint from here.
     lateral_ = Lateral::route;
     leg_start_ = model_.state().position;
@@ -290,7 +305,7 @@ void DemoFlight::script_climb() {
     const double heading = model_.state().heading_true_deg;
     if (!turned_through_north_ && previous_heading_ > 270 && heading < 90) {
         turned_through_north_ = true;
-        note("Turning through north", "qNavdsp");
+        note("Turning through north", {"qNavdsp"});
     }
     if (turned_through_north_ && std::fabs(wrap_180(commands_.heading_true_deg - heading)) < 3) compression_ = 6;
     if (indicated_altitude() >= 8300) enter(Phase::capture, 2);
@@ -303,7 +318,7 @@ void DemoFlight::script_capture() {
     switches_.crz = 1;
     commands_.epr = EPR_CRUISE;
     commands_.indicated_kt = 280;
-    click(keys::cdu_crz);
+    click(Key::cdu_crz);
     enter(Phase::cruise, 10);
 }
 
@@ -311,57 +326,58 @@ void DemoFlight::script_cruise() {
     if (at(0)) {
         switches_.mfd = 2;
         switches_.rangeb = 3;
-        note("ND heading-up map, 40 NM", "qNavdsp");
+        note("ND heading-up map, 40 NM", {"qNavdsp"});
     }
-    if (at(20)) note("Level at 10 000 ft, cruise thrust", "qheightind");
+    if (at(20)) note("Level at 10 000 ft, cruise thrust", {"qheightind", "qthr1", "qthr2"});
     if (at(60)) switches_.rangeb = 4;
     if (at(100)) {
         switches_.rangeb = 5;
-        note("ND map at 160 NM", "qNavdsp");
+        note("ND map at 160 NM", {"qNavdsp"});
     }
     if (at(150)) {
         switches_.mfd = 3;
         switches_.rangeb = 3;
-        note("ND north-up map", "qNavdsp");
+        note("ND north-up map", {"qNavdsp"});
     }
-    if (at(190)) click(keys::cdu_prog);
-    if (at(215)) click(keys::cdu_fuel_used);
+    if (at(190)) click(Key::cdu_prog);
+    if (at(215)) click(Key::cdu_fuel_used);
 
     const NavReading vor = nav1();
     if (rolled_over_ == 0 && phase_cycle_ > 220 && vor.relative_bearing_deg > 40 && vor.relative_bearing_deg < 180) {
         rolled_over_ = 1;
         switches_.mfd = 0;
         switches_.rangeb = 2;
-        note("ND centred rose: VOR LKV ahead, TO", "qNavdsp");
+        note("ND centred rose, VOR LKV ahead, TO", {"qNavdsp"});
     }
     if (rolled_over_ == 1 && vor.to_from < 0) {
         rolled_over_ = 2;
-        note("Passing LKV abeam: FROM", "qNavdsp");
+        note("Passing LKV abeam, FROM", {"qNavdsp"});
     }
     if (rolled_over_ == 2 && vor.relative_bearing_deg > 125 && vor.relative_bearing_deg < 180) {
         rolled_over_ = 3;
         switches_.mfd = 1;
-        note("ND expanded arc", "qNavdsp");
+        note("ND expanded arc", {"qNavdsp"});
     }
     if (rolled_over_ == 3 && active_ >= 2) enter(Phase::descent, 8);
 }
 
 void DemoFlight::script_descent() {
     if (at(0)) {
-        click(keys::cdu_des);
+        click(Key::cdu_des);
         selected_altitude_ft_ = APPROACH_ALTITUDE_FT;
         climb_limit_fpm_ = 2000;
         commands_.indicated_kt = 250;
         commands_.epr = EPR_DESCENT;
         nav1_on_ils_ = true;
+        model_.set_field_elevation(DESTINATION_ELEVATION_FT);
         nav1_course_magnetic_ = std::round(magnetic(RUNWAY_09_TRUE));
         switches_.mfd = 2;
         switches_.rangeb = 2;
-        note("Top of descent to 3000 ft, ILS tuned");
+        note("Top of descent to 3000 ft, ILS tuned", {"qheightind", "qNavdsp"});
     }
     // The marker to 200 ft on the dial, then the destination's QNH.
-    click_repeatedly(keys::marker_up, 20, 10, 4);
-    click_repeatedly(keys::baro_up, 70, 7, 5);
+    click_repeatedly(Key::marker_up, 20, 10, 4);
+    click_repeatedly(Key::baro_up, 70, 7, 5);
     if (compression_ > 2.5 && indicated_altitude() < 4300) compression_ = 2.5;
     const AircraftState& s = model_.state();
     if (std::fabs(selected_altitude_ft_ - indicated_altitude()) < 10 && std::fabs(s.vertical_fpm) < 150)
@@ -370,24 +386,27 @@ void DemoFlight::script_descent() {
 
 void DemoFlight::script_approach() {
     if (at(0)) {
+        // The takeoff callouts are for takeoffs: off before the landing roll
+        // slows through their windows.
+        switches_.vf = 0;
         commands_.indicated_kt = 180;
         commands_.epr = EPR_APPROACH;
         switches_.mfd = 1;
         switches_.rangeb = 1;
-        click(keys::cdu_menu);
+        click(Key::cdu_menu);
     }
-    if (at(14)) click(keys::cdu_5l);
+    if (at(14)) click(Key::cdu_5l);
     const NavReading ils = nav1();
     if (ils.glideslope_received && !glideslope_noted_) {
         glideslope_noted_ = true;
-        note("ILS glideslope received", "qNavdsp");
+        note("ILS glideslope received", {"qNavdsp"});
     }
     if (ils.glideslope_received && glide_path_angle_deg(ILS_09, model_.state()) >= ILS_09.glide_path_deg) {
         selected_altitude_ft_ = MISSED_APPROACH_ALTITUDE_FT;
         vertical_ = Vertical::glide_path;
         commands_.indicated_kt = 150;
         commands_.epr = EPR_GLIDE;
-        note("Glideslope captured, missed approach altitude set", "qNavdsp");
+        note("Glideslope captured, missed approach altitude set", {"qheightind", "qNavdsp"});
         enter(Phase::final_approach, 6);
     }
 }
@@ -397,10 +416,69 @@ void DemoFlight::script_final_approach() {
     if (switches_.mfd != 0 && ils.dme_nm < 4.5) {
         switches_.mfd = 0;
         commands_.indicated_kt = 140;
-        note("ND centred rose on the ILS", "qNavdsp");
+        note("ND centred rose on the ILS", {"qNavdsp"});
     }
-    if (ils.dme_nm < 1.2) enter(Phase::done, 1);
+    if (height_above_field() < FLARE_HEIGHT_FT) {
+        vertical_ = Vertical::flare;
+        commands_.epr = EPR_IDLE;
+        commands_.indicated_kt = 128;
+        note("Flare", {"qheightind", "qthr1", "qthr2"});
+        enter(Phase::flare, 1);
+    }
 }
+
+void DemoFlight::script_flare() {
+    if (!model_.state().on_ground) return;
+    vertical_ = Vertical::ground;
+    lateral_ = Lateral::taxi;
+    commands_.heading_true_deg = RUNWAY_09_TRUE;
+    commands_.ground_speed_kt = TAXI_KT;
+    commands_.ground_acceleration_kt_s = ROLLOUT_DECELERATION_KT_S;
+    note("Touchdown", {"qheightind", "qthr1", "qthr2"});
+    enter(Phase::rollout, 1);
+}
+
+void DemoFlight::script_rollout() {
+    if (!below_60_noted_ && model_.state().indicated_kt < 60) {
+        below_60_noted_ = true;
+        note("Rollout below 60 kt", {"qNavdsp", "qheightind"});
+    }
+    if (model_.state().ground_kt > TAXI_KT + 0.5) return;
+    commands_.ground_acceleration_kt_s = TAXI_ACCELERATION_KT_S;
+    commands_.epr = EPR_TAXI;
+    // Off the runway to the right, then along the apron to the stand.
+    commands_.heading_true_deg = wrap_360(RUNWAY_09_TRUE + 90);
+    enter(Phase::taxi_in, 4);
+}
+
+void DemoFlight::script_taxi_in() {
+    if (at(60)) commands_.heading_true_deg = wrap_360(RUNWAY_09_TRUE + 180);
+    if (at(150)) commands_.heading_true_deg = STAND_HEADING_TRUE;
+    if (at(200)) commands_.ground_speed_kt = 0;
+    if (phase_cycle_ > 200 && model_.state().ground_kt < 0.2) {
+        commands_.epr = EPR_IDLE;
+        note("At the stand", {"qNavdsp", "qcdu"});
+        enter(Phase::shutdown, 2);
+    }
+}
+
+void DemoFlight::script_shutdown() {
+    auto& engines = model_.state().engines;
+    if (at(18)) engines[0].start_selected = engines[1].start_selected = false;
+    if (engines_off_cycle_ < 0 && phase_cycle_ > 18 && engines[0].running_value <= 10 && engines[1].running_value <= 10) {
+        engines_off_cycle_ = phase_cycle_;
+        note("Engines off", {"qthr1", "qthr2"});
+    }
+    if (engines_off_cycle_ < 0) return;
+    if (at(engines_off_cycle_ + 36)) {
+        switches_ = {};
+        altimeter_available_ = false;
+        note("Power off, gate to gate", {"qheightind", "qNavdsp"});
+    }
+    if (at(engines_off_cycle_ + 72)) enter(Phase::done, 1);
+}
+
+double DemoFlight::height_above_field() const { return model_.state().altitude_ft - DESTINATION_ELEVATION_FT; }
 
 // ---- autopilot --------------------------------------------------------------
 
@@ -410,6 +488,7 @@ void DemoFlight::fly() {
     case Vertical::ground: break;
     case Vertical::capture: commands_.vertical_speed_fpm = capture_vertical_speed(climb_limit_fpm_); break;
     case Vertical::glide_path: commands_.vertical_speed_fpm = glide_path_vertical_speed(); break;
+    case Vertical::flare: commands_.vertical_speed_fpm = -FLARE_SINK_FPM; break;
     }
 }
 
@@ -468,7 +547,7 @@ NavReading DemoFlight::nav1() const {
 
 NavReading DemoFlight::nav2() const { return read_vor(BRV, model_.state(), 0); }
 
-void DemoFlight::fill_radios(PanelFrame& f) const {
+void DemoFlight::fill_radios(CycleInputs& f) const {
     const NavReading one = nav1(), two = nav2();
     f.nav1_frequency_bcd = nav1_on_ils_ ? ILS_09.localizer.frequency_bcd : LKV.frequency_bcd;
     f.nav1_dme_nm = one.dme_nm;
@@ -484,7 +563,7 @@ void DemoFlight::fill_radios(PanelFrame& f) const {
     f.nav2_relative_bearing = two.relative_bearing_deg;
 }
 
-void DemoFlight::fill_route(PanelFrame& f) const {
+void DemoFlight::fill_route(CycleInputs& f) const {
     const Position here = model_.state().position, to = route_[active_].position;
     f.waypoint_ident = route_[active_].ident;
     f.waypoint_distance_m = distance_nm(here, to) * METRES_PER_NM;
@@ -495,9 +574,9 @@ void DemoFlight::fill_route(PanelFrame& f) const {
     if (f.selected_heading >= 360) f.selected_heading -= 360;
 }
 
-PanelFrame DemoFlight::make_frame() const {
+CycleInputs DemoFlight::make_inputs() const {
     const AircraftState& s = model_.state();
-    PanelFrame f;
+    CycleInputs f;
     const double utc = UTC_START_S + time_s_;
     f.utc_hour = std::fmod(std::floor(utc / 3600.0), 24.0);
     f.utc_minute = std::fmod(std::floor(utc / 60.0), 60.0);

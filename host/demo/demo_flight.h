@@ -1,6 +1,7 @@
-// The built-in demo flight: gate, power-up and IRS alignment, engine start,
-// taxi, takeoff, climb to 10 000 ft with a turn through north, cruise past
-// a VOR/DME, descent and an ILS approach. The script flies the aircraft
+// The built-in demo flight, gate to gate: power-up and IRS alignment, engine
+// start, taxi, takeoff, climb to 10 000 ft with a turn through north, cruise
+// past a VOR/DME, descent, an ILS approach, flare and touchdown, rollout,
+// taxi to the stand, engines off and power off. The script flies the aircraft
 // model, sets the cockpit switches, clicks the speeds unit's keys and the
 // altimeter's knobs, and turns each state into the panel's inputs, one
 // 18 Hz panel cycle at a time. Time runs faster than real time in the quiet
@@ -8,18 +9,20 @@
 // so that every callout window is crossed in many small steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cycle_inputs.h"
 #include "flight_model.h"
-#include "panel_frame.h"
+#include "panel.h"
 #include "radio_model.h"
 
 namespace panelhost::demo {
 
 inline constexpr double PANEL_CYCLE_HZ = 18.0;
-inline constexpr int32_t ZERO_FUEL_WEIGHT_KLB = 170;   // the speeds unit's entry, left as it starts
 inline constexpr double POUNDS_PER_GALLON = 6.7;
 
 // The model's own state at a cycle: what the labels, the summary and the
@@ -30,7 +33,7 @@ struct Snapshot {
     double utc_s = 0;           // seconds since midnight
     std::string phase;
     double indicated_kt = 0;
-    double altitude_ft = 0;     // as the panel reads it (token 0x4a)
+    double altitude_ft = 0;     // as the panel reads it (the altitude token)
     double true_altitude_ft = 0;
     double vertical_fpm = 0;
     double ground_kt = 0;
@@ -39,40 +42,45 @@ struct Snapshot {
     double fuel_lb = 0;
     double selected_altitude_ft = 0;
     double baro_mb = 0;
-    PanelFrame::Switches switches;
+    double epr[2] = {0, 0};     // as the EPR gauges show it
+    CycleInputs::Switches switches;
 };
 
-// A moment the script points out: what happens, and the gauge that shows it
-// (empty: the whole panel).
+// The gauges a moment is about, in the order they are shown.
+using Focus = std::vector<std::string>;
+
+// A moment the script points out: what happens, and the gauges that show it.
 struct ScriptNote {
     std::string title;
-    std::string focus;
+    Focus focus;
 };
 
-// A scripted click target: a mouse rectangle of a gauge, clicked in its middle.
-struct MouseArea {
+// The keys and knobs the crew uses. Each is a child rectangle of a gauge's
+// mouse table, numbered from 1 in table order as the gauge's key table
+// numbers it; the rectangle itself is read from the loaded module.
+enum class Key { cdu_prog, cdu_menu, cdu_6l, cdu_1l, cdu_2l, cdu_3l, cdu_4l, cdu_5l, cdu_6r, cdu_clb, cdu_crz,
+                 cdu_des, cdu_fuel_used, marker_up, marker_down, baro_up, baro_down, count };
+
+struct KeyPlace {
+    Key key;
     const char* gauge;
-    const char* key;
-    int32_t x, y, w, h;
-    Click centre() const { return Click{gauge, x + w / 2, y + h / 2}; }
+    int area;           // 1-based among the gauge's child rectangles
+    const char* name;
 };
 
-// The keys and knobs the crew uses, as the gauges' mouse tables place them.
-namespace keys {
-extern const MouseArea cdu_prog, cdu_menu, cdu_6l, cdu_1l, cdu_2l, cdu_3l, cdu_4l, cdu_5l, cdu_6r, cdu_clb, cdu_crz,
-    cdu_des, cdu_fuel_used, marker_up, marker_down, baro_up, baro_down;
-std::vector<const MouseArea*> all();
-}  // namespace keys
+std::span<const KeyPlace> key_places();   // in Key order
 
-inline constexpr uint32_t KEY_BARO_UP = 65883;
-inline constexpr uint32_t KEY_BARO_DOWN = 65884;
+// Where the crew clicks each key: the middle of its rectangle. A key whose
+// gauge is not on the panel has no click (an empty gauge name).
+using KeyClicks = std::array<Click, size_t(Key::count)>;
+KeyClicks key_clicks(Panel& panel);
 
 class DemoFlight {
 public:
-    DemoFlight();
+    explicit DemoFlight(const KeyClicks& keys);
 
     // Runs the script for the next cycle and returns the panel's inputs.
-    PanelFrame begin_cycle();
+    CycleInputs begin_cycle();
     // The notes the script made while planning the cycle just begun.
     const std::vector<ScriptNote>& notes() const { return notes_; }
     Snapshot snapshot() const;
@@ -83,11 +91,12 @@ public:
     // The altimeter's barometric knob: one millibar a step.
     void on_key_event(uint32_t id, uint32_t value);
 
-    // The speeds the crew flies by, from the speeds card for the gross weight.
+    // The speeds the crew flies by, as the speeds unit last showed them for
+    // the gross weight.
     struct TakeoffSpeeds {
-        int v1, vr, v2;
+        int32_t v1 = 0, vr = 0, v2 = 0;
     };
-    TakeoffSpeeds takeoff_speeds() const;
+    void read_takeoff_speeds(const TakeoffSpeeds& speeds) { speeds_ = speeds; }
 
 private:
     enum class Phase {
@@ -103,17 +112,21 @@ private:
         descent,
         approach,
         final_approach,
+        flare,
+        rollout,
+        taxi_in,
+        shutdown,
         done
     };
     enum class Lateral { taxi, hold_heading, route };
-    enum class Vertical { ground, capture, glide_path };
+    enum class Vertical { ground, capture, glide_path, flare };
 
     void run_script();
     void enter(Phase phase, double compression);
     bool at(int phase_cycle) const { return phase_cycle_ == phase_cycle; }
-    void click(const MouseArea& area) { clicks_.push_back(area.centre()); }
-    void click_repeatedly(const MouseArea& area, int first_cycle, int count, int spacing);
-    void note(std::string title, std::string focus = {});
+    void click(Key key);
+    void click_repeatedly(Key key, int first_cycle, int count, int spacing);
+    void note(std::string title, Focus focus);
 
     void script_gate();
     void script_power_up();
@@ -127,6 +140,10 @@ private:
     void script_descent();
     void script_approach();
     void script_final_approach();
+    void script_flare();
+    void script_rollout();
+    void script_taxi_in();
+    void script_shutdown();
 
     void fly();
     void fly_route();
@@ -135,12 +152,15 @@ private:
     double glide_path_vertical_speed() const;
 
     double indicated_altitude() const;
+    double height_above_field() const;
     NavReading nav1() const;
     NavReading nav2() const;
-    PanelFrame make_frame() const;
-    void fill_radios(PanelFrame& f) const;
-    void fill_route(PanelFrame& f) const;
+    CycleInputs make_inputs() const;
+    void fill_radios(CycleInputs& f) const;
+    void fill_route(CycleInputs& f) const;
 
+    KeyClicks keys_;
+    TakeoffSpeeds speeds_;
     Atmosphere air_;
     FlightModel model_;
     Commands commands_;
@@ -151,7 +171,7 @@ private:
     double compression_ = 1.0;
     double time_s_ = 0;
 
-    PanelFrame::Switches switches_;
+    CycleInputs::Switches switches_;
     std::vector<Click> clicks_;
     std::vector<ScriptNote> notes_;
 
@@ -167,6 +187,8 @@ private:
     bool turned_through_north_ = false;
     bool glideslope_noted_ = false;
     bool takeoff_thrust_noted_ = false;
+    bool below_60_noted_ = false;
+    int engines_off_cycle_ = -1;   // shutdown phase cycle the engines ran down at
 
     struct Waypoint {
         const char* ident;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "output_rows.h"
+#include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
@@ -40,10 +41,12 @@ private:
         const std::string name = callout_name(e.detail);
         out_.callouts.push_back(Callout{state.cycle, e.gauge, e.detail, name, state});
         const bool speed_call = e.gauge == "qcdu";
-        const std::string detail = speed_call ? printed("IAS %.1f kt on the runway", state.indicated_kt)
-                                              : printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft,
-                                                        state.selected_altitude_ft);
-        add(state, (name.empty() ? e.detail : name) + " call", detail, e.gauge);
+        const std::string title = "Callout: " + (name.empty() ? e.detail : name);
+        if (speed_call)
+            add(state, title + printed(" at %.1f kt", state.indicated_kt), "on the runway", {"qcdu", "qthr1", "qthr2"});
+        else
+            add(state, title + printed(" at %.0f ft", state.altitude_ft),
+                printed("selected %.0f ft", state.selected_altitude_ft), {e.gauge});
         if (name == "VR") remember_speeds(panel);
     }
 
@@ -58,9 +61,8 @@ private:
         if (altimeter_ < 0 || int(panel.elements(altimeter_).size()) < ALTIMETER_ALERT_LAMP) return;
         const bool lit = panel.element(altimeter_, ALTIMETER_ALERT_LAMP).values[0] == 1.0;
         if (lit && !lamp_lit_)
-            add(state, "Altitude alert lamp lit",
-                printed("altitude %.0f ft, selected %.0f ft", state.altitude_ft, state.selected_altitude_ft),
-                "qheightind");
+            add(state, printed("Altitude alert lamp lit at %.0f ft", state.altitude_ft),
+                printed("selected %.0f ft", state.selected_altitude_ft), {"qheightind"});
         lamp_lit_ = lit;
     }
 
@@ -73,11 +75,12 @@ private:
         if (page < 0 || page == page_ || state.switches.power != 1) return;
         page_ = page;
         out_.pages_visited.push_back(PAGE_NAMES[page]);
-        if (!(seen_ & (1u << page))) add(state, std::string("CDU page ") + PAGE_NAMES[page], "", "qcdu");
+        out_.page_cycles.push_back(state.cycle);
+        if (!(seen_ & (1u << page))) add(state, std::string("CDU page: ") + PAGE_NAMES[page], "", {"qcdu"});
         seen_ |= 1u << page;
     }
 
-    void add(const Snapshot& state, std::string title, std::string detail, std::string focus) {
+    void add(const Snapshot& state, std::string title, std::string detail, Focus focus) {
         out_.moments.push_back(DemoMoment{state.cycle, std::move(title), std::move(detail), std::move(focus), state});
     }
 
@@ -92,6 +95,11 @@ void observe_dump(Panel& panel, std::string& out) {
     panel.set_callback_observer([&panel, &out](const CallbackRecord& r) { append_dump_row(out, panel, r); });
 }
 
+DemoFlight::TakeoffSpeeds published_speeds(const Registry& registry) {
+    auto read = [&registry](const char* name) { return registry.value(name).value_or(0); };
+    return {read("v1"), read("vr"), read("v2")};
+}
+
 void publish_switches(Panel& panel, const DemoTrace& trace) {
     for (const std::string& name : trace.switch_names()) panel.publish_switch(name);
 }
@@ -101,13 +109,10 @@ void publish_switches(Panel& panel, const DemoTrace& trace) {
 std::span<const char* const> cdu_page_names() { return PAGE_NAMES; }
 
 std::string callout_name(const std::string& sound) {
-    static const std::pair<const char*, const char*> names[] = {{"rw30280knots.wav", "80 knots"},
-                                                                {"rw302v1.wav", "V1"},
-                                                                {"rw302vr.wav", "VR"},
-                                                                {"rw302onetogo.wav", "one to go"}};
-    for (const auto& [file, name] : names)
-        if (sound.size() >= std::strlen(file) && sound.compare(sound.size() - std::strlen(file), std::string::npos, file) == 0)
-            return name;
+    static const std::pair<const char*, const char*> names[] = {
+        {CALLOUT_80_KNOTS, "80 knots"}, {CALLOUT_V1, "V1"}, {CALLOUT_VR, "VR"}, {CALLOUT_ONE_TO_GO, "one to go"}};
+    for (const auto& [path, name] : names)
+        if (sound == path) return name;
     return {};
 }
 
@@ -120,7 +125,6 @@ std::string DemoRecording::trace_csv() const {
 
 DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleObserver& observer) {
     DemoRecording out;
-    DemoFlight flight;
     DemoTrace trace;
     out.trace_header = trace.header_line();
     out.events_csv = EVENTS_HEADER;
@@ -128,6 +132,7 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
     if (with_dump) out.dump_csv = DUMP_HEADER;
 
     Panel panel(options.gauges, options.modules);
+    DemoFlight flight(key_clicks(panel));
     publish_switches(panel, trace);
     panel.set_key_handler([&flight](uint32_t id, uint32_t value) { flight.on_key_event(id, value); });
     if (with_dump) observe_dump(panel, out.dump_csv);
@@ -135,11 +140,12 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
     MomentWatch watch(panel, out);
 
     do {
-        const PanelFrame frame = flight.begin_cycle();
+        flight.read_takeoff_speeds(published_speeds(panel.registry()));
+        const CycleInputs inputs = flight.begin_cycle();
         const Snapshot state = flight.snapshot();
         for (const ScriptNote& n : flight.notes())
             out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
-        out.rows.push_back(trace.make_row(frame));
+        out.rows.push_back(trace.make_row(inputs));
         out.snapshots.push_back(state);
         trace.apply(out.rows.back(), panel);
         panel.run_cycle();

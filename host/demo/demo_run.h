@@ -23,13 +23,13 @@ struct DemoOptions {
     std::filesystem::path modules;
 };
 
-// Something worth a picture: what happens, the gauge that shows it (empty
-// for the whole panel) and the model's state then.
+// Something worth a picture: what happens, the gauges that show it and the
+// model's state then.
 struct DemoMoment {
     uint64_t cycle = 0;
     std::string title;
     std::string detail;
-    std::string focus;
+    Focus focus;
     Snapshot state;
 };
 
@@ -48,6 +48,7 @@ struct DemoRecording {
     std::vector<DemoMoment> moments;     // in cycle order
     std::vector<Callout> callouts;
     std::vector<std::string> pages_visited;   // the speeds unit's pages, each time one comes up
+    std::vector<uint64_t> page_cycles;        // the cycle each of them came up at
     std::vector<std::pair<std::string, int32_t>> published_at_rotation;   // the speeds unit's values at VR
     std::string events_csv;              // as `panelhost replay --events` writes them
     std::string published_csv;           // as `panelhost replay --published` writes them

@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "host_error.h"
-#include "tokens.h"
+#include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
+
+constexpr int32_t NAV1_FREQUENCY = token_number("nav1_frequency");
+constexpr int32_t WAYPOINT_ID = token_number("waypoint_id");
 
 std::string token_header(int32_t token) {
     char text[16];
@@ -61,8 +64,8 @@ std::string format_clicks(const std::vector<Click>& clicks) {
 
 DemoTrace::DemoTrace() {
     for (const NumberColumn& c : number_columns()) columns_.push_back(token_header(c.token));
-    columns_.push_back(token_header(TOKEN_NAV1_FREQUENCY));
-    columns_.push_back(token_header(TOKEN_WAYPOINT_ID));
+    columns_.push_back(token_header(NAV1_FREQUENCY));
+    columns_.push_back(token_header(WAYPOINT_ID));
     for (const SwitchColumn& s : switch_columns()) columns_.emplace_back(s.name);
     columns_.push_back("click");
 }
@@ -82,14 +85,14 @@ std::vector<std::string> DemoTrace::switch_names() const {
     return names;
 }
 
-TraceCells DemoTrace::make_row(const PanelFrame& frame) {
+TraceCells DemoTrace::make_row(const CycleInputs& inputs) {
     TraceCells cells;
     cells.reserve(columns_.size());
-    for (const NumberColumn& c : number_columns()) cells.push_back(format_number(frame.*c.field, c.decimals));
-    cells.push_back(hex_integer(frame.nav1_frequency_bcd));
-    cells.push_back(frame.waypoint_ident);
-    for (const SwitchColumn& s : switch_columns()) cells.push_back(std::to_string(frame.switches.*s.field));
-    cells.push_back(format_clicks(frame.clicks));
+    for (const NumberColumn& c : number_columns()) cells.push_back(format_number(inputs.*c.field, c.decimals));
+    cells.push_back(hex_integer(inputs.nav1_frequency_bcd));
+    cells.push_back(inputs.waypoint_ident);
+    for (const SwitchColumn& s : switch_columns()) cells.push_back(std::to_string(inputs.switches.*s.field));
+    cells.push_back(format_clicks(inputs.clicks));
 
     const TraceCells full = cells;
     if (previous_.size() == cells.size())
@@ -114,9 +117,9 @@ void DemoTrace::apply(const TraceCells& cells, Panel& panel) const {
         if (!cells[i].empty()) panel.tokens().set_number(numbers[i].token, std::strtod(cells[i].c_str(), nullptr));
     const std::string& frequency = cells[numbers.size()];
     if (!frequency.empty())
-        panel.tokens().set_integer(TOKEN_NAV1_FREQUENCY, int32_t(std::strtoul(frequency.c_str() + 2, nullptr, 16)));
+        panel.tokens().set_integer(NAV1_FREQUENCY, int32_t(std::strtoul(frequency.c_str() + 2, nullptr, 16)));
     const std::string& ident = cells[numbers.size() + 1];
-    if (!ident.empty()) panel.tokens().set_text(TOKEN_WAYPOINT_ID, ident);
+    if (!ident.empty()) panel.tokens().set_text(WAYPOINT_ID, ident);
     const auto switches = switch_columns();
     for (size_t i = 0; i < switches.size(); ++i) {
         const std::string& cell = cells[first_switch_column() + i];

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panel.h"
-#include "panel_frame.h"
+#include "cycle_inputs.h"
 
 namespace panelhost::demo {
 
@@ -23,9 +23,9 @@ public:
     // The switch names in column order (the host publishes them in this order).
     std::vector<std::string> switch_names() const;
 
-    // The frame's cells; a cell is empty when its text is the same as in the
+    // The inputs' cells; a cell is empty when its text is the same as in the
     // previous row (an empty cell keeps the previous value).
-    TraceCells make_row(const PanelFrame& frame);
+    TraceCells make_row(const CycleInputs& inputs);
     std::string row_line(const TraceCells& cells) const;
 
     // Sets the row's values, then delivers its clicks, as a replay does.

@@ -131,7 +131,7 @@ void FlightModel::step_ground(double dt, const Commands& c) {
         // Thrust less drag and rolling friction, knots per second.
         s.ground_kt += (6.0 - 0.016 * s.indicated_kt) * dt;
     } else {
-        s.ground_kt = approach(s.ground_kt, c.ground_speed_kt, 2.0, dt);
+        s.ground_kt = approach(s.ground_kt, c.ground_speed_kt, c.ground_acceleration_kt_s, dt);
         if (s.ground_kt > 1.0) s.heading_true_deg = turn_towards(s.heading_true_deg, c.heading_true_deg, TAXI_TURN_DEG_S, dt);
     }
     s.track_true_deg = s.heading_true_deg;
@@ -147,6 +147,11 @@ void FlightModel::step_air(double dt, const Commands& c) {
     s.indicated_kt = approach(s.indicated_kt, c.indicated_kt, accel, dt);
     s.vertical_fpm = approach(s.vertical_fpm, c.vertical_speed_fpm, 400.0, dt);
     s.altitude_ft += s.vertical_fpm * dt / 60.0;
+    if (s.altitude_ft <= field_elevation_ft_ && s.vertical_fpm < 0) {
+        s.altitude_ft = field_elevation_ft_;
+        s.vertical_fpm = 0;
+        s.on_ground = true;
+    }
     s.heading_true_deg = turn_towards(s.heading_true_deg, c.heading_true_deg, STANDARD_RATE_DEG_S, dt);
     s.true_kt = air_.true_airspeed_kt(s.indicated_kt, s.altitude_ft);
 

@@ -60,6 +60,7 @@ struct Commands {
     double heading_true_deg = 0;
     double indicated_kt = 0;          // in the air
     double ground_speed_kt = 0;       // taxiing
+    double ground_acceleration_kt_s = 2.0;   // taxiing and braking on the landing roll
     bool takeoff_roll = false;        // full thrust acceleration on the ground
     bool rotate = false;              // lift off once above lift_off_kt
     double lift_off_kt = 0;
@@ -90,6 +91,8 @@ public:
     const AircraftState& state() const { return state_; }
     AircraftState& state() { return state_; }
     const Atmosphere& air() const { return air_; }
+    // The field the aircraft will next stand on: it touches down on reaching it.
+    void set_field_elevation(double feet) { field_elevation_ft_ = feet; }
 
     // Advances by dt seconds of flight, in steps short enough for the turn and
     // speed limits to act smoothly.

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "demo_run.h"
+#include "mouse_areas.h"
+#include "token_catalogue.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -38,6 +40,13 @@ const DemoRecording& flight() {
 }
 
 const Snapshot& state_at(uint64_t cycle) { return flight().snapshots.at(cycle - 1); }
+
+// The first cycle of a phase of the script (0: never).
+uint64_t first_cycle_in(const std::string& phase) {
+    for (const Snapshot& s : flight().snapshots)
+        if (s.phase == phase) return s.cycle;
+    return 0;
+}
 
 std::vector<Callout> callouts_named(const std::string& name) {
     std::vector<Callout> found;
@@ -68,7 +77,9 @@ class TraceValues {
 public:
     explicit TraceValues(const DemoRecording& rec) {
         const panelhost::demo::DemoTrace trace;
-        for (size_t i = 0; i < trace.columns().size(); ++i) index_[trace.columns()[i]] = i;
+        // Token columns are headed 0x<number>; the switches and clicks by name.
+        for (size_t i = 0; i < trace.columns().size(); ++i)
+            if (trace.columns()[i].starts_with("0x")) index_[int32_t(std::stol(trace.columns()[i], nullptr, 16))] = i;
         std::vector<std::string> current(trace.columns().size());
         for (const auto& row : rec.rows) {
             for (size_t i = 0; i < row.size(); ++i)
@@ -76,13 +87,13 @@ public:
             rows_.push_back(current);
         }
     }
-    double number(uint64_t cycle, const std::string& column) const {
-        return std::strtod(rows_.at(cycle - 1).at(index_.at(column)).c_str(), nullptr);
+    double number(uint64_t cycle, int32_t token) const {
+        return std::strtod(rows_.at(cycle - 1).at(index_.at(token)).c_str(), nullptr);
     }
     uint64_t cycles() const { return rows_.size(); }
 
 private:
-    std::map<std::string, size_t> index_;
+    std::map<int32_t, size_t> index_;
     std::vector<std::vector<std::string>> rows_;
 };
 
@@ -180,18 +191,33 @@ TEST(DemoFlight, SpeedsUnitTurnsToEveryPageAsTheScriptedKeysAsk) {
 
 class DemoKeys : public paneltest::PanelTest {};
 
-TEST_F(DemoKeys, EveryScriptedClickLandsInItsOwnMouseRectangle) {
+TEST_F(DemoKeys, EveryKeyIsClickedInTheMiddleOfTheMouseAreaItNames) {
     load({"qheightind", "qcdu"});
-    for (const panelhost::demo::MouseArea* area : panelhost::demo::keys::all()) {
-        SCOPED_TRACE(std::string(area->gauge) + " " + area->key);
-        const panelhost::Click click = area->centre();
-        const MOUSERECT* rect = panel().hit_test(gauge(area->gauge), click.x, click.y);
-        ASSERT_NE(rect, nullptr);
-        EXPECT_EQ(rect->relative_box.x, area->x);
-        EXPECT_EQ(rect->relative_box.y, area->y);
-        EXPECT_EQ(rect->relative_box.w, area->w);
-        EXPECT_EQ(rect->relative_box.h, area->h);
+    const panelhost::demo::KeyClicks clicks = panelhost::demo::key_clicks(panel());
+    for (const panelhost::demo::KeyPlace& place : panelhost::demo::key_places()) {
+        SCOPED_TRACE(std::string(place.gauge) + " " + place.name);
+        const panelhost::Click& click = clicks[size_t(place.key)];
+        ASSERT_EQ(click.gauge, place.gauge);
+        const std::vector<PIXBOX> boxes = panelhost::demo::child_boxes(panel().gauge(gauge(place.gauge)));
+        ASSERT_LE(place.area, int(boxes.size()));
+        const PIXBOX& own = boxes[size_t(place.area - 1)];
+        EXPECT_EQ(click.x, own.x + own.w / 2);
+        EXPECT_EQ(click.y, own.y + own.h / 2);
+        // No area listed before it takes the click.
+        const MOUSERECT* hit = panel().hit_test(gauge(place.gauge), click.x, click.y);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->relative_box.x, own.x);
+        EXPECT_EQ(hit->relative_box.y, own.y);
+        EXPECT_EQ(hit->relative_box.w, own.w);
+        EXPECT_EQ(hit->relative_box.h, own.h);
     }
+}
+
+TEST_F(DemoKeys, KeysOfAGaugeNotOnThePanelAreNotClicked) {
+    load({"qheightind"});
+    const panelhost::demo::KeyClicks clicks = panelhost::demo::key_clicks(panel());
+    for (const panelhost::demo::KeyPlace& place : panelhost::demo::key_places())
+        EXPECT_EQ(clicks[size_t(place.key)].gauge.empty(), std::string(place.gauge) == "qcdu") << place.name;
 }
 
 TEST(DemoFlight, BarometricKnobStepsTheSettingOneMillibarAClick) {
@@ -205,7 +231,7 @@ TEST(DemoFlight, BarometricKnobStepsTheSettingOneMillibarAClick) {
     for (size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(keys[i].first);
         const bool down = i < 5;
-        EXPECT_EQ(keys[i].second, down ? "65884:0" : "65883:0");
+        EXPECT_EQ(keys[i].second, std::to_string(down ? KEY_BARO_DOWN : KEY_BARO_UP) + ":0");
         // The setting moves by one millibar at the cycle after the click.
         EXPECT_EQ(state_at(keys[i].first + 1).baro_mb - state_at(keys[i].first).baro_mb, down ? -1.0 : 1.0);
     }
@@ -214,7 +240,7 @@ TEST(DemoFlight, BarometricKnobStepsTheSettingOneMillibarAClick) {
 
     const TraceValues values(flight());
     for (uint64_t c = 1; c <= values.cycles(); c += 97)
-        EXPECT_NEAR(values.number(c, "0x4c"), values.number(c, "0x4b") / 33.8639, 0.0001) << "cycle " << c;
+        EXPECT_NEAR(values.number(c, token_number("baro_inhg")), values.number(c, token_number("baro_mb")) / 33.8639, 0.0001) << "cycle " << c;
 }
 
 TEST(DemoFlight, NavigationDisplayIsShownInEveryModeAndRangeWithHeadingData) {
@@ -232,20 +258,53 @@ TEST(DemoFlight, VorTurnsFromToToFromAbeamAndTheIlsBringsTheGlideslope) {
     const TraceValues v(flight());
     uint64_t flip = 0, glideslope = 0;
     for (uint64_t c = 2; c <= v.cycles() && (!flip || !glideslope); ++c) {
-        if (!flip && v.number(c - 1, "0x355") == 1 && v.number(c, "0x355") == -1) flip = c;
-        if (!glideslope && v.number(c, "0x2c") == 1) glideslope = c;
+        if (!flip && v.number(c - 1, token_number("nav1_to_from")) == 1 && v.number(c, token_number("nav1_to_from")) == -1) flip = c;
+        if (!glideslope && v.number(c, token_number("nav1_glideslope_flag")) == 1) glideslope = c;
     }
     ASSERT_NE(flip, 0u);
     // Abeam: the station out to the right, its DME no nearer than the height.
-    EXPECT_NEAR(v.number(flip, "0x226"), 90, 10);
-    EXPECT_GT(v.number(flip, "0x1f"), (state_at(flip).true_altitude_ft - 900) / 6076.12);
+    EXPECT_NEAR(v.number(flip, token_number("nav1_relative_bearing")), 90, 10);
+    EXPECT_GT(v.number(flip, token_number("nav1_dme")), (state_at(flip).true_altitude_ft - 900) / 6076.12);
     ASSERT_NE(glideslope, 0u);
     EXPECT_GT(glideslope, flip);
-    EXPECT_EQ(v.number(glideslope, "0x18"), double(0x1030));
-    EXPECT_LT(v.number(v.cycles(), "0x1f"), 2.0);
-    // On the glide path at the end of the approach.
-    EXPECT_LT(std::fabs(v.number(v.cycles(), "0x29")), 20);
-    EXPECT_LT(std::fabs(v.number(v.cycles(), "0x28")), 20);
+    EXPECT_EQ(v.number(glideslope, token_number("nav1_frequency")), double(0x1030));
+    // On the glide path and the localizer down to the flare.
+    const uint64_t flare = first_cycle_in("flare");
+    ASSERT_NE(flare, 0u);
+    EXPECT_LT(v.number(flare, token_number("nav1_dme")), 2.0);
+    EXPECT_LT(std::fabs(v.number(flare, token_number("nav1_glideslope_deviation"))), 20);
+    EXPECT_LT(std::fabs(v.number(flare, token_number("nav1_course_deviation"))), 20);
+}
+
+// ---- gate to gate ---------------------------------------------------------------------
+
+TEST(DemoFlight, LandsRollsOutAndTaxisToTheStandWhereEnginesAndPowerGoOff) {
+    const uint64_t flare = first_cycle_in("flare"), rollout = first_cycle_in("rollout"),
+                   taxi = first_cycle_in("taxi to the stand"), shutdown = first_cycle_in("shutdown");
+    ASSERT_NE(flare, 0u);
+    ASSERT_LT(flare, rollout);
+    ASSERT_LT(rollout, taxi);
+    ASSERT_LT(taxi, shutdown);
+    // Touchdown: the first cycle on the ground since the lift-off, at the
+    // destination's elevation, sinking slower in the flare than on the glide path.
+    const Snapshot& touchdown = state_at(rollout);
+    EXPECT_TRUE(touchdown.on_ground);
+    EXPECT_FALSE(state_at(rollout - 1).on_ground);
+    EXPECT_NEAR(touchdown.true_altitude_ft, 150, 0.01);
+    EXPECT_GT(state_at(rollout - 1).vertical_fpm, state_at(flare - 1).vertical_fpm + 200);
+    for (uint64_t c = rollout; c <= flight().cycles(); ++c) ASSERT_TRUE(state_at(c).on_ground) << "cycle " << c;
+    // Slowed below 60 kt before the taxi, then stopped at the stand.
+    EXPECT_LT(state_at(taxi).indicated_kt, 60);
+    EXPECT_NEAR(state_at(shutdown).ground_kt, 0, 0.2);
+    // The takeoff calls stay silent on the landing roll.
+    for (const Callout& c : flight().callouts) EXPECT_LT(c.cycle, rollout) << c.name;
+    // Engines off as the gauges count them, then the power.
+    const TraceValues v(flight());
+    const uint64_t last = flight().cycles();
+    EXPECT_LE(v.number(last, token_number("eng1_running")), 10);
+    EXPECT_LE(v.number(last, token_number("eng2_running")), 10);
+    EXPECT_EQ(flight().snapshots.back().switches.power, 0);
+    EXPECT_EQ(v.number(last, token_number("altimeter_available")), 0);
 }
 
 TEST(DemoFlight, IsTheSameFlightEveryTime) {
@@ -278,7 +337,7 @@ size_t gif_frames(const std::filesystem::path& file) {
 TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
     const auto dir = scratch_dir();
     const auto out = dir / "demo";
-    const auto demo = run_panelhost({"demo", "--out", out.string(), "--every", "500", "--trace-out",
+    const auto demo = run_panelhost({"demo", "--out", out.string(), "--no-film", "--every", "500", "--trace-out",
                                      (dir / "flight.csv").string(), "--dump", (dir / "demo-dump.csv").string()});
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.out.find('\r'), std::string::npos) << "a progress bar on a file";
@@ -295,7 +354,9 @@ TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
 
     const size_t cycles = paneltest::read_csv(dir / "flight.csv").size() - 1;
     EXPECT_EQ(cycles, flight().cycles());
-    EXPECT_EQ(gif_frames(out / "panel.gif"), (cycles + 499) / 500);
+    // The preview is one frame a cycle over 20 s of the takeoff: 360 cycles.
+    EXPECT_EQ(gif_frames(out / "panel.gif"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out / "panel.mp4"));
     EXPECT_EQ(read_file(out / "moments.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 

@@ -20,7 +20,7 @@ for trace in "$source_dir"/scenarios/*.csv; do
     "$panelhost" replay "$trace" --dump "$work/$name.dump.csv" --published "$work/$name.published.csv" \
         --events "$work/$name.events.csv" >/dev/null
 done
-"$panelhost" demo --out "$work/demo" --no-gif --dump "$work/demo.dump.csv" >/dev/null
+"$panelhost" demo --out "$work/demo" --no-gif --no-film --dump "$work/demo.dump.csv" >/dev/null
 cp "$work/demo/events.csv" "$work/demo.events.csv"
 cp "$work/demo/published.csv" "$work/demo.published.csv"
 

@@ -59,13 +59,12 @@ std::vector<panelhost::Event> PanelTest::take_events() {
     return events;
 }
 
-CommandResult run_panelhost(const std::vector<std::string>& args) {
+CommandResult run_program(const std::vector<std::string>& argv_text, const std::string& stdout_path) {
     const std::filesystem::path dir = scratch_dir();
-    const std::string out_path = (dir / "stdout").string(), err_path = (dir / "stderr").string();
-    std::vector<std::string> argv_text = {PANELHOST_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    const std::string out_path = stdout_path.empty() ? (dir / "stdout").string() : stdout_path;
+    const std::string err_path = (dir / "stderr").string();
     std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
+    for (const std::string& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -74,15 +73,21 @@ CommandResult run_panelhost(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     CommandResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = read_file(out_path);
+    if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+CommandResult run_panelhost(const std::vector<std::string>& args, const std::string& stdout_path) {
+    std::vector<std::string> argv = {PANELHOST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, stdout_path);
 }
 
 std::filesystem::path scratch_dir() {

@@ -48,8 +48,12 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs the built panelhost with these arguments (no shell involved).
-CommandResult run_panelhost(const std::vector<std::string>& args);
+// Runs a program found on PATH (argv[0]) with these arguments, no shell
+// involved; its standard output goes to `stdout_path` when one is given
+// (and is then not read back).
+CommandResult run_program(const std::vector<std::string>& argv, const std::string& stdout_path = {});
+// Runs the built panelhost with these arguments.
+CommandResult run_panelhost(const std::vector<std::string>& args, const std::string& stdout_path = {});
 
 // A fresh empty folder for one test.
 std::filesystem::path scratch_dir();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "output_file.h"
@@ -17,22 +18,30 @@ struct GifFileType;
 
 namespace panelhost {
 
-// 255 colours for the pictures (index 0 stays free for "unchanged"), chosen
-// by median cut over the colours of some sample pictures, and the lookup
-// from 15-bit colour to index.
+// 255 colours for the pictures (index 0 stays free for "unchanged"): first
+// the exact colours given (the artwork's), then the colours that fill much
+// of the sample pictures (text, backgrounds), and the rest chosen by median
+// cut over what remains of the samples (the blends of turned needles and
+// smoothed text). A colour in the palette is always drawn as itself.
 class GifPalette {
 public:
     static constexpr int COLOURS = 256;
     static constexpr uint8_t UNCHANGED = 0;
 
-    explicit GifPalette(std::span<const Image> samples);
+    GifPalette(std::span<const uint32_t> exact_colours, std::span<const Image> samples);
     uint8_t index(uint32_t argb) const;
     const std::array<uint32_t, COLOURS>& colours() const { return colours_; }   // 0x00RRGGBB
+    int exact_count() const { return exact_count_; }
 
 private:
     std::array<uint32_t, COLOURS> colours_{};
-    std::vector<uint8_t> lookup_;   // 32768 entries
+    int exact_count_ = 0;
+    std::vector<uint8_t> nearest_;           // by 15-bit colour: 32768 entries
+    mutable std::vector<uint8_t> by_colour_; // by 24-bit colour, filled as colours are met (0: not yet)
 };
+
+// The colours the gauges' bitmaps use (0x00RRGGBB), from art/<gauge>/*.bmp.
+std::vector<uint32_t> art_colours(const std::filesystem::path& art_dir, std::span<const std::string> gauges);
 
 class GifAnimation {
 public:
@@ -42,9 +51,11 @@ public:
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
 
-    void add_frame(const Image& image);
-    // Ends the file and puts it in place; without this nothing is left behind.
+    // delay_cs: this frame's own time, when frames do not all stand alike.
+    void add_frame(const Image& image, int delay_cs = 0);
+    // Ends the file; commit() puts it in place. Without both nothing is left behind.
     void finish();
+    void commit() { file_.commit(); }
     int frames() const { return frames_; }
 
 private:

@@ -4,13 +4,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "bmp_reader.h"
 #include "host_error.h"
 
 namespace panelhost {
 namespace {
 
 constexpr int BINS = 1 << 15;
+// Room left for the median cut's blends once the exact colours are in.
+constexpr int MAX_EXACT = 200;
+// A sample colour covering at least one pixel in this many is kept exact.
+constexpr long long COMMON_SHARE = 20000;
 
 int bin_of(uint32_t argb) { return int(((argb >> 19) & 31) << 10 | ((argb >> 11) & 31) << 5 | ((argb >> 3) & 31)); }
 int channel(int bin, int c) { return (bin >> (10 - 5 * c)) & 31; }
@@ -96,20 +104,39 @@ int write_to_file(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-GifPalette::GifPalette(std::span<const Image> samples) : lookup_(BINS, 1) {
-    Histogram histogram(BINS);
+GifPalette::GifPalette(std::span<const uint32_t> exact_colours, std::span<const Image> samples)
+    : nearest_(BINS, 1), by_colour_(size_t(1) << 24, UNCHANGED) {
+    std::unordered_set<uint32_t> exact;
+    auto take_exact = [&](uint32_t rgb, int limit) {
+        if (exact_count_ >= limit || !exact.insert(rgb).second) return;
+        colours_[size_t(++exact_count_)] = rgb;
+    };
+    for (uint32_t rgb : exact_colours) take_exact(rgb & 0xFFFFFF, COLOURS - 1);
+
+    std::unordered_map<uint32_t, long long> counts;
+    long long total = 0;
     for (const Image& image : samples)
-        for (uint32_t p : image.pixels) {
-            Bin& b = histogram[size_t(bin_of(p))];
-            ++b.count;
-            b.sum[0] += (p >> 16) & 255, b.sum[1] += (p >> 8) & 255, b.sum[2] += p & 255;
-        }
+        for (uint32_t p : image.pixels) ++counts[p & 0xFFFFFF], ++total;
+    std::vector<std::pair<long long, uint32_t>> common;
+    for (const auto& [rgb, count] : counts)
+        if (count * COMMON_SHARE >= total) common.emplace_back(-count, rgb);
+    std::sort(common.begin(), common.end());
+    for (const auto& [count, rgb] : common) take_exact(rgb, MAX_EXACT);
+
+    Histogram histogram(BINS);
+    for (const auto& [rgb, count] : counts) {
+        if (exact.count(rgb)) continue;
+        Bin& b = histogram[size_t(bin_of(rgb))];
+        b.count += count;
+        b.sum[0] += ((rgb >> 16) & 255) * count, b.sum[1] += ((rgb >> 8) & 255) * count, b.sum[2] += (rgb & 255) * count;
+    }
     std::vector<Box> boxes(1);
     for (int b = 0; b < BINS; ++b)
         if (histogram[size_t(b)].count) boxes[0].bins.push_back(b), boxes[0].count += histogram[size_t(b)].count;
-    if (boxes[0].bins.empty()) boxes[0].bins.push_back(0);
+    if (boxes[0].bins.empty()) boxes.clear();
 
-    while (int(boxes.size()) < COLOURS - 1) {
+    const int free_slots = COLOURS - 1 - exact_count_;
+    while (!boxes.empty() && int(boxes.size()) < free_slots) {
         // The box most worth splitting: many pixels spread over many colours.
         int pick = -1;
         long long best = 0;
@@ -123,18 +150,43 @@ GifPalette::GifPalette(std::span<const Image> samples) : lookup_(BINS, 1) {
         boxes[size_t(pick)] = std::move(low);
         boxes.push_back(std::move(high));
     }
-    for (size_t i = 0; i < boxes.size(); ++i) colours_[i + 1] = mean_colour(boxes[i], histogram);
-    const int used = int(boxes.size()) + 1;
+    for (size_t i = 0; i < boxes.size(); ++i) colours_[size_t(exact_count_) + 1 + i] = mean_colour(boxes[i], histogram);
+    const int used = exact_count_ + int(boxes.size()) + 1;
     for (int b = 0; b < BINS; ++b) {
         const uint32_t colour = bin_colour(b, histogram);
         int best = 1, best_distance = INT_MAX;
         for (int i = 1; i < used; ++i)
             if (const int d = distance(colours_[size_t(i)], colour); d < best_distance) best_distance = d, best = i;
-        lookup_[size_t(b)] = uint8_t(best);
+        nearest_[size_t(b)] = uint8_t(best);
     }
+    for (int i = 1; i <= exact_count_; ++i) by_colour_[colours_[size_t(i)]] = uint8_t(i);
 }
 
-uint8_t GifPalette::index(uint32_t argb) const { return lookup_[size_t(bin_of(argb))]; }
+uint8_t GifPalette::index(uint32_t argb) const {
+    uint8_t& known = by_colour_[argb & 0xFFFFFF];
+    if (known == UNCHANGED) known = nearest_[size_t(bin_of(argb))];
+    return known;
+}
+
+std::vector<uint32_t> art_colours(const std::filesystem::path& art_dir, std::span<const std::string> gauges) {
+    std::set<uint32_t> colours;
+    for (const std::string& gauge : gauges) {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(art_dir / gauge, ec))
+            if (entry.path().extension() == ".bmp") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const IndexedBitmap bitmap = read_bmp(file);
+            std::vector<bool> used(bitmap.palette.size());
+            for (uint8_t i : bitmap.indices)
+                if (i < used.size()) used[i] = true;
+            for (size_t i = 0; i < used.size(); ++i)
+                if (used[i]) colours.insert(uint32_t(bitmap.palette[i].r) << 16 | uint32_t(bitmap.palette[i].g) << 8 | bitmap.palette[i].b);
+        }
+    }
+    return {colours.begin(), colours.end()};
+}
 
 GifAnimation::GifAnimation(const std::filesystem::path& file, int width, int height, int delay_cs, const GifPalette& palette)
     : file_(file), palette_(palette), width_(width), height_(height), delay_cs_(delay_cs),
@@ -172,7 +224,7 @@ void GifAnimation::write_loop_forever() {
     check(EGifPutExtensionTrailer(gif_), "loop extension");
 }
 
-void GifAnimation::add_frame(const Image& image) {
+void GifAnimation::add_frame(const Image& image, int delay_cs) {
     if (image.width != width_ || image.height != height_) throw HostError("GIF: a frame of another size");
     std::vector<uint8_t> indices(shown_.size());
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
@@ -186,7 +238,7 @@ void GifAnimation::add_frame(const Image& image) {
     // Nothing moved: a single transparent pixel keeps the frame's time.
     if (x1 < 0) x0 = x1 = y0 = y1 = 0;
 
-    GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay_cs_, GifPalette::UNCHANGED};
+    GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay_cs > 0 ? delay_cs : delay_cs_, GifPalette::UNCHANGED};
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&gcb, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(length), extension), "frame timing");
@@ -208,7 +260,6 @@ void GifAnimation::finish() {
     const int result = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
     if (result == GIF_ERROR) throw HostError("GIF: cannot finish the file: " + std::string(GifErrorString(error)));
-    file_.commit();
 }
 
 }  // namespace panelhost

@@ -1,0 +1,475 @@
+// `panelhost demo`: the built-in demo flight through the whole panel, as a
+// film of every cycle, a short takeoff preview as a GIF, a contact sheet of
+// its key moments, plots of the flight, the replay formats' events and
+// published values, and (on request) the flight as a trace.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "commands.h"
+#include "demo_film.h"
+#include "demo_gif.h"
+#include "demo_plot.h"
+#include "demo_run.h"
+#include "demo_sheet.h"
+#include "host_error.h"
+#include "host_paths.h"
+#include "image_io.h"
+#include "output_file.h"
+#include "panel_renderer.h"
+#include "token_catalogue.h"
+
+namespace panelhost {
+namespace {
+
+using demo::DemoMoment;
+using demo::DemoRecording;
+using demo::Snapshot;
+
+struct DemoCommandOptions {
+    std::filesystem::path out = "out/demo";
+    std::optional<std::filesystem::path> trace_out;
+    std::optional<std::filesystem::path> dump;
+    int every = 1;
+    bool no_gif = false;
+    bool no_film = false;
+    demo::DemoOptions panel;
+    std::filesystem::path art;
+};
+
+// The preview: the takeoff roll and lift-off, ending this long after it.
+constexpr double PREVIEW_SECONDS = 20.0;
+constexpr double PREVIEW_AFTER_LIFT_OFF_S = 4.0;
+constexpr int PREVIEW_PALETTE_SAMPLES = 30;
+// Chain position (1-based) of the EPR gauges' limit marker.
+constexpr int THRUST_LIMIT_MARKER = 4;
+constexpr const char* THRUST_GAUGES[] = {"qthr1", "qthr2"};
+
+std::string clock_text(double seconds, bool hours) {
+    const long s = long(std::floor(seconds));
+    char text[32];
+    if (hours)
+        std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", (s / 3600) % 24, (s / 60) % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%02ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+double heading_shown(const Snapshot& s) { return std::fmod(std::round(s.heading_magnetic), 360.0); }
+
+// What the caption strip and the summary say of the aircraft.
+std::string state_line(const Snapshot& s) {
+    char text[160];
+    std::snprintf(text, sizeof text, "IAS %.1f kt   ALT %.0f ft   HDG %03.0f   EPR %.2f / %.2f", s.indicated_kt,
+                  s.altitude_ft, heading_shown(s), s.epr[0], s.epr[1]);
+    return text;
+}
+
+std::string time_line(const Snapshot& s) {
+    return "t+" + clock_text(s.time_s, false) + "   UTC " + clock_text(s.utc_s, true) + "   cycle " + std::to_string(s.cycle) +
+           "   " + s.phase;
+}
+
+// A progress bar on the terminal; silent when stdout is a file or a pipe.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDOUT_FILENO) == 1) {}
+    ~Progress() { clear(); }
+    void update(const char* stage, uint64_t done, uint64_t total) {
+        if (!shown_ || total == 0) return;
+        const int percent = int(done * 100 / total);
+        if (percent == last_percent_ && stage == last_stage_) return;
+        last_percent_ = percent, last_stage_ = stage;
+        constexpr int WIDTH = 40;
+        char bar[WIDTH + 1];
+        for (int i = 0; i < WIDTH; ++i) bar[i] = i < percent * WIDTH / 100 ? '#' : '-';
+        bar[WIDTH] = '\0';
+        std::printf("\r%-10s [%s] %3d%%", stage, bar, percent);
+        std::fflush(stdout);
+    }
+    void clear() {
+        if (!shown_ || last_percent_ < 0) return;
+        std::printf("\r%*s\r", 60, "");
+        std::fflush(stdout);
+        last_percent_ = -1;
+    }
+
+private:
+    bool shown_;
+    int last_percent_ = -1;
+    const char* last_stage_ = nullptr;
+};
+
+// ---- the moments' tiles ---------------------------------------------------------
+
+// The focus gauges in columns: the two EPR gauges share one, as on the panel.
+std::vector<std::vector<int>> focus_columns(const Panel& panel, const demo::Focus& focus) {
+    std::vector<std::vector<int>> columns;
+    for (const std::string& name : focus) {
+        const int gauge = panel.gauge_index(name);
+        if (gauge < 0) continue;
+        const bool pairs = name == THRUST_GAUGES[1] && !columns.empty() &&
+                           panel.gauge(columns.back().back()).name() == THRUST_GAUGES[0];
+        if (pairs)
+            columns.back().push_back(gauge);
+        else
+            columns.push_back({gauge});
+    }
+    return columns;
+}
+
+// The largest scale (up to the sheet's limit) at which the columns fit the tile.
+double focus_scale(const PanelRenderer& renderer, const std::vector<std::vector<int>>& columns) {
+    double width = 0, scale = SHEET_MAX_SCALE;
+    for (const auto& column : columns) {
+        double column_w = 0, column_h = 0;
+        for (int gauge : column) {
+            column_w = std::max(column_w, double(renderer.gauge_size(gauge).x));
+            column_h += renderer.gauge_size(gauge).y;
+        }
+        width += column_w;
+        scale = std::min(scale, (SHEET_PICTURE_HEIGHT - SHEET_PICTURE_GAP * (double(column.size()) - 1)) / column_h);
+    }
+    const double gaps = SHEET_PICTURE_GAP * (double(columns.size()) - 1);
+    return width > 0 ? std::min(scale, (SHEET_PICTURE_WIDTH - gaps) / width) : 1.0;
+}
+
+SheetTile tile_for(const PanelRenderer& renderer, const Panel& panel, const DemoMoment& m) {
+    SheetTile tile;
+    std::vector<std::vector<int>> columns = focus_columns(panel, m.focus);
+    const double scale = focus_scale(renderer, columns);
+    for (const auto& column : columns) {
+        tile.pictures.emplace_back();
+        for (int gauge : column) tile.pictures.back().push_back(renderer.render_gauge(gauge, scale));
+    }
+    if (columns.empty()) {
+        const PIXPOINT size = renderer.panel_size();
+        const double fit = std::min(double(SHEET_PICTURE_WIDTH) / size.x, double(SHEET_PICTURE_HEIGHT) / size.y);
+        tile.pictures.push_back({renderer.render_panel(fit)});
+    }
+    tile.title = m.title;
+    tile.lines.push_back(state_line(m.state));
+    if (!m.detail.empty()) tile.lines.push_back(m.detail);
+    tile.lines.push_back(time_line(m.state));
+    return tile;
+}
+
+// ---- plot data --------------------------------------------------------------------
+
+const char* nd_mode_name(int32_t mfd) {
+    static const char* const names[] = {"centred rose", "expanded arc", "heading-up map", "north-up map"};
+    return mfd >= 0 && mfd < 4 ? names[mfd] : "?";
+}
+
+std::string nd_range_name(int32_t rangeb) {
+    return rangeb >= 0 && rangeb < 6 ? std::to_string(5 << rangeb) + " NM" : "?";
+}
+
+double minutes_at(const DemoRecording& rec, uint64_t cycle) { return rec.snapshots.at(size_t(cycle - 1)).time_s / 60.0; }
+
+// What the timeline shows, from the recording; the key events are added as
+// the playback meets them.
+std::vector<PlotEvent> recorded_events(const DemoRecording& rec) {
+    std::vector<PlotEvent> events;
+    for (const demo::Callout& c : rec.callouts) events.push_back({minutes_at(rec, c.cycle), PlotEvent::callout, c.name});
+    for (size_t i = 0; i < rec.pages_visited.size(); ++i)
+        events.push_back({minutes_at(rec, rec.page_cycles[i]), PlotEvent::page, rec.pages_visited[i]});
+    const Snapshot* before = nullptr;
+    for (const Snapshot& s : rec.snapshots) {
+        const bool shown = s.switches.power == 1;
+        if (shown && (!before || before->switches.power != 1 || before->switches.mfd != s.switches.mfd))
+            events.push_back({s.time_s / 60, PlotEvent::nd_mode, nd_mode_name(s.switches.mfd)});
+        if (shown && (!before || before->switches.power != 1 || before->switches.rangeb != s.switches.rangeb))
+            events.push_back({s.time_s / 60, PlotEvent::nd_range, nd_range_name(s.switches.rangeb)});
+        if (!before || before->phase != s.phase) events.push_back({s.time_s / 60, PlotEvent::flight, s.phase});
+        before = &s;
+    }
+    return events;
+}
+
+std::string key_label(const std::string& detail) {
+    const uint32_t id = uint32_t(std::strtoul(detail.c_str(), nullptr, 10));
+    if (id == KEY_BARO_UP) return "baro +1";
+    if (id == KEY_BARO_DOWN) return "baro -1";
+    return detail;
+}
+
+// Runs of the same key close together are one mark: "baro -1 x5".
+void add_key_event(std::vector<PlotEvent>& events, double minutes, const std::string& label) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (it->row != PlotEvent::key) continue;
+        if (it->label.starts_with(label) && minutes - it->minutes < 1.0) {
+            const size_t times = it->label.find(" x");
+            const int count = times == std::string::npos ? 1 : std::stoi(it->label.substr(times + 2));
+            it->label = label + " x" + std::to_string(count + 1);
+            return;
+        }
+        break;
+    }
+    events.push_back({minutes, PlotEvent::key, label});
+}
+
+PlotSample plot_sample(const Panel& panel, const Snapshot& s) {
+    PlotSample p;
+    p.minutes = s.time_s / 60.0;
+    p.altitude_ft = s.altitude_ft;
+    p.selected_altitude_ft = s.selected_altitude_ft;
+    p.indicated_kt = s.indicated_kt;
+    p.heading = heading_shown(s);
+    for (int i = 0; i < 2; ++i) {
+        p.epr[i] = s.epr[i];
+        const int gauge = panel.gauge_index(THRUST_GAUGES[i]);
+        if (gauge >= 0 && int(panel.elements(gauge).size()) >= THRUST_LIMIT_MARKER)
+            p.epr_limit[i] = panel.element(gauge, THRUST_LIMIT_MARKER).values[0];
+    }
+    return p;
+}
+
+TakeoffSpeedMarks takeoff_marks(const DemoRecording& rec) {
+    TakeoffSpeedMarks marks;
+    for (const auto& [name, value] : rec.published_at_rotation) {
+        if (name == "v1") marks.v1 = value;
+        if (name == "vr") marks.vr = value;
+        if (name == "v2") marks.v2 = value;
+    }
+    return marks;
+}
+
+// ---- the preview's window ------------------------------------------------------------
+
+struct CycleWindow {
+    uint64_t first = 0, last = 0;   // inclusive
+    bool contains(uint64_t cycle) const { return cycle >= first && cycle <= last; }
+};
+
+CycleWindow takeoff_window(const DemoRecording& rec) {
+    uint64_t lift_off = rec.cycles();
+    for (size_t i = 1; i < rec.snapshots.size(); ++i)
+        if (rec.snapshots[i - 1].on_ground && !rec.snapshots[i].on_ground) {
+            lift_off = rec.snapshots[i].cycle;
+            break;
+        }
+    const auto cycles = [](double seconds) { return uint64_t(std::lround(seconds * demo::PANEL_CYCLE_HZ)); };
+    const uint64_t last = std::min(rec.cycles(), lift_off + cycles(PREVIEW_AFTER_LIFT_OFF_S));
+    const uint64_t length = std::min(last, cycles(PREVIEW_SECONDS));
+    return {last - length + 1, last};
+}
+
+// Frame i of a film at 18 frames a second stands from i * 100 / 18 to
+// (i + 1) * 100 / 18 hundredths: 5 or 6, so the preview keeps real time.
+int preview_delay_cs(uint64_t frame, int every) {
+    const double per_frame = 100.0 * every / demo::PANEL_CYCLE_HZ;
+    return int(std::lround(double(frame + 1) * per_frame) - std::lround(double(frame) * per_frame));
+}
+
+// ---- the passes over the flight -----------------------------------------------------------
+
+struct Outputs {
+    std::unique_ptr<FilmEncoder> film;
+    std::vector<SheetTile> tiles;
+    std::vector<PlotSample> samples;
+    std::vector<PlotEvent> events;
+    std::vector<Image> palette_samples;
+};
+
+// One playback of the whole flight: every cycle a frame of the film, the
+// moments' tiles, the plots' samples and the preview palette's samples.
+Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options, const CycleWindow& preview,
+                    Progress& progress) {
+    demo::DemoPlayback playback(rec, options.panel);
+    const PanelRenderer renderer(playback.panel(), options.art);
+    Outputs out;
+    if (!options.no_film) {
+        const PIXPOINT size = renderer.panel_size();
+        out.film = std::make_unique<FilmEncoder>(options.out / "panel.mp4", size.x, size.y, demo::PANEL_CYCLE_HZ);
+    }
+    out.events = recorded_events(rec);
+    std::multimap<uint64_t, const DemoMoment*> by_cycle;
+    for (const DemoMoment& m : rec.moments) by_cycle.emplace(m.cycle, &m);
+    const uint64_t sample_step = std::max<uint64_t>(1, (preview.last - preview.first + 1) / PREVIEW_PALETTE_SAMPLES);
+    while (playback.next()) {
+        const uint64_t cycle = playback.cycle();
+        const Panel& panel = playback.panel();
+        const Snapshot& state = rec.snapshots[size_t(cycle - 1)];
+        for (auto [it, end] = by_cycle.equal_range(cycle); it != end; ++it)
+            out.tiles.push_back(tile_for(renderer, panel, *it->second));
+        for (const Event& e : panel.events())
+            if (e.kind == "key") add_key_event(out.events, state.time_s / 60.0, key_label(e.detail));
+        out.samples.push_back(plot_sample(panel, state));
+        const bool sampled = !options.no_gif && preview.contains(cycle) && (cycle - preview.first) % sample_step == 0;
+        if (out.film || sampled) {
+            Image picture = renderer.render_panel();
+            if (out.film) out.film->add_frame(picture);
+            if (sampled) out.palette_samples.push_back(std::move(picture));
+        }
+        progress.update(out.film ? "film" : "moments", cycle, rec.cycles());
+    }
+    return out;
+}
+
+// The second, short playback: the takeoff preview, with a palette made from
+// the artwork and from the preview's own pictures.
+std::unique_ptr<GifAnimation> draw_preview(const DemoRecording& rec, const DemoCommandOptions& options,
+                                           const CycleWindow& window, std::span<const Image> samples, Progress& progress) {
+    demo::DemoPlayback playback(rec, options.panel);
+    const PanelRenderer renderer(playback.panel(), options.art);
+    const GifPalette palette(art_colours(options.art, options.panel.gauges), samples);
+    const PIXPOINT size = renderer.panel_size();
+    auto gif = std::make_unique<GifAnimation>(options.out / "panel.gif", size.x, size.y, preview_delay_cs(0, options.every),
+                                              palette);
+    uint64_t frame = 0;
+    while (playback.next() && playback.cycle() <= window.last) {
+        const uint64_t cycle = playback.cycle();
+        if (window.contains(cycle) && (cycle - window.first) % uint64_t(options.every) == 0) {
+            gif->add_frame(renderer.render_panel(), preview_delay_cs(frame, options.every));
+            ++frame;
+        }
+        progress.update("preview", cycle, window.last);
+    }
+    gif->finish();
+    return gif;
+}
+
+// ---- files and summary -----------------------------------------------------------------
+
+// The output folder, made when missing; anything else in its place is refused.
+void make_out_folder(const std::filesystem::path& out) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(out, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw HostError(out.string() + ": not a folder");
+    std::filesystem::create_directories(out, ec);
+    if (ec) throw HostError(out.string() + ": cannot make the folder (" + ec.message() + ")");
+}
+
+// Files whose contents are ready: each starts as a temporary now, so that a
+// folder it cannot be written to is found before the flight is drawn.
+class TextOutputs {
+public:
+    void add(const std::filesystem::path& file) { files_.push_back({std::make_unique<OutputFile>(file), file}); }
+    void write(const std::filesystem::path& file, const std::string& text) {
+        for (auto& [out, path] : files_)
+            if (path == file && std::fwrite(text.data(), 1, text.size(), out->stream()) != text.size())
+                throw HostError(file.string() + ": cannot write");
+    }
+    void commit() {
+        for (auto& [out, path] : files_) out->commit();
+    }
+
+private:
+    std::vector<std::pair<std::unique_ptr<OutputFile>, std::filesystem::path>> files_;
+};
+
+void print_summary(const DemoRecording& rec, const DemoCommandOptions& options, const Outputs& out, const GifAnimation* gif,
+                   const CycleWindow& preview) {
+    const Snapshot& first = rec.snapshots.front();
+    const Snapshot& last = rec.snapshots.back();
+    std::printf("demo flight: %llu cycles at 18 Hz (%s on the panel), %s of simulated flight, UTC %s to %s\n",
+                static_cast<unsigned long long>(rec.cycles()), clock_text(double(rec.cycles()) / demo::PANEL_CYCLE_HZ, false).c_str(),
+                clock_text(last.time_s, false).c_str(), clock_text(first.utc_s, true).c_str(),
+                clock_text(last.utc_s, true).c_str());
+    std::printf("callouts:\n");
+    for (const demo::Callout& c : rec.callouts)
+        std::printf("  t+%s  cycle %5llu  %-10s IAS %5.1f kt  altitude %5.0f ft  (%s)\n", clock_text(c.state.time_s, false).c_str(),
+                    static_cast<unsigned long long>(c.cycle), c.name.c_str(), c.state.indicated_kt, c.state.altitude_ft,
+                    c.gauge.c_str());
+    if (!rec.published_at_rotation.empty()) {
+        std::printf("published by qcdu at VR:");
+        for (const auto& [name, value] : rec.published_at_rotation) std::printf(" %s %d", name.c_str(), value);
+        std::printf("\n");
+    }
+    std::printf("qcdu pages:");
+    for (size_t i = 0; i < rec.pages_visited.size(); ++i) std::printf("%s %s", i ? "," : "", rec.pages_visited[i].c_str());
+    std::printf("\ngate to gate:\n");
+    for (const DemoMoment& m : rec.moments)
+        if (m.detail.empty() && !m.title.starts_with("CDU page"))
+            std::printf("  t+%s  cycle %5llu  %-52s %s\n", clock_text(m.state.time_s, false).c_str(),
+                        static_cast<unsigned long long>(m.cycle), m.title.c_str(), state_line(m.state).c_str());
+    std::printf("wrote %s: ", options.out.string().c_str());
+    if (out.film)
+        std::printf("panel.mp4 (%llu frames, one a cycle, %s at 18 fps), ", static_cast<unsigned long long>(out.film->frames()),
+                    clock_text(double(out.film->frames()) / demo::PANEL_CYCLE_HZ, false).c_str());
+    if (gif)
+        std::printf("panel.gif (takeoff preview, cycles %llu to %llu, %d frames), ", static_cast<unsigned long long>(preview.first),
+                    static_cast<unsigned long long>(preview.last), gif->frames());
+    std::printf("moments.png (%zu moments), flight.png, flight.svg, events.csv, published.csv", rec.moments.size());
+    if (options.trace_out) std::printf("; trace %s", options.trace_out->string().c_str());
+    std::printf("\n");
+}
+
+// The summary is the last thing written before the files take their names:
+// a summary that cannot be written leaves no file behind.
+void check_summary_written() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw HostError(std::string("standard output: cannot write the summary (") + std::strerror(errno) + ")");
+}
+
+int run_demo(const DemoCommandOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+    make_out_folder(options.out);
+    TextOutputs texts;
+    const std::filesystem::path events = options.out / "events.csv", published = options.out / "published.csv",
+                                sheet_file = options.out / "moments.png", plot_png = options.out / "flight.png",
+                                plot_svg = options.out / "flight.svg";
+    for (const auto& file : {events, published, sheet_file, plot_png, plot_svg}) texts.add(file);
+    if (options.trace_out) texts.add(*options.trace_out);
+    if (options.dump) texts.add(*options.dump);
+
+    const DemoRecording rec = demo::fly_demo(options.panel, options.dump.has_value());
+    texts.write(events, rec.events_csv);
+    texts.write(published, rec.published_csv);
+    if (options.trace_out) texts.write(*options.trace_out, rec.trace_csv());
+    if (options.dump) texts.write(*options.dump, rec.dump_csv);
+
+    Progress progress;
+    const CycleWindow preview = takeoff_window(rec);
+    Outputs out = play_flight(rec, options, preview, progress);
+    if (out.film) out.film->finish();
+    std::unique_ptr<GifAnimation> gif;
+    if (!options.no_gif) gif = draw_preview(rec, options, preview, out.palette_samples, progress);
+    progress.clear();
+    texts.write(sheet_file, encode_png(contact_sheet("Demo flight, gate to gate: key moments", out.tiles)));
+    const PlotFiles plots = flight_plots(out.samples, out.events, takeoff_marks(rec));
+    texts.write(plot_png, plots.png);
+    texts.write(plot_svg, plots.svg);
+
+    print_summary(rec, options, out, gif.get(), preview);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("made in %.1f s\n", seconds);
+    check_summary_written();
+    // Everything is drawn and said: only now do the files take their names.
+    if (out.film) out.film->commit();
+    if (gif) gif->commit();
+    texts.commit();
+    return 0;
+}
+
+}  // namespace
+
+void add_demo_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<DemoCommandOptions>();
+    options->panel.modules = executable_dir();
+    options->art = default_art_dir();
+    auto* cmd = app.add_subcommand("demo", "Fly the built-in demo flight through the whole panel, gate to gate");
+    cmd->add_option("--out", options->out,
+                    "Folder for panel.mp4, panel.gif, moments.png, flight.png, flight.svg, events.csv and published.csv")
+        ->capture_default_str();
+    cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces");
+    cmd->add_option("--every", options->every, "A frame of the takeoff preview every N panel cycles")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
+    cmd->add_flag("--no-film", options->no_film, "Leave out the film");
+    cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
+    cmd->add_option("--modules", options->panel.modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
+    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps")->capture_default_str();
+    cmd->callback([&action, options] { action = [options] { return run_demo(*options); }; });
+}
+
+}  // namespace panelhost
