@@ -14,5 +14,7 @@ void add_replay_command(CLI::App& app, CommandAction& action);
 void add_render_command(CLI::App& app, CommandAction& action);
 void add_demo_command(CLI::App& app, CommandAction& action);
 void add_serve_command(CLI::App& app, CommandAction& action);
+// Prints a bash completion script made from the commands registered before it.
+void add_completion_command(CLI::App& app, CommandAction& action);
 
 }  // namespace panelhost

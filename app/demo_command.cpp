@@ -205,8 +205,6 @@ int run_demo(const DemoCommandOptions& options) {
 
 void add_demo_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<DemoCommandOptions>();
-    options->panel.modules = executable_dir();
-    options->art = default_art_dir();
     auto* cmd = app.add_subcommand("demo", "Fly the built-in demo flight through the whole panel");
     cmd->add_option("--out", options->out, "Folder for panel.gif, moments.png, events.csv and published.csv")
         ->capture_default_str();
@@ -216,8 +214,8 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
         ->capture_default_str();
     cmd->add_flag("--no-gif", options->no_gif, "Leave out the animation");
     cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
-    cmd->add_option("--modules", options->panel.modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps")->capture_default_str();
+    add_modules_option(cmd, options->panel.modules);
+    add_art_option(cmd, options->art, "the gauges' bitmaps");
     cmd->callback([&action, options] { action = [options] { return run_demo(*options); }; });
 }
 

@@ -67,8 +67,6 @@ int render(const RenderOptions& options) {
 
 void add_render_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<RenderOptions>();
-    options->modules = executable_dir();
-    options->art = default_art_dir();
     auto* cmd = app.add_subcommand("render", "Draw the panel, or one gauge, as it stands after a cycle of a trace");
     cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
         ->required()
@@ -79,9 +77,8 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--out", options->out, "PNG file to write")->required();
     cmd->add_option("--gauge", options->gauge, "Draw only this gauge (qthr1, qthr2, qheightind, qcdu, qNavdsp)");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
-    cmd->add_option("--modules", options->modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps (art/<gauge>/0x<id>.bmp)")
-        ->capture_default_str();
+    add_modules_option(cmd, options->modules);
+    add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
     cmd->callback([&action, options] { action = [options] { return render(*options); }; });
 }
 

@@ -10,7 +10,6 @@ namespace panelhost {
 void add_replay_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ReplayOptions>();
     options->gauges = default_panel_order();
-    options->modules = executable_dir();
     auto* cmd = app.add_subcommand("replay", "Replay a trace through the panel, one cycle per row");
     cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
         ->required()
@@ -18,7 +17,7 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--gauges", options->gauges, "Gauges on the panel, in panel order (comma-separated)")
         ->delimiter(',')
         ->capture_default_str();
-    cmd->add_option("--modules", options->modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
+    add_modules_option(cmd, options->modules);
     cmd->add_option("--dump", options->dump, "Write every update-callback result to this CSV");
     cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV");
     cmd->add_option("--events", options->events, "Write the sound and key events to this CSV");

@@ -67,10 +67,6 @@ void reuse_address_only(socket_t sock) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-#if !defined(PANEL_BENCH_PAGE_DIR)
-#define PANEL_BENCH_PAGE_DIR "app/bench_page"
-#endif
-
 // SIGINT and SIGTERM stop the server from a thread of their own, so that
 // nothing but sigwait runs in signal context.
 class StopOnSignal {
@@ -108,7 +104,7 @@ private:
 
 int serve(const ServeOptions& options) {
     const ListenAddress address = parse_listen(options.listen);
-    const BenchPage page(PANEL_BENCH_PAGE_DIR);
+    const BenchPage page(default_bench_page_dir());
     const CalloutSounds sounds(options.art);
 
     httplib::Server server;
@@ -141,14 +137,12 @@ int serve(const ServeOptions& options) {
 
 void add_serve_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ServeOptions>();
-    options->modules = executable_dir();
-    options->art = default_art_dir();
     auto* cmd = app.add_subcommand("serve", "Run the live panel bench: the gauges in a browser page, at the panel's 18 Hz cycle");
     cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
-    cmd->add_option("--modules", options->modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps and the callouts (art/sound/)")->capture_default_str();
+    add_modules_option(cmd, options->modules);
+    add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
     cmd->callback([&action, options] { action = [options] { return serve(*options); }; });
 }
 
