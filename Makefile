@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
 
-.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art clean
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art package clean
 
 all: build
 
@@ -22,6 +22,10 @@ deps:
 # Playwright (from npm, into the build tree) for the live bench's page.
 deps-test:
 	@tools/install-deps.sh build windows browser
+
+# The native build told where the Windows modules are (their checks, the
+# simulator bundle).
+CONFIGURE_WITH_WINDOWS = cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -48,7 +52,7 @@ test: test-plain test-asan test-fuzz
 
 # The native suites, and the Windows modules under Wine against them.
 test-plain: deps-test build windows
-	cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
+	$(CONFIGURE_WITH_WINDOWS)
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/install-browser-test.sh $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -75,6 +79,15 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	mkdir -p $(FUZZ_BUILD)/bmp_corpus
 	$(FUZZ_BUILD)/bin/bmp_fuzzer -max_total_time=$(BMP_FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/bmp- $(FUZZ_BUILD)/bmp_corpus tests/fuzz/bmp_corpus
+
+# The Debian package of the native host and the simulator bundle (the
+# Windows modules and the callouts laid out as the simulator's folder), both
+# in build/packages/.
+package: build windows
+	$(CONFIGURE_WITH_WINDOWS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target package
+	@ls -l $(BUILD)/packages/*.deb $(BUILD)/packages/*.zip
 
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done

@@ -4,10 +4,12 @@
 enable_language(RC)
 
 include(${CMAKE_CURRENT_LIST_DIR}/gauge_art.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/version_resource.cmake)
 
 # panel_add_gauge_resources(NAME [ART_DIR dir])
 function(panel_add_gauge_resources name)
   cmake_parse_arguments(R "" "ART_DIR" "" ${ARGN})
+  panel_add_version_resource(${name})
   if(R_ART_DIR)
     set(art_dir ${R_ART_DIR})
   else()

@@ -1,8 +1,9 @@
-// gauge_interface --modules DIR --gauges LIST COMMAND
-//   update FILE   rewrite FILE's generated sections from the modules
-//   check FILE    exit 1 when a generated section of FILE differs from them
+// gauge_interface --modules DIR --gauges LIST COMMAND FILE
+//   update FILE        rewrite FILE's generated sections from the modules
+//   check FILE         exit 1 when a generated section of FILE differs from them
 //   bundle-text FILE   write the simulator bundle's list of named variables
-//   callouts      print the callout files, one a line, as the bundle lays them out
+// gauge_interface callouts
+//   print the callout files, one a line, as the bundle lays them out
 #include "gauge_interface.h"
 
 #include <algorithm>
@@ -131,7 +132,8 @@ std::vector<std::string> split(const std::string& list) {
 }
 
 int usage() {
-    std::fputs("usage: gauge_interface --modules DIR --gauges LIST (update FILE | check FILE | bundle-text FILE | callouts)\n",
+    std::fputs("usage: gauge_interface --modules DIR --gauges LIST (update | check | bundle-text) FILE\n"
+               "       gauge_interface callouts\n",
                stderr);
     return 2;
 }
@@ -140,18 +142,18 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 5 || args[0] != "--modules" || args[2] != "--gauges") return usage();
-    const std::string command = args[4];
-    const std::string file = args.size() > 5 ? args[5] : "";
-    if (command != "callouts" && file.empty()) return usage();
-    try {
-        if (command == "callouts") {
-            for (std::string path : CALLOUT_PATHS) {
-                std::replace(path.begin(), path.end(), '\\', '/');
-                std::printf("%s\n", path.c_str());
-            }
-            return 0;
+    // The callout files are the catalogue's; they need no modules.
+    if (!args.empty() && args.back() == "callouts") {
+        for (std::string path : CALLOUT_PATHS) {
+            std::replace(path.begin(), path.end(), '\\', '/');
+            std::printf("%s\n", path.c_str());
         }
+        return 0;
+    }
+    if (args.size() != 6 || args[0] != "--modules" || args[2] != "--gauges") return usage();
+    const std::string& command = args[4];
+    const std::string& file = args[5];
+    try {
         std::vector<gauge_interface::GaugeInterface> gauges;
         for (const std::string& gauge : split(args[3])) gauges.push_back(gauge_interface::read_interface(args[1], gauge));
         if (command == "bundle-text") {
