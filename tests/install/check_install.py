@@ -2,11 +2,11 @@
 """Checks of what leaves the build tree: the installed prefix, the Debian
 package and the simulator bundle.
 
-  check_install.py prefix --build B --native-exe E --source S --version V --work DIR
+  check_install.py prefix --build B --native-exe E --source S --version V
   check_install.py deb    --build B --native-exe E --source S --version V --work DIR
   check_install.py bundle --zip Z --gauge-interface G --check-windows C --objdump O
                           --wrestool R --art-dir A --native-bin N --gauge-bitmaps T
-                          --version V --work DIR
+                          --sox X --version V --work DIR
   check_install.py skip   REASON
 
 Every check prints what it compared and exits 1 on the first thing that does
@@ -19,6 +19,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
 from pathlib import Path
 
@@ -49,6 +50,13 @@ def run(command, expect=0, timeout=300, **kwargs):
         fail(f"{' '.join(map(str, command))}: status {result.returncode}, expected {expect}\n"
              f"{result.stdout}{result.stderr}")
     return result
+
+
+def fresh_dir(path):
+    path = Path(path)
+    shutil.rmtree(path, ignore_errors=True)
+    path.mkdir(parents=True)
+    return path
 
 
 # ---- running a panelhost: its outputs against the build tree's ------------
@@ -184,9 +192,12 @@ def check_prefix_lookups(prefix, source, cwd):
 
 
 def check_prefix(args):
-    work = Path(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    # A fresh prefix outside the build tree, so nothing it runs can lean on a build file by accident.
+    with tempfile.TemporaryDirectory(prefix="panel-install-") as scratch:
+        check_moved_prefix(args, Path(scratch))
+
+
+def check_moved_prefix(args, work):
     first, moved = work / "installed", work / "moved/elsewhere"
     run(["cmake", "--install", args.build, "--prefix", first])
     moved.parent.mkdir(parents=True)
@@ -227,9 +238,7 @@ def check_deb(args):
     if os.geteuid() != 0:
         print("SKIPPED: installing the .deb with apt-get needs root (the CI runs the tests as root)")
         return SKIPPED
-    work = Path(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    work = fresh_dir(args.work)
     run(["cpack", "--config", Path(args.build) / "CPackConfig.cmake", "-B", work, "-D", f"CPACK_OUTPUT_FILE_PREFIX={work}"],
         timeout=600)
     debs = sorted(work.glob("*.deb"))
@@ -263,9 +272,9 @@ def check_deb(args):
 
 # ---- bundle: the simulator's folder in a zip --------------------------------
 
-def wav_readable(file):
-    info = run(["sox", "--i", file]).stdout
-    run(["sox", file, "-n", "stat"])
+def wav_readable(file, sox):
+    info = run([sox, "--i", file]).stdout
+    run([sox, file, "-n", "stat"])
     rate = re.search(r"Sample Rate\s*:\s*(\d+)", info)
     return rate.group(1) if rate else "?"
 
@@ -279,9 +288,7 @@ def version_strings(gau, wrestool):
 
 
 def check_bundle(args):
-    work = Path(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    work = fresh_dir(args.work)
     zip_file = Path(args.zip)
     if not zip_file.exists():
         fail(f"{zip_file}: no bundle (cmake --build <build> --target simulator_bundle writes it)")
@@ -311,7 +318,7 @@ def check_bundle(args):
         wav = work / callout
         if wav.read_bytes() != (Path(args.art_dir) / callout).read_bytes():
             fail(f"{callout}: not the file of {args.art_dir}")
-        print(f"{callout}: read by sox, {wav_readable(wav)} Hz")
+        print(f"{callout}: read by sox, {wav_readable(wav, args.sox)} Hz")
     text = (work / BUNDLE_TEXT).read_text()
     for name in PANEL_SWITCHES:
         if not re.search(rf"^  {name} +\S", text, re.M):
@@ -325,13 +332,13 @@ def check_bundle(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("prefix", "deb"):
+    for name, options in (("prefix", []), ("deb", ["--work"])):
         command = commands.add_parser(name)
-        for option in ("--build", "--native-exe", "--source", "--version", "--work"):
+        for option in ["--build", "--native-exe", "--source", "--version"] + options:
             command.add_argument(option, required=True)
     bundle = commands.add_parser("bundle")
     for option in ("--zip", "--gauge-interface", "--check-windows", "--objdump", "--wrestool", "--art-dir",
-                   "--native-bin", "--gauge-bitmaps", "--version", "--work"):
+                   "--native-bin", "--gauge-bitmaps", "--sox", "--version", "--work"):
         bundle.add_argument(option, required=True)
     skip = commands.add_parser("skip")
     skip.add_argument("reason")
