@@ -30,7 +30,7 @@ constexpr bool HAS_INSTALL_LAYOUT = false;
 std::optional<std::filesystem::path> installed_dir(const char* relative_to_bin) {
     if (!HAS_INSTALL_LAYOUT) return std::nullopt;
     std::error_code ec;
-    std::filesystem::path dir = (executable_dir() / relative_to_bin).lexically_normal();
+    const std::filesystem::path dir = (executable_dir() / relative_to_bin).lexically_normal();
     if (std::filesystem::is_directory(dir, ec)) return dir;
     return std::nullopt;
 }
@@ -49,9 +49,13 @@ std::filesystem::path executable_dir() {
 #endif
 }
 
-std::filesystem::path default_modules_dir() { return installed_dir(PANEL_INSTALLED_MODULES_DIR).value_or(executable_dir()); }
+std::filesystem::path default_modules_dir() {
+    return installed_dir(PANEL_INSTALLED_MODULES_DIR).value_or(executable_dir());
+}
 
-std::filesystem::path default_art_dir() { return installed_dir(PANEL_INSTALLED_DATA_DIR "/art").value_or(PANEL_ART_DIR); }
+std::filesystem::path default_art_dir() {
+    return installed_dir(PANEL_INSTALLED_DATA_DIR "/art").value_or(PANEL_ART_DIR);
+}
 
 std::filesystem::path default_bench_page_dir() {
     return installed_dir(PANEL_INSTALLED_DATA_DIR "/bench_page").value_or(PANEL_BENCH_PAGE_DIR);

@@ -107,17 +107,19 @@ void write_text(const std::string& file, const std::string& text) {
 // replaced by the section NAME.
 std::string with_sections(const std::string& file, const std::string& text,
                           const std::vector<gauge_interface::GaugeInterface>& gauges) {
-    const std::string open = "<!-- generated: ";
+    const std::string open = "<!-- generated: ", open_end = " -->\n";
     std::string out;
     size_t at = 0;
     for (size_t begin; (begin = text.find(open, at)) != std::string::npos;) {
-        const size_t name_end = text.find(" -->\n", begin);
+        const size_t name_end = text.find(open_end, begin);
         if (name_end == std::string::npos) throw panelhost::HostError(file + ": unclosed generated-section marker");
         const std::string name = text.substr(begin + open.size(), name_end - begin - open.size());
         const std::string close = "<!-- end of " + name + " -->\n";
         const size_t end = text.find(close, name_end);
-        if (end == std::string::npos) throw panelhost::HostError(file + ": section '" + name + "' has no '" + close + "'");
-        out += text.substr(at, name_end + 5 - at) + gauge_interface::markdown_section(name, gauges) + close;
+        if (end == std::string::npos)
+            throw panelhost::HostError(file + ": section '" + name + "' has no '" + close + "'");
+        const size_t body = name_end + open_end.size();
+        out += text.substr(at, body - at) + gauge_interface::markdown_section(name, gauges) + close;
         at = end + close.size();
     }
     return out + text.substr(at);
@@ -155,7 +157,8 @@ int main(int argc, char** argv) {
     const std::string& file = args[5];
     try {
         std::vector<gauge_interface::GaugeInterface> gauges;
-        for (const std::string& gauge : split(args[3])) gauges.push_back(gauge_interface::read_interface(args[1], gauge));
+        for (const std::string& gauge : split(args[3]))
+            gauges.push_back(gauge_interface::read_interface(args[1], gauge));
         if (command == "bundle-text") {
             write_text(file, gauge_interface::bundle_text(gauges));
             return 0;

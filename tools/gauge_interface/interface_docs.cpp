@@ -1,6 +1,7 @@
 // The documents' tables, from what the modules declare and the catalogue.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,7 +20,9 @@ struct NamedVariable {
 // What each name means to the gauges that bind it or the panel that reads
 // it; the modules say who binds and who publishes.
 constexpr NamedVariable NAMED_VARIABLES[] = {
-    {"power", "panel power", "1 on, anything else off; the EPR gauges' and the speeds unit's screen covers take the value as their state (0 dark cover, 1 none)"},
+    {"power", "panel power",
+     "1 on, anything else off; the EPR gauges' and the speeds unit's screen covers take the value as their state "
+     "(0 dark cover, 1 none)"},
     {"stbypoweron", "standby power", "1 powers the navigation display as \"power\" does"},
     {"vf", "spoken callouts", "1 enabled (80 knots, V1, VR, one to go), anything else silent"},
     {"groundspeed", "ground speed, knots", "compared with the true airspeed for the wind component"},
@@ -60,8 +63,23 @@ std::string hex(uint32_t number) {
 
 std::string listed(const std::vector<std::string>& items, std::string_view quote = "`") {
     std::string out;
-    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + std::string(quote) + item + std::string(quote);
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ", ") + std::string(quote) + item + std::string(quote);
     return out.empty() ? "none" : out;
+}
+
+// One Markdown table row: "| a | b |".
+std::string row(std::initializer_list<std::string> cells) {
+    std::string out = "|";
+    for (const std::string& cell : cells) out += " " + cell + " |";
+    return out + "\n";
+}
+
+// The header row and the rule under it.
+std::string header(std::initializer_list<std::string> cells) {
+    std::string out = row(cells) + "|";
+    for (size_t i = 0; i < cells.size(); ++i) out += "---|";
+    return out + "\n";
 }
 
 template <typename Pick>
@@ -93,45 +111,45 @@ std::vector<std::string> publishers(const std::vector<GaugeInterface>& gauges, c
 }
 
 std::string modules_table(const std::vector<GaugeInterface>& gauges) {
-    std::string out = "| gauge | module file | binds | publishes |\n|---|---|---|---|\n";
+    std::string out = header({"gauge", "module file", "binds", "publishes"});
     for (const GaugeInterface& g : gauges)
-        out += "| `" + g.name + "` | `" + g.name + ".gau` | " + listed(g.binds, "\"") + " | " + listed(g.publishes, "\"") + " |\n";
+        out += row({"`" + g.name + "`", "`" + g.name + ".gau`", listed(g.binds, "\""), listed(g.publishes, "\"")});
     return out;
 }
 
 std::string named_variables_table(const std::vector<GaugeInterface>& gauges) {
-    std::string out = "| name | bound by | published by | meaning | values |\n|---|---|---|---|---|\n";
+    std::string out = header({"name", "bound by", "published by", "meaning", "values"});
     for (const std::string& name : named_variables(gauges)) {
         const NamedVariable& v = described(name);
         const auto binders = gauges_where(gauges, [&](const GaugeInterface& g) { return contains(g.binds, name); });
         const auto published = publishers(gauges, name);
-        out += "| \"" + name + "\" | " + (binders.empty() ? "none of these gauges" : listed(binders)) + " | " +
-               (published.empty() ? "the rest of the panel" : listed(published)) + " | " + std::string(v.meaning) +
-               " | " + std::string(v.values) + " |\n";
+        out += row({"\"" + name + "\"", binders.empty() ? "none of these gauges" : listed(binders),
+                    published.empty() ? "the rest of the panel" : listed(published), std::string(v.meaning),
+                    std::string(v.values)});
     }
     return out;
 }
 
 std::string tokens_table(const std::vector<GaugeInterface>& gauges) {
-    std::string out = "| token | name | meaning | unit | read by |\n|---|---|---|---|---|\n";
+    std::string out = header({"token", "name", "meaning", "unit", "read by"});
     std::set<int32_t> all;
     for (const GaugeInterface& g : gauges) all.insert(g.tokens.begin(), g.tokens.end());
     for (int32_t number : all) {
         const TOKEN_INFO* token = find_token(number);
         const auto readers = gauges_where(gauges, [&](const GaugeInterface& g) { return g.tokens.count(number) > 0; });
-        out += "| " + hex(uint32_t(number)) + " | " + (token ? "`" + std::string(token->name) + "`" : "not in the catalogue") +
-               " | " + (token ? token->meaning : "") + " | " + (token ? token->unit : "") + " | " + listed(readers) + " |\n";
+        out += row({hex(uint32_t(number)), token ? "`" + std::string(token->name) + "`" : "not in the catalogue",
+                    token ? token->meaning : "", token ? token->unit : "", listed(readers)});
     }
     return out;
 }
 
 std::string callouts_table(const std::vector<GaugeInterface>& gauges) {
-    std::string out = "| path as the gauge passes it | file in the bundle | played by |\n|---|---|---|\n";
+    std::string out = header({"path as the gauge passes it", "file in the bundle", "played by"});
     for (std::string path : CALLOUT_PATHS) {
         const auto players = gauges_where(gauges, [&](const GaugeInterface& g) { return contains(g.sounds, path); });
         std::string file = path;
         std::replace(file.begin(), file.end(), '\\', '/');
-        out += "| `" + path + "` | `" + file + "` | " + listed(players) + " |\n";
+        out += row({"`" + path + "`", "`" + file + "`", listed(players)});
     }
     return out;
 }
@@ -141,13 +159,14 @@ std::string key_events_table(const std::vector<GaugeInterface>& gauges) {
         uint32_t id;
         const char* meaning;
     };
-    const Key keys[] = {{KEY_BARO_UP, "barometric setting one step up"}, {KEY_BARO_DOWN, "barometric setting one step down"}};
-    std::string out = "| key event | meaning | sent by | value |\n|---|---|---|---|\n";
+    const Key keys[] = {{KEY_BARO_UP, "barometric setting one step up"},
+                        {KEY_BARO_DOWN, "barometric setting one step down"}};
+    std::string out = header({"key event", "meaning", "sent by", "value"});
     for (const Key& key : keys) {
         const auto senders = gauges_where(gauges, [&](const GaugeInterface& g) {
             return std::find(g.key_events.begin(), g.key_events.end(), key.id) != g.key_events.end();
         });
-        out += "| " + std::to_string(key.id) + " | " + key.meaning + " | " + listed(senders) + " | 0 |\n";
+        out += row({std::to_string(key.id), key.meaning, listed(senders), "0"});
     }
     return out;
 }
@@ -167,8 +186,8 @@ std::string bundle_text(const std::vector<GaugeInterface>& gauges) {
     std::string bound, published;
     for (const std::string& name : named_variables(gauges)) {
         const NamedVariable& v = described(name);
-        std::string line = "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') + std::string(v.meaning) +
-                           ": " + std::string(v.values) + "\n";
+        const std::string padding(name.size() < 12 ? 12 - name.size() : 1, ' ');
+        const std::string line = "  " + name + padding + std::string(v.meaning) + ": " + std::string(v.values) + "\n";
         (publishers(gauges, name).empty() ? bound : published) += line;
     }
     return "Named variables of the panel instruments\n"
