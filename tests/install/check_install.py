@@ -14,6 +14,7 @@ not hold; `skip` exits 77, which CTest reports as skipped.
 """
 
 import argparse
+import fcntl
 import os
 import re
 import shutil
@@ -222,16 +223,19 @@ def check_moved_prefix(args, work):
 # ---- deb: build, install, run, purge ----------------------------------------
 
 APT = ["apt-get", "-y", "-o", "DPkg::Lock::Timeout=300"]
+# The package is the machine's, shared by every build tree on it: one check at a time.
+MACHINE_LOCK = Path("/run/lock/panel-instruments-package-check.lock")
 
 
-def apt(command):
+def apt(command, cwd=None):
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    return run(APT + command, env=env, timeout=600)
+    return run(APT + command, env=env, timeout=600, cwd=cwd)
 
 
-def installed_version():
-    result = run(["dpkg-query", "-W", "-f=${Status} ${Version}", PACKAGE], expect=None)
-    return result.stdout if result.returncode == 0 and "installed" in result.stdout.split(" ")[2:3] else None
+def dpkg_status():
+    """dpkg's status of the package ("install ok installed", "deinstall ok config-files", ...), or None."""
+    result = run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], expect=None)
+    return result.stdout.strip() if result.returncode == 0 and "not-installed" not in result.stdout else None
 
 
 def check_deb(args):
@@ -250,19 +254,25 @@ def check_deb(args):
     if not depends or not all(re.search(rf"\b{re.escape(n)}\b", depends.group(1)) for n in needed):
         fail(f"{deb.name}: Depends '{depends.group(1) if depends else ''}' lacks one of {needed}")
     print(f"{deb.name} ({deb.stat().st_size} bytes), Depends: {depends.group(1)}")
-    if installed_version():
-        fail(f"{PACKAGE} is installed already; purge it before this check")
+    with open(MACHINE_LOCK, "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        install_run_purge(args, deb, work)
+
+
+def install_run_purge(args, deb, work):
+    if dpkg_status():
+        fail(f"{PACKAGE} is known to dpkg already ({dpkg_status()}); purge it before this check")
     files = []
     try:
-        apt(["install", deb])
+        apt(["install", f"./{deb.name}"], cwd=deb.parent)
         files = [Path(f) for f in run(["dpkg-query", "-L", PACKAGE]).stdout.split("\n") if f]
         print(f"installed with apt-get: {len(files)} paths")
         check_version(Path("/usr/bin/panelhost"), args.version)
         compare_with_build("installed package", Path("/usr/bin/panelhost"), args, work)
     finally:
         apt(["purge", PACKAGE])
-    if installed_version():
-        fail(f"{PACKAGE} still installed after purge")
+    if dpkg_status():
+        fail(f"{PACKAGE} still known to dpkg after purge ({dpkg_status()})")
     left = [str(f) for f in files if f.exists() and not f.is_dir()]
     left += [str(d) for d in (Path("/usr/lib") / PROJECT, Path("/usr/share") / PROJECT) if d.exists()]
     if left:
