@@ -18,9 +18,11 @@ import fcntl
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import urllib.request
 import zipfile
 from pathlib import Path
 
@@ -168,8 +170,9 @@ def check_manual(prefix, build, version):
 # What an installed panelhost must take from its own prefix: with one of its
 # files gone, the command fails naming that file under the moved prefix.
 PREFIX_LOOKUPS = [
-    ("lib/panel_instruments/qcdu.gau", ["replay"]),
-    ("share/panel_instruments/art/qthr1/0x1100.bmp", ["render", "--cycle", RENDER_CYCLE, "--out", "refused.png"]),
+    ("lib/panel_instruments/qcdu.gau", ["replay", TRACE]),
+    ("share/panel_instruments/art/qthr1/0x1100.bmp", ["render", TRACE, "--cycle", RENDER_CYCLE, "--out", "refused.png"]),
+    ("share/panel_instruments/bench_page/index.html", ["serve", "--listen", "127.0.0.1:0"]),
 ]
 
 
@@ -181,7 +184,7 @@ def check_prefix_lookups(prefix, source, cwd):
         kept = file.with_name(file.name + ".kept")
         file.rename(kept)
         try:
-            args = [prefix / "bin/panelhost", command[0], source / TRACE] + command[1:]
+            args = [prefix / "bin/panelhost"] + [source / word if word == TRACE else word for word in command]
             result = run(args, expect=2, cwd=cwd)
             if str(file) not in result.stderr:
                 fail(f"{command[0]} without {relative}: '{result.stderr.strip()}' does not name {file}")
@@ -198,6 +201,30 @@ def check_prefix(args):
         check_moved_prefix(args, Path(scratch))
 
 
+def fetched(url):
+    with urllib.request.urlopen(url, timeout=30) as answer:
+        return answer.read()
+
+
+def check_serve(prefix, cwd):
+    """The live bench serves its page and the callouts from the prefix."""
+    bench = subprocess.Popen([prefix / "bin/panelhost", "serve", "--listen", "127.0.0.1:0"], cwd=cwd,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = bench.stdout.readline()
+        url = re.search(r"http://127\.0\.0\.1:\d+/", line)
+        if not url:
+            fail(f"serve: no address in '{line.strip()}' {bench.stderr.read() if bench.poll() is not None else ''}")
+        share = prefix / "share" / PROJECT
+        for path, file in [("", "bench_page/index.html"), ("sound/rw302v1.wav", "art/sound/rw302v1.wav")]:
+            if fetched(url.group(0) + path) != (share / file).read_bytes():
+                fail(f"serve: /{path} is not {share / file}")
+    finally:
+        bench.send_signal(signal.SIGTERM)
+        bench.communicate(timeout=30)
+    print(f"serve: the page and the callouts from {share}")
+
+
 def check_moved_prefix(args, work):
     first, moved = work / "installed", work / "moved/elsewhere"
     run(["cmake", "--install", args.build, "--prefix", first])
@@ -212,6 +239,7 @@ def check_moved_prefix(args, work):
     check_version(exe, args.version)
     compare_with_build("moved prefix", exe, args, work)
     check_prefix_lookups(moved, Path(args.source), work / "cwd")
+    check_serve(moved, work / "cwd")
     unknown = run([exe, "bogus"], expect=2)
     if "unknown command 'bogus'" not in unknown.stderr:
         fail(f"panelhost bogus: '{unknown.stderr.strip()}'")
