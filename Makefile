@@ -12,7 +12,7 @@ TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
 TRACE_FUZZ_SECONDS ?= 10
 
-.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs clean
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs package clean
 
 all: build
 
@@ -23,6 +23,10 @@ deps:
 # Playwright (from npm, into the build tree) for the live bench's page.
 deps-test:
 	@tools/install-deps.sh build windows browser
+
+# The native build told where the Windows modules are (their checks, the
+# simulator bundle).
+CONFIGURE_WITH_WINDOWS = cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -49,7 +53,7 @@ test: test-plain test-asan test-fuzz
 
 # The native suites, and the Windows modules under Wine against them.
 test-plain: deps-test build windows
-	cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
+	$(CONFIGURE_WITH_WINDOWS)
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/install-browser-test.sh $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -79,6 +83,15 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	mkdir -p $(FUZZ_BUILD)/trace_corpus
 	$(FUZZ_BUILD)/bin/trace_fuzzer -max_total_time=$(TRACE_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/trace- $(FUZZ_BUILD)/trace_corpus tests/fuzz/trace_corpus
+
+# The Debian package of the native host and the simulator bundle (the
+# Windows modules and the callouts laid out as the simulator's folder), both
+# in build/packages/.
+package: build windows
+	$(CONFIGURE_WITH_WINDOWS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target package
+	@ls -l $(BUILD)/packages/*.deb $(BUILD)/packages/*.zip
 
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done

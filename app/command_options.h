@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "demo_run.h"
 #include "replay.h"
 
 namespace panelhost {
@@ -35,5 +37,35 @@ struct ServeOptions {
     std::filesystem::path art;
 };
 int run_serve(const ServeOptions& options);
+
+// `panelhost demo`: the built-in demo flight and its film, preview, sheet
+// and plots.
+struct DemoCommandOptions {
+    std::filesystem::path out = "out/demo";
+    std::optional<std::filesystem::path> trace_out;
+    std::optional<std::filesystem::path> dump;
+    int every = 1;
+    bool no_gif = false;
+    bool no_film = false;
+    demo::DemoOptions panel;
+    std::filesystem::path art;
+};
+int run_demo(const DemoCommandOptions& options);
+
+// `panelhost diff`: two dump, published or events files compared.
+struct DiffOptions {
+    std::filesystem::path a;
+    std::filesystem::path b;
+};
+int run_diff(const DiffOptions& options);
+
+// `panelhost completion bash`: the completion script, from the commands as
+// main.cpp registers them.
+struct CommandWords {
+    std::string name;
+    std::vector<std::string> options;   // every spelling: --dump, -h, ...
+    std::vector<std::string> valued;    // those that take a value
+};
+std::string bash_completion_script(const std::vector<CommandWords>& commands, const CommandWords& top);
 
 }  // namespace panelhost

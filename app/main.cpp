@@ -1,20 +1,29 @@
 // panelhost: loads the gauge modules and drives them where the simulator is
 // not available. The whole command line is declared here, the one file that
 // compiles the parser; each command's work is in its own file.
-#include <cstdio>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 
+#include <CLI/CLI.hpp>
+
 #include "command_options.h"
-#include "commands.h"
 #include "host_error.h"
 #include "host_paths.h"
 #include "panel.h"
 
+#if !defined(PANEL_VERSION)
+#define PANEL_VERSION "unknown"
+#endif
+
 namespace panelhost {
 namespace {
+
+using CommandAction = std::function<int()>;
 
 // Sets the action to run `command` with the options once the command line is parsed.
 template <typename Options>
@@ -34,9 +43,29 @@ std::string check_cycle_number(const std::string& text) {
     return "";
 }
 
+// The picture is always a PNG: a name promising another format is refused
+// rather than given a PNG under it.
+std::string check_png_name(const std::string& name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png" ? "" : "the picture is written as PNG: name a .png file, not '" + name + "'";
+}
+
+// --modules DIR and --art DIR, as every command that loads or draws takes
+// them. The defaults are described in words, not as this build's paths, so
+// that the help (and the manual made from it) reads the same everywhere.
 void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
-    modules = executable_dir();
-    cmd->add_option("--modules", modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
+    modules = default_modules_dir();
+    cmd->add_option("--modules", modules,
+                    "Folder holding the <gauge>.gau modules (default: the modules folder of an installed "
+                    "panelhost's prefix, else the folder holding panelhost)");
+}
+
+void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string& holding) {
+    art = default_art_dir();
+    cmd->add_option("--art", art,
+                    "Folder holding " + holding +
+                        " (default: the art folder of an installed panelhost's prefix, else the source tree's art/)");
 }
 
 void add_replay_command(CLI::App& app, CommandAction& action) {
@@ -56,10 +85,18 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
     run_when_parsed(cmd, action, options, run_replay);
 }
 
+void add_diff_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<DiffOptions>();
+    auto* cmd = app.add_subcommand("diff", "Compare two dump, published or events files: per gauge and element, "
+                                           "the rows that differ, the first cycle and both values");
+    cmd->add_option("a", options->a, "First file")->required();
+    cmd->add_option("b", options->b, "Second file")->required();
+    run_when_parsed(cmd, action, options, run_diff);
+}
+
 #if defined(PANEL_HAVE_RENDER_COMMAND)
 void add_render_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<RenderOptions>();
-    options->art = default_art_dir();
     auto* cmd = app.add_subcommand("render", "Draw the panel, or one gauge, as it stands after a cycle of a trace");
     cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
         ->required()
@@ -67,41 +104,106 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--cycle", options->cycle, "The cycle after which to draw (1 is the first row)")
         ->required()
         ->check(CLI::Validator(check_cycle_number, "CYCLE"));
-    cmd->add_option("--out", options->out, "PNG file to write")->required();
+    cmd->add_option("--out", options->out, "PNG file to write (its name ends in .png)")
+        ->required()
+        ->check(CLI::Validator(check_png_name, "FILE.png"));
     cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + panel_gauges::MODULE_NAMES + ")");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
     add_modules_option(cmd, options->modules);
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps (art/<gauge>/0x<id>.bmp)")
-        ->capture_default_str();
+    add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
     run_when_parsed(cmd, action, options, run_render);
+}
+#endif
+
+#if defined(PANEL_HAVE_DEMO_COMMAND)
+void add_demo_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<DemoCommandOptions>();
+    auto* cmd = app.add_subcommand("demo", "Fly the built-in demo flight through the whole panel, gate to gate");
+    cmd->add_option("--out", options->out,
+                    "Folder for panel.mp4, panel.gif, moments.png, flight.png, flight.svg, events.csv and published.csv")
+        ->capture_default_str();
+    cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces");
+    cmd->add_option("--every", options->every, "A frame of the takeoff preview every N panel cycles")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
+    cmd->add_flag("--no-film", options->no_film, "Leave out the film");
+    cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
+    add_modules_option(cmd, options->panel.modules);
+    add_art_option(cmd, options->art, "the gauges' bitmaps");
+    run_when_parsed(cmd, action, options, run_demo);
 }
 #endif
 
 #if defined(PANEL_HAVE_SERVE_COMMAND)
 void add_serve_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ServeOptions>();
-    options->art = default_art_dir();
     auto* cmd = app.add_subcommand("serve", "Run the live panel bench: the gauges in a browser page, at the panel's 18 Hz cycle");
     cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
     add_modules_option(cmd, options->modules);
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps and the callouts (art/sound/)")->capture_default_str();
+    add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
     run_when_parsed(cmd, action, options, run_serve);
 }
 #endif
+
+// Every spelling of a command's options, and those of them that take a value.
+CommandWords command_words(const CLI::App& command) {
+    CommandWords words{command.get_name(), {}, {}};
+    for (const CLI::Option* option : command.get_options()) {
+        if (!option->nonpositional()) continue;
+        for (const std::string& name : option->get_lnames()) {
+            words.options.push_back("--" + name);
+            if (option->get_expected_max() > 0) words.valued.push_back("--" + name);
+        }
+        for (const std::string& name : option->get_snames()) words.options.push_back("-" + name);
+    }
+    return words;
+}
+
+// Registered last: the script covers every command before it.
+void add_completion_command(CLI::App& app, CommandAction& action) {
+    auto* cmd = app.add_subcommand("completion", "Print the shell completion script for panelhost");
+    auto shell = std::make_shared<std::string>();
+    cmd->add_option("shell", *shell, "The shell (bash)")->required()->check(CLI::IsMember({"bash"}));
+    cmd->callback([&app, &action, shell] {
+        action = [&app] {
+            std::vector<CommandWords> commands;
+            for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+                commands.push_back(command_words(*command));
+            std::fputs(bash_completion_script(commands, command_words(app)).c_str(), stdout);
+            return 0;
+        };
+    });
+}
+
+// CLI11 would call a first word that names no command an unexpected
+// argument; the user is better served by the word itself.
+const char* unknown_command(CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return nullptr;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        if (command->get_name() == argv[1]) return nullptr;
+    return argv[1];
+}
 
 }  // namespace
 }  // namespace panelhost
 
 int main(int argc, char** argv) {
-    CLI::App app{"panelhost: load, drive, replay and draw the panel's gauge modules"};
+    CLI::App app{"panelhost: load, drive, replay and draw the panel's gauge modules", "panelhost"};
     app.require_subcommand(1);
     // The same command line on every system: on Windows CLI11 would take an
     // argument such as /work/trace.csv (a path under Wine) for an option.
     app.allow_windows_style_options(false);
+    app.set_version_flag("--version", "panelhost " PANEL_VERSION);
+    app.footer("Exit status:\n"
+               "  0  done\n"
+               "  1  a difference found, by a command that compares\n"
+               "  2  bad input or usage; the message names the file, line or item\n");
     panelhost::CommandAction action;
     panelhost::add_replay_command(app, action);
+    panelhost::add_diff_command(app, action);
 #if defined(PANEL_HAVE_RENDER_COMMAND)
     panelhost::add_render_command(app, action);
 #endif
@@ -111,9 +213,14 @@ int main(int argc, char** argv) {
 #if defined(PANEL_HAVE_SERVE_COMMAND)
     panelhost::add_serve_command(app, action);
 #endif
+    panelhost::add_completion_command(app, action);
+    if (const char* word = panelhost::unknown_command(app, argc, argv)) {
+        std::fprintf(stderr, "panelhost: unknown command '%s' (see panelhost --help)\n", word);
+        return 2;
+    }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {   // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

@@ -25,7 +25,7 @@ void run_to_cycle(TraceReader& reader, TraceApplier& applier, Panel& panel, cons
     }
     if (last < options.cycle)
         throw HostError(options.trace.string() + ": cycle " + std::to_string(options.cycle) +
-                        " is beyond the trace, which has " + std::to_string(last) + " cycles");
+                        " is beyond the trace, which has " + count_of(last, "cycle"));
 }
 
 }  // namespace

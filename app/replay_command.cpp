@@ -1,13 +1,13 @@
 #include <cstdio>
 
 #include "command_options.h"
+#include "host_error.h"
 
 namespace panelhost {
 
 int run_replay(const ReplayOptions& options) {
     const ReplaySummary summary = replay(options);
-    std::printf("replayed %llu cycles of %s\n", static_cast<unsigned long long>(summary.cycles),
-                options.trace.string().c_str());
+    std::printf("replayed %s of %s\n", count_of(summary.cycles, "cycle").c_str(), options.trace.string().c_str());
     return 0;
 }
 

@@ -4,9 +4,11 @@
 enable_language(RC)
 
 include(${CMAKE_CURRENT_LIST_DIR}/gauge_art.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/version_resource.cmake)
 
 # panel_add_gauge_resources(NAME): the bitmaps of art/NAME/.
 function(panel_add_gauge_resources name)
+  panel_add_version_resource(${name})
   panel_gauge_art_dir(${name} art_dir)
   # CONFIGURE_DEPENDS: a bitmap added later, even to a folder that is not
   # there yet, still reaches the module.

@@ -12,7 +12,7 @@
 #include <map>
 #include <optional>
 
-#include "commands.h"
+#include "command_options.h"
 #include "demo_film.h"
 #include "demo_gif.h"
 #include "demo_plot.h"
@@ -31,17 +31,6 @@ namespace {
 using demo::DemoMoment;
 using demo::DemoRecording;
 using demo::Snapshot;
-
-struct DemoCommandOptions {
-    std::filesystem::path out = "out/demo";
-    std::optional<std::filesystem::path> trace_out;
-    std::optional<std::filesystem::path> dump;
-    int every = 1;
-    bool no_gif = false;
-    bool no_film = false;
-    demo::DemoOptions panel;
-    std::filesystem::path art;
-};
 
 // The preview: the takeoff roll and lift-off, ending this long after it.
 constexpr double PREVIEW_SECONDS = 20.0;
@@ -410,6 +399,8 @@ void check_summary_written() {
         throw HostError(std::string("standard output: cannot write the summary (") + std::strerror(errno) + ")");
 }
 
+}  // namespace
+
 int run_demo(const DemoCommandOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     make_out_folder(options.out);
@@ -448,28 +439,6 @@ int run_demo(const DemoCommandOptions& options) {
     if (gif) gif->commit();
     texts.commit();
     return 0;
-}
-
-}  // namespace
-
-void add_demo_command(CLI::App& app, CommandAction& action) {
-    auto options = std::make_shared<DemoCommandOptions>();
-    options->panel.modules = executable_dir();
-    options->art = default_art_dir();
-    auto* cmd = app.add_subcommand("demo", "Fly the built-in demo flight through the whole panel, gate to gate");
-    cmd->add_option("--out", options->out,
-                    "Folder for panel.mp4, panel.gif, moments.png, flight.png, flight.svg, events.csv and published.csv")
-        ->capture_default_str();
-    cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces");
-    cmd->add_option("--every", options->every, "A frame of the takeoff preview every N panel cycles")
-        ->check(CLI::Range(1, 1000000))
-        ->capture_default_str();
-    cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
-    cmd->add_flag("--no-film", options->no_film, "Leave out the film");
-    cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
-    cmd->add_option("--modules", options->panel.modules, "Folder holding the <gauge>.gau modules")->capture_default_str();
-    cmd->add_option("--art", options->art, "Folder holding the gauges' bitmaps")->capture_default_str();
-    cmd->callback([&action, options] { action = [options] { return run_demo(*options); }; });
 }
 
 }  // namespace panelhost

@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "host_paths.h"
 #include "http.h"
 #include "panel_thread.h"
 #include "request.h"
@@ -59,10 +60,6 @@ void reuse_address_only(socket_t sock) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-#if !defined(PANEL_SERVE_PAGE_DIR)
-#define PANEL_SERVE_PAGE_DIR "app/serve/page"
-#endif
-
 // SIGINT and SIGTERM stop the server from a thread of their own, so that
 // nothing but sigwait runs in signal context.
 class StopOnSignal {
@@ -102,7 +99,7 @@ private:
 
 int run_serve(const ServeOptions& options) {
     const ListenAddress address = parse_listen(options.listen);
-    const ServePage page(PANEL_SERVE_PAGE_DIR);
+    const ServePage page(default_serve_page_dir());
     const CalloutSounds sounds(options.art);
 
     httplib::Server server;

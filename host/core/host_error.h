@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -10,5 +11,10 @@ namespace panelhost {
 struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// "1 cycle", "2 cycles": a count with its word, for messages.
+inline std::string count_of(uint64_t count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
 
 }  // namespace panelhost

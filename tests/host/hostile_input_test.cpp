@@ -134,7 +134,7 @@ TEST_F(HostileInput, Traces) {
         {"missing trace", "0x4a\n1\n", "{dir}/absent.csv", {"replay", "{dir}/absent.csv", "--dump", "{dir}/dump.csv"}},
         {"render cycle past 64 bits", "0x4a\n1\n", "'18446744073709551616' is not a cycle number",
          {"render", "{dir}/trace.csv", "--cycle", "18446744073709551616", "--out", "{dir}/out.png"}},
-        {"render cycle beyond the trace", "0x4a\n1\n", t + " cycle 2 is beyond the trace, which has 1 cycles",
+        {"render cycle beyond the trace", "0x4a\n1\n", t + " cycle 2 is beyond the trace, which has 1 cycle",
          {"render", "{dir}/trace.csv", "--cycle", "2", "--out", "{dir}/out.png"}},
     };
     for (const Row& row : rows) {
@@ -297,6 +297,7 @@ TEST_F(HostileInput, OutputPaths) {
     write_file(dir_ / "kept.csv", "an earlier dump\n");
     fs::create_symlink("trace.csv", dir_ / "trace-link.csv");
     fs::create_hard_link(dir_ / "trace.csv", dir_ / "trace-hard.csv");
+    fs::create_hard_link(dir_ / "trace.csv", dir_ / "trace-hard.png");
     fs::create_hard_link(dir_ / "kept.csv", dir_ / "kept-hard.csv");
     fs::create_symlink("kept.csv", dir_ / "kept-link.csv");
     fs::create_symlink("/dev/stdout", dir_ / "stdout-link");
@@ -317,8 +318,8 @@ TEST_F(HostileInput, OutputPaths) {
         {"dump over the trace through a link", replay({"--events", "{dir}/trace-link.csv"}), "it is the input {dir}/trace.csv"},
         {"dump over the trace through a hard link", replay({"--published", "{dir}/trace-hard.csv"}),
          "it is the input {dir}/trace.csv"},
-        {"render over the trace", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/trace.csv"},
-         "{dir}/trace.csv: refused as an output: it is the input"},
+        {"render over the trace through a hard link", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/trace-hard.png"},
+         "it is the input {dir}/trace.csv"},
         {"two outputs on one path", replay({"--dump", "{dir}/x.csv", "--published", "{dir}/x.csv"}),
          "{dir}/x.csv: refused as an output: it is also the output {dir}/x.csv"},
         {"two outputs on one path, spelt apart", replay({"--dump", "{dir}/x.csv", "--events", "{dir}/folder/../x.csv"}),
@@ -330,7 +331,8 @@ TEST_F(HostileInput, OutputPaths) {
         {"a link to a regular file", replay({"--dump", "{dir}/kept-link.csv"}), "it is a symbolic link"},
         {"a folder", replay({"--dump", "{dir}/folder"}), "{dir}/folder: refused as an output: it is a folder"},
         {"a named pipe", replay({"--events", "{dir}/pipe"}), "it is a named pipe"},
-        {"render into a device", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "/dev/null"}, "it is a character device"},
+        {"render into a name that is no picture's", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "/dev/null"},
+         "name a .png file, not '/dev/null'"},
         {"a folder that is not there", replay({"--dump", "{dir}/absent/dump.csv"}), "cannot write (No such file or directory)"},
         {"demo into a folder that is a file", {"demo", "--out", "{dir}/kept.csv", "--no-gif"}, "{dir}/kept.csv"},
         {"a bad trace keeps the earlier output", {"replay", "{dir}/trace.csv", "--gauges", "qthr1,qnothing", "--dump", "{dir}/kept.csv"},

@@ -24,6 +24,7 @@ TEST(Replay, DumpPublishedAndEventsFollowTheFormat) {
                "-inf,,0,\n");
     const auto result = run_panelhost(replay_args(dir, "qthr1"));
     ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("replayed 4 cycles of "), std::string::npos) << result.out;
     EXPECT_EQ(read_file(dir / "dump.csv"),
               "cycle,gauge,element,channel,value,hidden,text\n"
               // the first pre-draw stores the start values over the first update
@@ -97,6 +98,18 @@ TEST(Replay, MissingModuleAndBadArgumentsAreRefused) {
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"--gauges", "--modules", "--dump", "--published", "--events"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Replay, OneCycleIsCountedInTheSingular) {
+    const auto dir = paneltest::scratch_dir();
+    write_file(dir / "trace.csv", "0x276\n1.2\n");
+    const auto result = run_panelhost({"replay", (dir / "trace.csv").string(), "--gauges", "qthr1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("replayed 1 cycle of "), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -79,5 +79,26 @@ TEST_F(RenderCommand, ErrorsStopWithAMessageAndLeaveNoFile) {
     }
 }
 
+TEST_F(RenderCommand, APictureNamedOtherThanPngIsRefused) {
+    for (const char* name : {"out.jpg", "out.PNG.gif", "out"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path out = dir_ / name;
+        const auto result = run_panelhost({"render", trace_.string(), "--cycle", "1", "--out", out.string()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("name a .png file"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const auto upper = run_panelhost({"render", trace_.string(), "--cycle", "1", "--out", (dir_ / "OUT.PNG").string()});
+    EXPECT_EQ(upper.status, 0) << upper.err;
+}
+
+TEST_F(RenderCommand, OneCycleIsCountedInTheSingular) {
+    paneltest::write_file(trace_, "0x4a\n100\n");
+    const auto result =
+        run_panelhost({"render", trace_.string(), "--cycle", "2", "--out", (dir_ / "out.png").string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("which has 1 cycle\n"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace panelhost

@@ -1,0 +1,48 @@
+# Install layout (GNUInstallDirs): panelhost in bin/; its library and the
+# gauge modules in lib/<project>/; the art, the callouts and the live bench page in
+# share/<project>/; the manual and the bash completion where man and bash look.
+# panelhost reaches its library (RUNPATH) and its modules and data through
+# paths relative to its own bin/, so an installed prefix may be copied or
+# moved anywhere.
+if(WIN32)
+  return()
+endif()
+include(GNUInstallDirs)
+
+set(PANEL_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME})
+set(PANEL_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+file(RELATIVE_PATH modules_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${PROJECT_NAME})
+file(RELATIVE_PATH data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME})
+
+target_compile_definitions(panelhost PRIVATE
+  PANEL_INSTALLED_MODULES_DIR="${modules_from_bin}" PANEL_INSTALLED_DATA_DIR="${data_from_bin}")
+set_target_properties(panelhost PROPERTIES INSTALL_RPATH "$ORIGIN/${modules_from_bin}")
+
+set(panel_modules ${PANEL_MODULES})
+install(TARGETS panelhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS host_core ${panel_modules} LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
+install(DIRECTORY ${PANEL_ART_DIR}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/art
+        FILES_MATCHING PATTERN "*.bmp" PATTERN "*.wav")
+set(serve_page_dir ${PROJECT_SOURCE_DIR}/app/serve/page)
+if(TARGET host_render AND NOT WIN32)
+  install(DIRECTORY ${serve_page_dir}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/serve_page)
+endif()
+
+# The manual (help2man, from the help texts) and the completion script, both
+# written by the built panelhost itself.
+find_program(PANEL_HELP2MAN help2man)
+if(NOT PANEL_HELP2MAN)
+  message(FATAL_ERROR "The manual needs help2man (Debian package help2man; tools/install-deps.sh build)")
+endif()
+set(command_docs ${CMAKE_BINARY_DIR}/command_docs)
+add_custom_command(
+  OUTPUT ${command_docs}/panelhost.1.gz ${command_docs}/panelhost.bash-completion
+  COMMAND ${CMAKE_COMMAND} -DPANELHOST=$<TARGET_FILE:panelhost> -DHELP2MAN=${PANEL_HELP2MAN} -DOUT_DIR=${command_docs}
+          -P ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake
+  DEPENDS panelhost ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake
+  COMMENT "Writing the panelhost manual and bash completion")
+add_custom_target(panelhost_command_docs ALL
+  DEPENDS ${command_docs}/panelhost.1.gz ${command_docs}/panelhost.bash-completion)
+install(FILES ${command_docs}/panelhost.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${command_docs}/panelhost.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME panelhost)
