@@ -30,8 +30,6 @@ struct ElementState {
     double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
     bool hidden = false;
     char* text = nullptr;            // the string's host-owned text buffer, else null
-    MODULE_VAR* sources[3] = {nullptr, nullptr, nullptr};   // refreshed before the callbacks
-    int source_count = 0;
 };
 
 // One update-callback call, as the dump reports it.
@@ -106,6 +104,13 @@ public:
         return gauges_[size_t(gauge)].elements[size_t(position_1based - 1)];
     }
 
+    // Binds the elements' source variables anew, after a change of their token
+    // numbers (the walk reads the bindings made at load).
+    void rebind_source_vars(int gauge);
+    // The elements' source variables that name a token, as bound at load.
+    std::span<const NumberBinding> number_sources(int gauge) const { return gauges_[size_t(gauge)].number_sources; }
+    std::span<MODULE_VAR* const> other_sources(int gauge) const { return gauges_[size_t(gauge)].other_sources; }
+
     // The number of the last cycle run (0 before the first). Events between
     // cycles (clicks) are logged under the cycle that will show them.
     uint64_t cycle() const { return cycle_; }
@@ -129,19 +134,34 @@ public:
     void on_play_sound(const char* path);
 
 private:
+    // Consecutive elements of one kind: the walk tests the kind once per run.
+    struct ElementRun {
+        int32_t kind;
+        size_t first, count;
+    };
+
     struct LoadedGauge {
         std::unique_ptr<GaugeModule> module;
         GAUGEHDR* header = nullptr;   // the module's one gauge, looked up once
         std::vector<ElementState> elements;
         std::vector<std::unique_ptr<char[]>> text_buffers;
+        // The elements' source variables that name a token, bound at load.
+        std::vector<NumberBinding> number_sources;
+        std::vector<MODULE_VAR*> other_sources;   // the integer and text tokens
+        std::vector<ElementRun> runs;              // the chain, cut where the kind changes
     };
 
     void attach_text_buffers(LoadedGauge& gauge);
+    void bind_source_vars(LoadedGauge& gauge, ELEMENT_HEADER& element) const;
+    static void cut_runs(LoadedGauge& gauge);
+    void refresh_source_vars(const LoadedGauge& gauge) const;
     void service_all(int32_t service_id);
     template <bool Observed>
     void walk_chain(LoadedGauge& gauge);
+    template <bool Observed, typename E, auto... Callbacks>
+    void walk_run(LoadedGauge& gauge, const ElementRun& run);
     template <bool Observed>
-    void walk_callbacks(ElementState& state, int position);
+    void take_result(ElementState& state, int position, int index, Channel channel, double value);
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;

@@ -22,6 +22,13 @@ inline TokenForm token_form(int32_t token) {
     return TokenForm::number;
 }
 
+// A source variable bound, once at load, to the cell its number token reads,
+// so that refreshing it is a copy and no lookup.
+struct NumberBinding {
+    MODULE_VAR* var;
+    const double* cell;
+};
+
 class TokenStore {
 public:
     static constexpr int32_t TOKEN_LIMIT = 0x1000;   // tokens at or above read 0
@@ -55,6 +62,21 @@ public:
             var.var_value.n = numbers_[size_t(token)];
     }
 
+    // The cell that `token` reads when it is a number token (a cell holding 0
+    // for tokens out of range); null for the integer and text tokens.
+    const double* number_cell(int32_t token) const {
+        if (token_form(token) != TokenForm::number) return nullptr;
+        return in_range(token) ? &numbers_[size_t(token)] : &zero_;
+    }
+    // lookup_var through a binding: the same result as fill() (the double
+    // covers the whole value, so nothing is cleared first).
+    static void refresh(const NumberBinding& binding) {
+        static_assert(sizeof(double) == sizeof(VAR_VALUE));
+        MODULE_VAR& var = *binding.var;
+        var.var_old = var.var_value;
+        var.var_value.n = *binding.cell;
+    }
+
 private:
     static bool in_range(int32_t token) { return token > 0 && token < TOKEN_LIMIT; }
 
@@ -62,6 +84,7 @@ private:
     std::array<double, TOKEN_LIMIT> numbers_{};
     std::array<int32_t, TOKEN_LIMIT> integers_{};
     std::array<char, WAYPOINT_TEXT_MAX + 1> waypoint_{};
+    static constexpr double zero_ = 0.0;
 };
 
 }  // namespace panelhost
