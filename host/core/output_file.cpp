@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -48,16 +49,23 @@ void append_number(std::string& out, double v) {
         out += v > 0 ? "inf" : "-inf";
         return;
     }
+    // to_chars with a precision prints as printf does with that conversion,
+    // without the locale and the format parsing.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    out += buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+    out.append(buffer, result.ptr);
 }
 
 void append_quoted(std::string& out, const char* text, size_t max_length) {
     out += '"';
-    for (size_t i = 0; i < max_length && text[i]; ++i) {
-        if (text[i] == '"') out += '"';
-        out += text[i];
+    const size_t length = strnlen(text, max_length);
+    // Runs between quotes go in whole; each quote is doubled.
+    for (size_t start = 0; start < length;) {
+        const void* quote = std::memchr(text + start, '"', length - start);
+        const size_t end = quote ? size_t(static_cast<const char*>(quote) - text) + 1 : length;
+        out.append(text + start, end - start);
+        if (quote) out += '"';
+        start = end;
     }
     out += '"';
 }

@@ -1,15 +1,26 @@
 #include "output_rows.h"
 
+#include <charconv>
+
 #include "output_file.h"
 
 namespace panelhost {
+namespace {
+
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+}  // namespace
 
 void append_dump_row(std::string& out, const Panel& panel, const CallbackRecord& r) {
-    out += std::to_string(r.cycle);
+    append_integer(out, r.cycle);
     out += ',';
     out += panel.gauge(r.gauge).name();
     out += ',';
-    out += std::to_string(r.element);
+    append_integer(out, r.element);
     out += ',';
     out += channel_name(r.channel);
     out += ',';

@@ -10,16 +10,37 @@
 namespace panelhost {
 namespace {
 
-std::unique_ptr<OutputFile> open_output(const std::optional<std::filesystem::path>& path, const char* header) {
-    if (!path) return nullptr;
-    auto file = std::make_unique<OutputFile>(*path);
-    std::fputs(header, file->stream());
-    return file;
-}
+// An output's rows gathered in one large block and written a block at a time.
+class BlockWriter {
+public:
+    static constexpr size_t BLOCK = size_t(1) << 20;
 
-void write_line(OutputFile* file, const std::string& line) {
-    if (file) std::fwrite(line.data(), 1, line.size(), file->stream());
-}
+    BlockWriter(const std::optional<std::filesystem::path>& path, const char* header) {
+        if (!path) return;
+        file_ = std::make_unique<OutputFile>(*path);
+        block_.reserve(BLOCK + BLOCK / 4);
+        block_ = header;
+    }
+    explicit operator bool() const { return file_ != nullptr; }
+    std::string& block() { return block_; }
+    void write_if_full() {
+        if (block_.size() >= BLOCK) write();
+    }
+    void commit() {
+        if (!file_) return;
+        write();
+        file_->commit();
+    }
+
+private:
+    void write() {
+        std::fwrite(block_.data(), 1, block_.size(), file_->stream());
+        block_.clear();
+    }
+
+    std::unique_ptr<OutputFile> file_;
+    std::string block_;
+};
 
 }  // namespace
 
@@ -29,18 +50,11 @@ ReplaySummary replay(const ReplayOptions& options) {
     Panel panel(options.gauges, options.modules);
     TraceApplier applier(reader, panel);
 
-    auto dump = open_output(options.dump, DUMP_HEADER);
-    auto published = open_output(options.published, PUBLISHED_HEADER);
-    auto events = open_output(options.events, EVENTS_HEADER);
+    BlockWriter dump(options.dump, DUMP_HEADER);
+    BlockWriter published(options.published, PUBLISHED_HEADER);
+    BlockWriter events(options.events, EVENTS_HEADER);
 
-    std::string line;
-    if (dump) {
-        panel.set_callback_observer([&](const CallbackRecord& r) {
-            line.clear();
-            append_dump_row(line, panel, r);
-            write_line(dump.get(), line);
-        });
-    }
+    if (dump) panel.set_callback_observer([&](const CallbackRecord& r) { append_dump_row(dump.block(), panel, r); });
 
     panel.start();
     TraceRow row;
@@ -49,21 +63,13 @@ ReplaySummary replay(const ReplayOptions& options) {
         applier.apply(row);
         panel.run_cycle();
         summary.cycles = row.cycle;
-        if (published) {
-            line.clear();
-            append_published_rows(line, panel, row.cycle);
-            write_line(published.get(), line);
-        }
-        if (events) {
-            line.clear();
-            append_event_rows(line, panel);
-            write_line(events.get(), line);
-        }
+        if (published) append_published_rows(published.block(), panel, row.cycle);
+        if (events) append_event_rows(events.block(), panel);
+        for (BlockWriter* writer : {&dump, &published, &events}) writer->write_if_full();
         panel.clear_events();
     }
     panel.stop();
-    for (OutputFile* file : {dump.get(), published.get(), events.get()})
-        if (file) file->commit();
+    for (BlockWriter* writer : {&dump, &published, &events}) writer->commit();
     return summary;
 }
 
