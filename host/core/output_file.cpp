@@ -1,7 +1,9 @@
 #include "output_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <cstring>
 #include <unistd.h>
 
@@ -40,20 +42,25 @@ void OutputFile::commit() {
     }
 }
 
-void append_number(std::string& out, double v) {
-    if (std::isnan(v)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(v)) {
-        out += v > 0 ? "inf" : "-inf";
-        return;
+char* print_number(char* first, double v) {
+    auto copy = [first](std::string_view text) { return std::copy(text.begin(), text.end(), first); };
+    if (std::isnan(v)) return copy("nan");
+    if (std::isinf(v)) return copy(v > 0 ? "inf" : "-inf");
+    // A whole number below 2^53 has at most 16 digits, which %.17g prints
+    // as they are; most of a dump's values are such (states, flags, counts).
+    constexpr double EXACT_INTEGERS = 9007199254740992.0;
+    if (std::fabs(v) < EXACT_INTEGERS && v == std::trunc(v)) {
+        if (v == 0) return copy(std::signbit(v) ? "-0" : "0");
+        return std::to_chars(first, first + NUMBER_TEXT_MAX, int64_t(v)).ptr;
     }
     // to_chars with a precision prints as printf does with that conversion,
     // without the locale and the format parsing.
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
-    out.append(buffer, result.ptr);
+    return std::to_chars(first, first + NUMBER_TEXT_MAX, v, std::chars_format::general, 17).ptr;
+}
+
+void append_number(std::string& out, double v) {
+    char buffer[NUMBER_TEXT_MAX];
+    out.append(buffer, print_number(buffer, v));
 }
 
 void append_quoted(std::string& out, const char* text, size_t max_length) {

@@ -1,6 +1,8 @@
 #include "output_rows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "output_file.h"
 
@@ -8,24 +10,31 @@ namespace panelhost {
 namespace {
 
 template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-    char buffer[24];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+char* print_integer(char* first, Integer value) {
+    return std::to_chars(first, first + 24, value).ptr;
 }
+
+char* print_text(char* first, std::string_view text) { return std::copy(text.begin(), text.end(), first); }
 
 }  // namespace
 
+// The row's fields go through a small buffer each side of the gauge's name,
+// so that the block grows a few times per row and not once per field.
 void append_dump_row(std::string& out, const Panel& panel, const CallbackRecord& r) {
-    append_integer(out, r.cycle);
-    out += ',';
+    char fields[24 + 1 + 24 + 1 + 8 + 1 + NUMBER_TEXT_MAX + 3];
+    char* end = print_integer(fields, r.cycle);
+    *end++ = ',';
+    out.append(fields, end);
     out += panel.gauge(r.gauge).name();
-    out += ',';
-    append_integer(out, r.element);
-    out += ',';
-    out += channel_name(r.channel);
-    out += ',';
-    append_number(out, r.value);
-    out += r.hidden ? ",1," : ",0,";
+    end = fields;
+    *end++ = ',';
+    end = print_integer(end, r.element);
+    *end++ = ',';
+    end = print_text(end, channel_name(r.channel));
+    *end++ = ',';
+    end = print_number(end, r.value);
+    end = print_text(end, r.hidden ? ",1," : ",0,");
+    out.append(fields, end);
     if (r.text) append_quoted(out, r.text, TEXT_BUFFER_SIZE);
     out += '\n';
 }
