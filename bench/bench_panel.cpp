@@ -71,4 +71,19 @@ void write_flight_trace(const std::string& path, int cycles) {
     std::fclose(out);
 }
 
+void write_changing_trace(const std::string& path, int cycles) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    for (const TokenValue& t : flight_tokens) std::fprintf(out, "0x%x,", unsigned(t.token));
+    for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%s,", name);
+    std::fprintf(out, "0x18,0x347\n");
+    for (int c = 0; c < cycles; ++c) {
+        // A small step of its own on every token, so that no cell repeats.
+        for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.9g,", token_at(t, c * 20) + (c % 2 ? 1e-3 : 0));
+        for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", value + c % 2);
+        std::fprintf(out, "%s,WPT%02d\n", c % 2 ? "0x1135" : "0x1130", c % 2);
+    }
+    std::fclose(out);
+}
+
 }  // namespace panelbench
