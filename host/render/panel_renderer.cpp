@@ -171,17 +171,22 @@ void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, const
 
 cairo_matrix_t cairo_matrix_of(const Affine& m) { return cairo_matrix_t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
+// Painting the turned bitmap inside its pixel bounding box costs a fraction
+// of filling the turned rectangle: the clip is a plain pixel box.
 void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform) {
     if (bitmap.image_box.empty()) return;
+    cairo_matrix_t m = cairo_matrix_of(transform);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+    const PixelBox reach = transformed_box(bitmap.image_box, transform);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.image.get());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_save(cr);
-    const cairo_matrix_t m = cairo_matrix_of(transform);
-    cairo_transform(cr, &m);
-    cairo_set_source_surface(cr, bitmap.image.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    // A pixel more all round: the filter spreads the content's edge that far.
-    const PixelBox& b = bitmap.image_box;
-    fill_box(cr, PixelBox{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}, 0, 0);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, reach.x0, reach.y0, reach.width(), reach.height());
+    cairo_fill(cr);
     cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 void draw_needle(cairo_t* cr, const ElementState& state, const ElementArt& art) {
