@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "bitmap_store.h"
 #include "image_io.h"
@@ -257,6 +260,32 @@ bool has_art(int32_t kind, const ElementArt& art) {
     }
 }
 
+// What an element showed when its gauge was last drawn.
+struct ElementLook {
+    double values[3] = {0, 0, 0};
+    bool hidden = false;
+    std::string text;
+};
+
+bool looks_the_same(const ElementLook& look, const ElementState& state) {
+    // Bit for bit, so that a NaN that stays NaN is no change.
+    if (std::memcmp(look.values, state.values, sizeof look.values) != 0 || look.hidden != state.hidden) return false;
+    return !state.text || look.text == std::string_view(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+}
+
+ElementLook look_of(const ElementState& state) {
+    ElementLook look;
+    std::memcpy(look.values, state.values, sizeof look.values);
+    look.hidden = state.hidden;
+    if (state.text) look.text.assign(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+    return look;
+}
+
+struct GaugePicture {
+    Image image;
+    std::vector<ElementLook> drawn;
+};
+
 }  // namespace
 
 struct PanelRenderer::State {
@@ -265,6 +294,10 @@ struct PanelRenderer::State {
     std::vector<GaugeArt> gauges;
     PanelLayout layout;
     mutable TextDrawer text;
+    // The pictures of the latest panel picture at `picture_scale` (0: none).
+    double picture_scale = 0;
+    std::vector<GaugePicture> pictures;
+    Image panel_picture;
 
     explicit State(Panel& p) : panel(p) {}
 
@@ -282,6 +315,22 @@ struct PanelRenderer::State {
         case ELEMENT_TYPE_SPRITE: draw_sprite(cr, state, art); break;
         default: break;
         }
+    }
+
+    // Whether the gauge's kept picture still shows what its elements give.
+    bool picture_is_current(int gauge) const {
+        const GaugePicture& picture = pictures[size_t(gauge)];
+        const auto elements = panel.elements(gauge);
+        if (picture.drawn.size() != elements.size()) return false;
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (!looks_the_same(picture.drawn[i], elements[i])) return false;
+        return true;
+    }
+
+    void keep_looks(int gauge) {
+        GaugePicture& picture = pictures[size_t(gauge)];
+        picture.drawn.clear();
+        for (const ElementState& state : panel.elements(gauge)) picture.drawn.push_back(look_of(state));
     }
 
     // Draws one gauge with its top left at the current origin of cr.
@@ -310,12 +359,31 @@ int scaled(int length, double scale) { return std::max(1, int(std::lround(length
 // `scale`, drawing straight into the Image's pixels (ARGB32 rows are exactly
 // width * 4 bytes, so no copy is needed).
 template <typename Draw>
-Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
+void draw_on(Image& image, Draw&& draw);
+
+// Draws `image` anew, transparent first, keeping its memory.
+template <typename Draw>
+void redraw_picture(Image& image, PIXPOINT size, double scale, Draw&& draw) {
     check_scale(scale);
-    Image image;
     image.width = scaled(size.x, scale);
     image.height = scaled(size.y, scale);
     image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
+    draw_on(image, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
+        draw(cr);
+    });
+}
+
+template <typename Draw>
+Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
+    Image image;
+    redraw_picture(image, size, scale, draw);
+    return image;
+}
+
+// Runs `draw` on the pixels of `image`, in its own pixel coordinates.
+template <typename Draw>
+void draw_on(Image& image, Draw&& draw) {
     static_assert(sizeof(uint32_t) == 4);
     if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
         throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
@@ -324,13 +392,31 @@ Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
                                                         image.width * 4));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
     cairo_t* cr = cairo_create(surface.get());
-    cairo_scale(cr, scale, scale);
     draw(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface.get());
     if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
-    return image;
+}
+
+void paint_background(cairo_t* cr) {
+    cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
+    cairo_paint(cr);
+}
+
+// Puts a gauge's picture into the panel's at `at` (pixels), over the panel's
+// own colour: the gauges do not overlap, so this replaces what was there.
+void place_picture(cairo_t* cr, Image& picture, PIXPOINT at) {
+    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.pixels.data()),
+                                                        CAIRO_FORMAT_ARGB32, picture.width, picture.height,
+                                                        picture.width * 4));
+    cairo_save(cr);
+    cairo_rectangle(cr, at.x, at.y, picture.width, picture.height);
+    cairo_clip(cr);
+    paint_background(cr);
+    cairo_set_source_surface(cr, surface.get(), at.x, at.y);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -351,10 +437,45 @@ Image PanelRenderer::render_gauge(int gauge, double scale) const {
     return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) { state_->draw_gauge(cr, gauge); });
 }
 
+// The pictures' memory is kept for the next ones (the panel picture's
+// background stays as it is: every gauge's box is drawn over whole).
+void PanelRenderer::discard_pictures() const {
+    for (GaugePicture& picture : state_->pictures) picture.drawn.clear();
+}
+
 Image PanelRenderer::render_panel(double scale) const {
+    check_scale(scale);
+    // At a fraction of a pixel the gauges' edges would fall between pixels:
+    // such pictures are drawn whole.
+    if (scale != std::floor(scale)) return draw_whole_panel(scale);
+    State& s = *state_;
+    if (scale != s.picture_scale) {
+        s.picture_scale = scale;
+        s.pictures.assign(s.gauges.size(), GaugePicture{});
+        s.panel_picture = draw_picture(panel_size(), scale, paint_background);
+    }
+    std::vector<int> redrawn;
+    for (int g = 0; g < int(s.gauges.size()); ++g) {
+        if (s.picture_is_current(g)) continue;
+        Image& picture = s.pictures[size_t(g)].image;
+        redraw_picture(picture, gauge_size(g), scale, [&](cairo_t* cr) { s.draw_gauge(cr, g); });
+        s.keep_looks(g);
+        redrawn.push_back(g);
+    }
+    if (!redrawn.empty()) {
+        draw_on(s.panel_picture, [&](cairo_t* cr) {
+            for (int g : redrawn) {
+                const PIXPOINT origin = gauge_origin(g);
+                place_picture(cr, s.pictures[size_t(g)].image, PIXPOINT{int(origin.x * scale), int(origin.y * scale)});
+            }
+        });
+    }
+    return s.panel_picture;
+}
+
+Image PanelRenderer::draw_whole_panel(double scale) const {
     return draw_picture(panel_size(), scale, [&](cairo_t* cr) {
-        cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
-        cairo_paint(cr);
+        paint_background(cr);
         for (int g = 0; g < int(state_->gauges.size()); ++g) {
             const PIXPOINT origin = gauge_origin(g);
             cairo_save(cr);

@@ -30,13 +30,18 @@ public:
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
     Image render_gauge(int gauge, double scale = 1.0) const;  // after the latest element walk
-    Image render_panel(double scale = 1.0) const;             // all gauges laid out as one panel
+    // All gauges laid out as one panel. At a whole scale each gauge's picture
+    // is kept and drawn again only when one of its elements gave another
+    // value, hidden flag or text since; the others are reused.
+    Image render_panel(double scale = 1.0) const;
+    void discard_pictures() const;                             // the next panel picture draws every gauge
     PIXPOINT gauge_origin(int gauge) const;                    // where a gauge sits in the panel picture (scale 1)
     PIXPOINT gauge_size(int gauge) const;                      // the gauge's root bitmap size
     PIXPOINT panel_size() const;                               // the panel picture at scale 1
     size_t bitmap_count() const;                               // bitmaps decoded (each once)
 
 private:
+    Image draw_whole_panel(double scale) const;
     struct State;
     std::unique_ptr<State> state_;
 };
