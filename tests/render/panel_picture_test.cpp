@@ -90,5 +90,40 @@ TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
     EXPECT_EQ(half.width, (whole.width + 1) / 2);
 }
 
+// A gauge's kept picture is reused only while its elements give what they
+// gave when it was drawn: after a change the picture is the one drawn whole,
+// and only the changed gauge's box differs from before.
+TEST_F(PanelPicture, OnlyChangedGaugesAreDrawnAgainAndTheResultIsTheWholeDrawing) {
+    load(default_panel_order());
+    set_switch("power", 1);
+    set(0x276, 1.2);
+    set(0x271, 20);
+    set(0x4a, 12340);
+    cycle(2);
+    const PanelRenderer renderer(panel(), paneltest::art_dir());
+    const Image before = renderer.render_panel();
+    EXPECT_EQ(renderer.render_panel().pixels, before.pixels);
+    set(0x276, 1.5);   // engine 1 only
+    cycle(1);
+    const Image kept = renderer.render_panel();
+    renderer.discard_pictures();
+    const Image whole = renderer.render_panel();
+    EXPECT_EQ(kept.pixels, whole.pixels);
+    const int changed = panel().gauge_index("qthr1");
+    for (int g = 0; g < panel().gauge_count(); ++g) {
+        SCOPED_TRACE(panel().gauge(g).name());
+        const PIXPOINT o = renderer.gauge_origin(g), size = renderer.gauge_size(g);
+        long different = 0;
+        for (int y = o.y; y < o.y + size.y; ++y)
+            for (int x = o.x; x < o.x + size.x; ++x)
+                different += before.pixels[size_t(y) * size_t(before.width) + size_t(x)] !=
+                             kept.pixels[size_t(y) * size_t(kept.width) + size_t(x)];
+        if (g == changed)
+            EXPECT_GT(different, 0);
+        else
+            EXPECT_EQ(different, 0);
+    }
+}
+
 }  // namespace
 }  // namespace panelhost
