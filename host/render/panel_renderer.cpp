@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -260,6 +261,37 @@ bool has_art(int32_t kind, const ElementArt& art) {
     }
 }
 
+// The surface drawn k times as large, filtered as drawing it at that scale
+// would, and marked with the scale so that it draws at the bitmap's size.
+Surface scaled_surface(cairo_surface_t* source, int k) {
+    if (!source) return nullptr;
+    const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
+    Surface surface(cairo_image_surface_create(cairo_image_surface_get_format(source), width * k, height * k));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a bitmap");
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    cairo_surface_set_device_scale(surface.get(), k, k);
+    return surface;
+}
+
+std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
+    auto scaled = std::make_unique<RenderBitmap>();
+    scaled->width = bitmap.width;
+    scaled->height = bitmap.height;
+    scaled->image_box = bitmap.image_box;
+    scaled->window_box = bitmap.window_box;
+    scaled->artwork_box = bitmap.artwork_box;
+    scaled->image = scaled_surface(bitmap.image.get(), k);
+    scaled->window = scaled_surface(bitmap.window.get(), k);
+    scaled->artwork = scaled_surface(bitmap.artwork.get(), k);
+    return scaled;
+}
+
 // What an element showed when its gauge was last drawn.
 struct ElementLook {
     double values[3] = {0, 0, 0};
@@ -298,6 +330,8 @@ struct PanelRenderer::State {
     double picture_scale = 0;
     std::vector<GaugePicture> pictures;
     Image panel_picture;
+    std::map<int, std::vector<GaugeArt>> scaled_art;
+    std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
 
     explicit State(Panel& p) : panel(p) {}
 
@@ -333,9 +367,33 @@ struct PanelRenderer::State {
         for (const ElementState& state : panel.elements(gauge)) picture.drawn.push_back(look_of(state));
     }
 
+    // The gauges' art for drawing at `scale`: at a whole scale above 1 every
+    // bitmap scaled once, so that drawing it is a copy and no filtering.
+    const std::vector<GaugeArt>& art_at(double scale) {
+        if (scale <= 1 || scale != std::floor(scale)) return gauges;
+        const int k = int(scale);
+        auto found = scaled_art.find(k);
+        if (found != scaled_art.end()) return found->second;
+        std::vector<GaugeArt> scaled = gauges;
+        for (GaugeArt& gauge : scaled)
+            for (ElementArt& element : gauge.elements) {
+                element.image = scaled_bitmap(element.image, k);
+                element.mask = scaled_bitmap(element.mask, k);
+                for (const RenderBitmap*& state : element.states) state = scaled_bitmap(state, k);
+            }
+        return scaled_art.emplace(k, std::move(scaled)).first->second;
+    }
+
+    const RenderBitmap* scaled_bitmap(const RenderBitmap* bitmap, int k) {
+        if (!bitmap) return nullptr;
+        auto& made = scaled_bitmaps[{k, bitmap}];
+        if (!made) made = scale_bitmap(*bitmap, k);
+        return made.get();
+    }
+
     // Draws one gauge with its top left at the current origin of cr.
-    void draw_gauge(cairo_t* cr, int gauge) const {
-        const GaugeArt& art = gauges[size_t(gauge)];
+    void draw_gauge(cairo_t* cr, int gauge, const std::vector<GaugeArt>& all_art) const {
+        const GaugeArt& art = all_art[size_t(gauge)];
         const auto elements = panel.elements(gauge);
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, art.size.x, art.size.y);
@@ -434,7 +492,8 @@ PanelRenderer::~PanelRenderer() = default;
 
 Image PanelRenderer::render_gauge(int gauge, double scale) const {
     if (gauge < 0 || gauge >= int(state_->gauges.size())) throw HostError("no gauge " + std::to_string(gauge) + " on the panel");
-    return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) { state_->draw_gauge(cr, gauge); });
+    return draw_picture(gauge_size(gauge), scale,
+                        [&](cairo_t* cr) { state_->draw_gauge(cr, gauge, state_->art_at(scale)); });
 }
 
 // The pictures' memory is kept for the next ones (the panel picture's
@@ -458,7 +517,7 @@ Image PanelRenderer::render_panel(double scale) const {
     for (int g = 0; g < int(s.gauges.size()); ++g) {
         if (s.picture_is_current(g)) continue;
         Image& picture = s.pictures[size_t(g)].image;
-        redraw_picture(picture, gauge_size(g), scale, [&](cairo_t* cr) { s.draw_gauge(cr, g); });
+        redraw_picture(picture, gauge_size(g), scale, [&](cairo_t* cr) { s.draw_gauge(cr, g, s.art_at(scale)); });
         s.keep_looks(g);
         redrawn.push_back(g);
     }
@@ -480,7 +539,7 @@ Image PanelRenderer::draw_whole_panel(double scale) const {
             const PIXPOINT origin = gauge_origin(g);
             cairo_save(cr);
             cairo_translate(cr, origin.x, origin.y);
-            state_->draw_gauge(cr, g);
+            state_->draw_gauge(cr, g, state_->art_at(scale));
             cairo_restore(cr);
         }
     });
