@@ -76,8 +76,11 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	$(FUZZ_BUILD)/bin/bmp_fuzzer -max_total_time=$(BMP_FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/bmp- $(FUZZ_BUILD)/bmp_corpus tests/fuzz/bmp_corpus
 
+# Each program on one core (BENCH_CPU), five repetitions, then its figures
+# beside their floors.
+BENCH_CPU ?= 2
 bench: build
-	for b in $(BUILD)/bin/bench_*; do $$b; done
+	for b in $(BUILD)/bin/bench_*; do taskset -c $(BENCH_CPU) $$b || exit 1; done
 
 # The built-in demo flight: out/demo/panel.gif, moments.png, events.csv,
 # published.csv and a summary on the terminal.

@@ -57,15 +57,21 @@ int channel_distance(uint32_t a, uint32_t b) {
     return largest;
 }
 
-class PanelPicture : public paneltest::PanelTest {};
+class PanelPicture : public paneltest::PanelTest {
+protected:
+    // The whole panel powered, engine 1 running, the altimeter off zero.
+    void bring_panel_up() {
+        load(default_panel_order());
+        set_switch("power", 1);
+        set(0x276, 1.2);
+        set(0x271, 20);
+        set(0x4a, 12340);
+        cycle(2);
+    }
+};
 
 TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
-    load(default_panel_order());
-    set_switch("power", 1);
-    set(0x276, 1.2);
-    set(0x271, 20);
-    set(0x4a, 12340);
-    cycle(2);
+    bring_panel_up();
     const PanelRenderer renderer(panel(), paneltest::art_dir());
     const Image whole = renderer.render_panel();
     EXPECT_EQ(whole.width, renderer.panel_size().x);
@@ -94,12 +100,7 @@ TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
 // gave when it was drawn: after a change the picture is the one drawn whole,
 // and only the changed gauge's box differs from before.
 TEST_F(PanelPicture, OnlyChangedGaugesAreDrawnAgainAndTheResultIsTheWholeDrawing) {
-    load(default_panel_order());
-    set_switch("power", 1);
-    set(0x276, 1.2);
-    set(0x271, 20);
-    set(0x4a, 12340);
-    cycle(2);
+    bring_panel_up();
     const PanelRenderer renderer(panel(), paneltest::art_dir());
     const Image before = renderer.render_panel();
     EXPECT_EQ(renderer.render_panel().pixels, before.pixels);
