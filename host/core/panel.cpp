@@ -238,27 +238,29 @@ void Panel::refresh_source_vars(const LoadedGauge& gauge) const {
 template <bool Observed>
 inline void Panel::take_result(ElementState& state, int position, int index, Channel channel, double value) {
     state.values[index] = value;
-    state.hidden = (state.element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-    if constexpr (Observed)
+    if constexpr (Observed) {
+        state.hidden = (state.element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
         observer_(CallbackRecord{cycle_, current_gauge_, position, channel, value, state.hidden,
                                  state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
+    }
 }
 
-// The elements of one run, each with its callbacks in channel order.
+// The elements of one run, each with its callbacks in channel order. Unobserved,
+// only the hidden flag the element's last callback left is kept.
 template <bool Observed, typename E, auto... Callbacks>
 inline void Panel::walk_run(LoadedGauge& gauge, const ElementRun& run) {
     constexpr size_t count = sizeof...(Callbacks);
     for (size_t i = run.first; i < run.first + run.count; ++i) {
         ElementState& state = gauge.elements[i];
-        auto* e = reinterpret_cast<E*>(state.element);
-        const int position = int(i) + 1;
-        if constexpr (count == 0) {
-            state.hidden = (state.element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-        } else {
+        ELEMENT_HEADER* const element = state.element;
+        auto* e = reinterpret_cast<E*>(element);
+        if constexpr (count > 0) {
             int index = 0;
-            ((take_result<Observed>(state, position, index, channel_at(count, index), call(e, e->*Callbacks)), ++index),
+            ((take_result<Observed>(state, int(i) + 1, index, channel_at(count, index), call(e, e->*Callbacks)), ++index),
              ...);
         }
+        if constexpr (!Observed || count == 0)
+            state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
     }
 }
 
