@@ -413,13 +413,33 @@ void check_scale(double scale) {
 
 int scaled(int length, double scale) { return std::max(1, int(std::lround(length * scale))); }
 
-// Runs `draw` on a fresh transparent picture of `size` gauge pixels at
-// `scale`, drawing straight into the Image's pixels (ARGB32 rows are exactly
-// width * 4 bytes, so no copy is needed).
-template <typename Draw>
-void draw_on(Image& image, Draw&& draw);
+// A surface over the picture's own pixels (ARGB32 rows are exactly width * 4
+// bytes, so no copy is needed).
+Surface surface_of(Image& image) {
+    static_assert(sizeof(uint32_t) == 4);
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
+        throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
+    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
+                                                        CAIRO_FORMAT_ARGB32, image.width, image.height,
+                                                        image.width * 4));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
+    return surface;
+}
 
-// Draws `image` anew, transparent first, keeping its memory.
+// Runs `draw` on the pixels of `image`, in its own pixel coordinates.
+template <typename Draw>
+void draw_on(Image& image, Draw&& draw) {
+    Surface surface = surface_of(image);
+    cairo_t* cr = cairo_create(surface.get());
+    draw(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
+}
+
+// Draws `image` anew as a transparent picture of `size` gauge pixels at
+// `scale`, keeping its memory.
 template <typename Draw>
 void redraw_picture(Image& image, PIXPOINT size, double scale, Draw&& draw) {
     check_scale(scale);
@@ -439,24 +459,6 @@ Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
     return image;
 }
 
-// Runs `draw` on the pixels of `image`, in its own pixel coordinates.
-template <typename Draw>
-void draw_on(Image& image, Draw&& draw) {
-    static_assert(sizeof(uint32_t) == 4);
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
-        throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
-    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
-                                                        CAIRO_FORMAT_ARGB32, image.width, image.height,
-                                                        image.width * 4));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
-    cairo_t* cr = cairo_create(surface.get());
-    draw(cr);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface.get());
-    if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
-}
-
 void paint_background(cairo_t* cr) {
     cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
     cairo_paint(cr);
@@ -465,9 +467,7 @@ void paint_background(cairo_t* cr) {
 // Puts a gauge's picture into the panel's at `at` (pixels), over the panel's
 // own colour: the gauges do not overlap, so this replaces what was there.
 void place_picture(cairo_t* cr, Image& picture, PIXPOINT at) {
-    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.pixels.data()),
-                                                        CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-                                                        picture.width * 4));
+    const Surface surface = surface_of(picture);
     cairo_save(cr);
     cairo_rectangle(cr, at.x, at.y, picture.width, picture.height);
     cairo_clip(cr);
