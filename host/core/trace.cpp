@@ -70,13 +70,13 @@ bool is_switch_name(std::string_view h) {
     return std::find(names.begin(), names.end(), h) != names.end();
 }
 
-// Bit 7 is set in each byte of `word` that equals `byte`, and possibly in a
-// byte just above a true match (the borrow of the zero-byte test); the lowest
-// set bit is always a true match.
+// Bit 7 is set in exactly the bytes of `word` that equal `byte`.
 uint64_t bytes_equal(uint64_t word, char byte) {
-    constexpr uint64_t ones = 0x0101010101010101u;
-    const uint64_t x = word ^ (ones * uint8_t(byte));
-    return (x - ones) & ~x & (ones << 7);
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t x = word ^ (0x0101010101010101u * uint8_t(byte));
+    // Adding 0x7F to a byte's low seven bits carries into bit 7 unless they
+    // are all zero; or-ing the byte's own bit 7 leaves it clear only for zero.
+    return ~(((x & low7) + low7) | x | low7);
 }
 
 // Cuts a line at its commas, eight bytes at a time; false (cells unfinished)
@@ -92,12 +92,10 @@ bool split_plain_line(std::string_view line, std::vector<std::string_view>& cell
         uint64_t word;
         std::memcpy(&word, data + i, sizeof word);
         if (bytes_equal(word, '"')) return false;
-        uint64_t handled = 0;   // the bytes up to the last comma taken
-        for (uint64_t commas = bytes_equal(word, ','); commas; commas = bytes_equal(word & ~handled, ',') & ~handled) {
-            const int byte = std::countr_zero(commas) / 8;
-            cells.push_back(line.substr(start, i + size_t(byte) - start));
-            start = i + size_t(byte) + 1;
-            handled = byte == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (byte + 1))) - 1;
+        for (uint64_t commas = bytes_equal(word, ','); commas; commas &= commas - 1) {
+            const size_t comma = i + size_t(std::countr_zero(commas) / 8);
+            cells.push_back(line.substr(start, comma - start));
+            start = comma + 1;
         }
     }
     for (; i < size; ++i) {
