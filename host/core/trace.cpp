@@ -294,9 +294,11 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
 }
 
 void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell) {
+    // Only click cells hold clicks and only text cells text: the others'
+    // need not be touched (a row's cells are most of what parsing reads).
     cell.present = false;
-    cell.text.clear();
-    cell.clicks.clear();
+    if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
+    if (column.kind == TraceColumn::Kind::token && token_form(column.token) == TokenForm::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
@@ -349,8 +351,10 @@ bool TraceReader::next(TraceRow& row) {
 }
 
 TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
-    for (const TraceColumn& column : reader.columns())
+    for (const TraceColumn& column : reader.columns()) {
+        if (column.kind == TraceColumn::Kind::click) click_columns_.push_back(switch_cells_.size());
         switch_cells_.push_back(column.kind == TraceColumn::Kind::named ? &panel.publish_switch(column.header) : nullptr);
+    }
 }
 
 void TraceApplier::apply(const TraceRow& row) {
@@ -364,7 +368,7 @@ void TraceApplier::apply(const TraceRow& row) {
         case TraceColumn::Kind::token: set_token(columns[i].token, cell); break;
         }
     }
-    for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t i : click_columns_)
         for (const Click& click : row.cells[i].clicks)
             if (const int gauge = panel_.gauge_index(click.gauge); gauge >= 0) panel_.click(gauge, click.x, click.y);
 }
