@@ -313,8 +313,8 @@ ElementLook look_of(const ElementState& state) {
     return look;
 }
 
+// What a gauge's elements showed when its box in the panel picture was drawn.
 struct GaugePicture {
-    Image image;
     std::vector<ElementLook> drawn;
 };
 
@@ -326,7 +326,8 @@ struct PanelRenderer::State {
     std::vector<GaugeArt> gauges;
     PanelLayout layout;
     mutable TextDrawer text;
-    // The pictures of the latest panel picture at `picture_scale` (0: none).
+    // The latest panel picture, at `picture_scale` (0: none), and what each
+    // gauge's box in it shows.
     double picture_scale = 0;
     std::vector<GaugePicture> pictures;
     Image panel_picture;
@@ -413,9 +414,11 @@ void check_scale(double scale) {
 
 int scaled(int length, double scale) { return std::max(1, int(std::lround(length * scale))); }
 
-// A surface over the picture's own pixels (ARGB32 rows are exactly width * 4
-// bytes, so no copy is needed).
-Surface surface_of(Image& image) {
+// Runs `draw` on the pixels of `image`, in its own pixel coordinates, drawing
+// straight into them (ARGB32 rows are exactly width * 4 bytes, so no copy is
+// needed).
+template <typename Draw>
+void draw_on(Image& image, Draw&& draw) {
     static_assert(sizeof(uint32_t) == 4);
     if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
         throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
@@ -423,13 +426,6 @@ Surface surface_of(Image& image) {
                                                         CAIRO_FORMAT_ARGB32, image.width, image.height,
                                                         image.width * 4));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
-    return surface;
-}
-
-// Runs `draw` on the pixels of `image`, in its own pixel coordinates.
-template <typename Draw>
-void draw_on(Image& image, Draw&& draw) {
-    Surface surface = surface_of(image);
     cairo_t* cr = cairo_create(surface.get());
     draw(cr);
     const cairo_status_t status = cairo_status(cr);
@@ -438,11 +434,11 @@ void draw_on(Image& image, Draw&& draw) {
     if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
 }
 
-// Draws `image` anew as a transparent picture of `size` gauge pixels at
-// `scale`, keeping its memory.
+// Runs `draw` on a fresh transparent picture of `size` gauge pixels at `scale`.
 template <typename Draw>
-void redraw_picture(Image& image, PIXPOINT size, double scale, Draw&& draw) {
+Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
     check_scale(scale);
+    Image image;
     image.width = scaled(size.x, scale);
     image.height = scaled(size.y, scale);
     image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
@@ -450,31 +446,12 @@ void redraw_picture(Image& image, PIXPOINT size, double scale, Draw&& draw) {
         cairo_scale(cr, scale, scale);
         draw(cr);
     });
-}
-
-template <typename Draw>
-Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
-    Image image;
-    redraw_picture(image, size, scale, draw);
     return image;
 }
 
 void paint_background(cairo_t* cr) {
     cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
     cairo_paint(cr);
-}
-
-// Puts a gauge's picture into the panel's at `at` (pixels), over the panel's
-// own colour: the gauges do not overlap, so this replaces what was there.
-void place_picture(cairo_t* cr, Image& picture, PIXPOINT at) {
-    const Surface surface = surface_of(picture);
-    cairo_save(cr);
-    cairo_rectangle(cr, at.x, at.y, picture.width, picture.height);
-    cairo_clip(cr);
-    paint_background(cr);
-    cairo_set_source_surface(cr, surface.get(), at.x, at.y);
-    cairo_paint(cr);
-    cairo_restore(cr);
 }
 
 }  // namespace
@@ -514,18 +491,23 @@ Image PanelRenderer::render_panel(double scale) const {
         s.panel_picture = draw_picture(panel_size(), scale, paint_background);
     }
     std::vector<int> redrawn;
-    for (int g = 0; g < int(s.gauges.size()); ++g) {
-        if (s.picture_is_current(g)) continue;
-        Image& picture = s.pictures[size_t(g)].image;
-        redraw_picture(picture, gauge_size(g), scale, [&](cairo_t* cr) { s.draw_gauge(cr, g, s.art_at(scale)); });
-        s.keep_looks(g);
-        redrawn.push_back(g);
-    }
+    for (int g = 0; g < int(s.gauges.size()); ++g)
+        if (!s.picture_is_current(g)) redrawn.push_back(g);
     if (!redrawn.empty()) {
+        // Each changed gauge's box, panel colour first, drawn over in place:
+        // the gauges do not overlap, so the others' pixels stay as they are.
         draw_on(s.panel_picture, [&](cairo_t* cr) {
+            cairo_scale(cr, scale, scale);
             for (int g : redrawn) {
-                const PIXPOINT origin = gauge_origin(g);
-                place_picture(cr, s.pictures[size_t(g)].image, PIXPOINT{int(origin.x * scale), int(origin.y * scale)});
+                const PIXPOINT origin = gauge_origin(g), size = gauge_size(g);
+                cairo_save(cr);
+                cairo_translate(cr, origin.x, origin.y);
+                cairo_rectangle(cr, 0, 0, size.x, size.y);
+                cairo_clip(cr);
+                paint_background(cr);
+                s.draw_gauge(cr, g, s.art_at(scale));
+                cairo_restore(cr);
+                s.keep_looks(g);
             }
         });
     }
