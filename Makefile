@@ -93,8 +93,11 @@ package: build windows
 	cmake --build $(BUILD) --target package
 	@ls -l $(BUILD)/packages/*.deb $(BUILD)/packages/*.zip
 
+# Each program on one core (BENCH_CPU), five repetitions, then its figures
+# beside their floors.
+BENCH_CPU ?= 2
 bench: build
-	for b in $(BUILD)/bin/bench_*; do $$b; done
+	for b in $(BUILD)/bin/bench_*; do taskset -c $(BENCH_CPU) $$b || exit 1; done
 
 # The built-in demo flight: out/demo/panel.mp4, panel.gif, moments.png,
 # flight.png, flight.svg, events.csv, published.csv and a summary on the terminal.

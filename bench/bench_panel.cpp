@@ -57,18 +57,38 @@ std::unique_ptr<panelhost::Panel> panel_in_flight() {
     return panel;
 }
 
-void write_flight_trace(const std::string& path, int cycles) {
+namespace {
+
+// A trace of the flight's tokens, the cruise switches and the two tokens of
+// other forms; `write_row(out, c)` writes row c's cells in that order.
+template <typename WriteRow>
+void write_trace(const std::string& path, int cycles, WriteRow write_row) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return;
     for (const TokenValue& t : flight_tokens) std::fprintf(out, "0x%x,", unsigned(t.token));
     for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%s,", name);
     std::fprintf(out, "0x%x,0x%x\n", unsigned(panelhost::TOKEN_NAV1_FREQUENCY), unsigned(panelhost::TOKEN_WAYPOINT_ID));
-    for (int c = 0; c < cycles; ++c) {
+    for (int c = 0; c < cycles; ++c) write_row(out, c);
+    std::fclose(out);
+}
+
+}  // namespace
+
+void write_flight_trace(const std::string& path, int cycles) {
+    write_trace(path, cycles, [](std::FILE* out, int c) {
         for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.6g,", token_at(t, c));
         for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", c == 0 ? value : value + (c / 5000) % 2);
         std::fprintf(out, "0x1130,WPT%02d\n", (c / 3600) % 100);
-    }
-    std::fclose(out);
+    });
+}
+
+void write_changing_trace(const std::string& path, int cycles) {
+    write_trace(path, cycles, [](std::FILE* out, int c) {
+        // A small step of its own on every token, so that no cell repeats.
+        for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.9g,", token_at(t, c * 20) + (c % 2 ? 1e-3 : 0));
+        for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", value + c % 2);
+        std::fprintf(out, "%s,WPT%02d\n", c % 2 ? "0x1135" : "0x1130", c % 2);
+    });
 }
 
 }  // namespace panelbench

@@ -18,5 +18,8 @@ std::unique_ptr<panelhost::Panel> panel_in_flight();
 
 // Writes a trace of `cycles` rows that moves every token the gauges read.
 void write_flight_trace(const std::string& path, int cycles);
+// The same columns, but every cell changes every row (switches and texts
+// alternate, numbers carry all their digits).
+void write_changing_trace(const std::string& path, int cycles);
 
 }  // namespace panelbench

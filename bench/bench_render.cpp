@@ -1,14 +1,27 @@
-// One picture of the whole panel drawn at scale 1, with the bitmaps decoded
-// once beforehand as the renderer does. The budget is 5 ms a picture on one core.
+// The picture of the whole panel, with the bitmaps decoded once beforehand
+// as the renderer does: drawn whole at scale 1 and 2, and with no gauge
+// changed (every gauge's kept picture reused). The floor is a copy of the
+// picture's pixels (what handing a finished picture on costs at the least).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
+#include "floor_summary.h"
 #include "panel.h"
 #include "panel_renderer.h"
 
 namespace {
+
+using panelbench::Goal;
+using panelbench::GoalRegistration;
+
+const GoalRegistration goals[] = {
+    GoalRegistration(Goal{"BM_RenderPanelPicture", "BM_CopyPanelPicturePixels", "", true, 8, ""}),
+    GoalRegistration(Goal{"BM_RenderPanelPictureScale2", "BM_RenderPanelPicture", "", true, 4.5, ""}),
+    GoalRegistration(Goal{"BM_RenderUnchangedPanelPicture", "BM_CopyPanelPicturePixels", "", true, 2, ""}),
+    GoalRegistration(Goal{"BM_RenderMovingPanelPicture", "BM_CopyPanelPicturePixels", "", true, 0, ""}),
+};
 
 using panelhost::Panel;
 using panelhost::PanelRenderer;
@@ -51,15 +64,32 @@ Bench& bench() {
     return b;
 }
 
-void BM_RenderPanelPicture(benchmark::State& state) {
+// Every gauge drawn anew.
+void render_whole(benchmark::State& state, double scale) {
     Bench& b = bench();
     for (auto _ : state) {
-        panelhost::Image image = b.renderer->render_panel(1.0);
+        b.renderer->discard_pictures();
+        panelhost::Image image = b.renderer->render_panel(scale);
         benchmark::DoNotOptimize(image.pixels.data());
     }
     state.counters["bitmaps"] = double(b.renderer->bitmap_count());
 }
+
+void BM_RenderPanelPicture(benchmark::State& state) { render_whole(state, 1.0); }
 BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
+void BM_RenderPanelPictureScale2(benchmark::State& state) { render_whole(state, 2.0); }
+BENCHMARK(BM_RenderPanelPictureScale2)->Unit(benchmark::kMillisecond);
+
+// No gauge changed since the last picture.
+void BM_RenderUnchangedPanelPicture(benchmark::State& state) {
+    Bench& b = bench();
+    b.renderer->render_panel(1.0);
+    for (auto _ : state) {
+        panelhost::Image image = b.renderer->render_panel(1.0);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+}
+BENCHMARK(BM_RenderUnchangedPanelPicture)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a copy of one picture's pixels (what handing a finished
 // picture on costs at the least).
@@ -73,8 +103,9 @@ void BM_CopyPanelPicturePixels(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
 
-// The same with the aircraft moving: every picture follows a panel cycle with new
-// values, so needles turn, drums roll and the texts change.
+// The aircraft moving: every frame runs a panel cycle with new values, so
+// needles turn, drums roll and the texts change; the gauges that did not
+// change keep their pictures.
 void BM_RenderMovingPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     double t = 0;
@@ -104,5 +135,3 @@ void BM_RenderGauge(benchmark::State& state) {
 BENCHMARK(BM_RenderGauge)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,92 +1,81 @@
 // One full panel cycle, logic only: every gauge's services, the element walk
-// with every update callback, values refreshed. The floor is the same walk
-// with every callback replaced by an empty one, so the difference is what the
-// gauges' own code costs.
+// with every update callback, values refreshed. Each is judged against the
+// flat walk (flat_walk.h) with the same callbacks, run in the same program;
+// the floors replace every callback with an empty one, so what is left is
+// the host's own walk.
 #include <cmath>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_panel.h"
+#include "flat_walk.h"
+#include "floor_summary.h"
 
 namespace {
 
-void empty_service(GAUGEHDR*, int32_t, uint32_t) {}
-template <typename E>
-double empty_callback(E*) {
-    return 0.0;
+using panelbench::FlatWalk;
+using panelbench::Goal;
+using panelbench::GoalRegistration;
+
+const GoalRegistration goals[] = {
+    GoalRegistration(Goal{"BM_PanelCycle", "BM_FlatWalk", "", true, 1.3, ""}),
+    GoalRegistration(Goal{"BM_PanelCycleMoving", "BM_FlatWalkMoving", "", true, 1.2, ""}),
+    GoalRegistration(Goal{"BM_PanelCycleFloor", "BM_FlatWalkFloor", "", true, 0, ""}),
+    GoalRegistration(Goal{"BM_PanelCycleFloor", "", "", true, 0.6, "us"}),
+};
+
+// Altitude, heading, airspeed and the engines change every cycle, so texts
+// are reformatted and drums recomputed.
+void move_aircraft(panelhost::TokenStore& tokens, double t) {
+    tokens.set_number(token_number("altitude"), 9500 + 10 * t);
+    tokens.set_number(token_number("heading"), std::fmod(100 + t, 360.0));
+    tokens.set_number(token_number("ias"), 250 + std::fmod(t, 7.0));
+    tokens.set_number(token_number("eng1_epr"), 1.2 + std::fmod(t, 0.1));
+    tokens.set_number(token_number("eng2_epr"), 1.2 + std::fmod(t, 0.1));
+    tokens.set_number(token_number("waypoint_distance"), 50000 - 100 * t);
 }
 
-// Points every callback of every loaded gauge at an empty function. The
-// module is unloaded with the panel, so the change dies with it.
-void replace_callbacks_with_empty_ones(panelhost::Panel& panel) {
-    for (int g = 0; g < panel.gauge_count(); ++g) {
-        panel.gauge(g).header().gauge_callback = empty_service;
-        for (const panelhost::ElementState& state : panel.elements(g)) {
-            ELEMENT_HEADER* e = state.element;
-            switch (e->element_type) {
-            case ELEMENT_TYPE_NEEDLE: reinterpret_cast<ELEMENT_NEEDLE*>(e)->update_cb = empty_callback; break;
-            case ELEMENT_TYPE_STRING: reinterpret_cast<ELEMENT_STRING*>(e)->update_cb = empty_callback; break;
-            case ELEMENT_TYPE_ICON: reinterpret_cast<ELEMENT_ICON*>(e)->update_cb = empty_callback; break;
-            case ELEMENT_TYPE_SLIDER: {
-                auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
-                s->update_x = s->update_y = empty_callback;
-                break;
-            }
-            case ELEMENT_TYPE_MOVING_IMAGE: {
-                auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
-                m->update_x = m->update_y = empty_callback;
-                break;
-            }
-            case ELEMENT_TYPE_SPRITE: {
-                auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
-                s->update_x = s->update_y = s->update_0 = empty_callback;
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-}
-
-void run_cycles(benchmark::State& state, panelhost::Panel& panel) {
+// Runs `cycle` on a panel in flight, moving the aircraft first when asked.
+template <typename Cycle>
+void run_cycles(benchmark::State& state, panelhost::Panel& panel, bool moving, Cycle cycle) {
+    double t = 0;
     for (auto _ : state) {
-        panel.run_cycle();
+        if (moving) {
+            t += 1.0 / 18.0;
+            move_aircraft(panel.tokens(), t);
+        }
+        cycle();
         panel.clear_events();
     }
     state.counters["gauges"] = panel.gauge_count();
 }
 
-void BM_PanelCycle(benchmark::State& state) {
+void host_cycles(benchmark::State& state, bool moving, bool empty) {
     auto panel = panelbench::panel_in_flight();
-    run_cycles(state, *panel);
+    if (empty) panelbench::replace_callbacks_with_empty_ones(*panel);
+    run_cycles(state, *panel, moving, [&] { panel->run_cycle(); });
 }
+
+void flat_cycles(benchmark::State& state, bool moving, bool empty) {
+    auto panel = panelbench::panel_in_flight();
+    if (empty) panelbench::replace_callbacks_with_empty_ones(*panel);
+    FlatWalk walk(*panel);
+    run_cycles(state, *panel, moving, [&] { walk.run_cycle(); });
+    benchmark::DoNotOptimize(walk.sum());
+}
+
+void BM_PanelCycle(benchmark::State& state) { host_cycles(state, false, false); }
+void BM_FlatWalk(benchmark::State& state) { flat_cycles(state, false, false); }
+void BM_PanelCycleMoving(benchmark::State& state) { host_cycles(state, true, false); }
+void BM_FlatWalkMoving(benchmark::State& state) { flat_cycles(state, true, false); }
+void BM_PanelCycleFloor(benchmark::State& state) { host_cycles(state, false, true); }
+void BM_FlatWalkFloor(benchmark::State& state) { flat_cycles(state, false, true); }
+
 BENCHMARK(BM_PanelCycle);
-
-// The same with the aircraft moving: altitude, heading, airspeed and the
-// engines change every cycle, so texts are reformatted and drums recomputed.
-void BM_PanelCycleMoving(benchmark::State& state) {
-    auto panel = panelbench::panel_in_flight();
-    double t = 0;
-    for (auto _ : state) {
-        t += 1.0 / 18.0;
-        auto& tokens = panel->tokens();
-        tokens.set_number(token_number("altitude"), 9500 + 10 * t);
-        tokens.set_number(token_number("heading"), std::fmod(100 + t, 360.0));
-        tokens.set_number(token_number("ias"), 250 + std::fmod(t, 7.0));
-        tokens.set_number(token_number("eng1_epr"), 1.2 + std::fmod(t, 0.1));
-        tokens.set_number(token_number("eng2_epr"), 1.2 + std::fmod(t, 0.1));
-        tokens.set_number(token_number("waypoint_distance"), 50000 - 100 * t);
-        panel->run_cycle();
-        panel->clear_events();
-    }
-}
+BENCHMARK(BM_FlatWalk);
 BENCHMARK(BM_PanelCycleMoving);
-
-void BM_PanelCycleFloor(benchmark::State& state) {
-    auto panel = panelbench::panel_in_flight();
-    replace_callbacks_with_empty_ones(*panel);
-    run_cycles(state, *panel);
-}
+BENCHMARK(BM_FlatWalkMoving);
 BENCHMARK(BM_PanelCycleFloor);
+BENCHMARK(BM_FlatWalkFloor);
 
 }  // namespace

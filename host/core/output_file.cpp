@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
+#include <string_view>
 #include <cstring>
 
 #include "host_error.h"
@@ -270,25 +273,37 @@ void OutputSet::commit() {
         if (!step.aside.empty()) remove_file(step.aside.c_str());
 }
 
+char* print_number(char* first, double v) {
+    auto copy = [first](std::string_view text) { return std::copy(text.begin(), text.end(), first); };
+    if (std::isnan(v)) return copy("nan");
+    if (std::isinf(v)) return copy(v > 0 ? "inf" : "-inf");
+    // A whole number below 2^53 has at most 16 digits, which %.17g prints
+    // as they are; most of a dump's values are such (states, flags, counts).
+    constexpr double EXACT_INTEGERS = 9007199254740992.0;
+    if (std::fabs(v) < EXACT_INTEGERS && v == std::trunc(v)) {
+        if (v == 0) return copy(std::signbit(v) ? "-0" : "0");
+        return std::to_chars(first, first + NUMBER_TEXT_MAX, int64_t(v)).ptr;
+    }
+    // to_chars with a precision prints as printf does with that conversion,
+    // without the locale and the format parsing.
+    return std::to_chars(first, first + NUMBER_TEXT_MAX, v, std::chars_format::general, 17).ptr;
+}
+
 void append_number(std::string& out, double v) {
-    if (std::isnan(v)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(v)) {
-        out += v > 0 ? "inf" : "-inf";
-        return;
-    }
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    out += buffer;
+    char buffer[NUMBER_TEXT_MAX];
+    out.append(buffer, print_number(buffer, v));
 }
 
 void append_quoted(std::string& out, const char* text, size_t max_length) {
     out += '"';
-    for (size_t i = 0; i < max_length && text[i]; ++i) {
-        if (text[i] == '"') out += '"';
-        out += text[i];
+    const size_t length = strnlen(text, max_length);
+    // Runs between quotes go in whole; each quote is doubled.
+    for (size_t start = 0; start < length;) {
+        const void* quote = std::memchr(text + start, '"', length - start);
+        const size_t end = quote ? size_t(static_cast<const char*>(quote) - text) + 1 : length;
+        out.append(text + start, end - start);
+        if (quote) out += '"';
+        start = end;
     }
     out += '"';
 }

@@ -58,6 +58,9 @@ private:
 
 // Appends v as %.17g, with the non-finite values spelled inf, -inf and nan.
 void append_number(std::string& out, double v);
+// The same into `first`, which has room for NUMBER_TEXT_MAX bytes; returns the end.
+inline constexpr size_t NUMBER_TEXT_MAX = 32;
+char* print_number(char* first, double v);
 // Appends text as one CSV cell in double quotes.
 void append_quoted(std::string& out, const char* text, size_t max_length);
 // Appends text as one CSV cell, quoted only when it holds a comma, quote or line break.

@@ -1,20 +1,40 @@
 #include "output_rows.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 #include "output_file.h"
 
 namespace panelhost {
+namespace {
 
+template <typename Integer>
+char* print_integer(char* first, Integer value) {
+    return std::to_chars(first, first + 24, value).ptr;
+}
+
+char* print_text(char* first, std::string_view text) { return std::copy(text.begin(), text.end(), first); }
+
+}  // namespace
+
+// The row's fields go through a small buffer each side of the gauge's name,
+// so that the block grows a few times per row and not once per field.
 void append_dump_row(std::string& out, const Panel& panel, const CallbackRecord& r) {
-    out += std::to_string(r.cycle);
-    out += ',';
+    char fields[24 + 1 + 24 + 1 + 8 + 1 + NUMBER_TEXT_MAX + 3];
+    char* end = print_integer(fields, r.cycle);
+    *end++ = ',';
+    out.append(fields, end);
     out += panel.gauge(r.gauge).name();
-    out += ',';
-    out += std::to_string(r.element);
-    out += ',';
-    out += channel_name(r.channel);
-    out += ',';
-    append_number(out, r.value);
-    out += r.hidden ? ",1," : ",0,";
+    end = fields;
+    *end++ = ',';
+    end = print_integer(end, r.element);
+    *end++ = ',';
+    end = print_text(end, channel_name(r.channel));
+    *end++ = ',';
+    end = print_number(end, r.value);
+    end = print_text(end, r.hidden ? ",1," : ",0,");
+    out.append(fields, end);
     if (r.text) append_quoted(out, r.text, TEXT_BUFFER_SIZE);
     out += '\n';
 }

@@ -41,42 +41,16 @@ int __stdcall play_sound_in_host(const char* sound, void*, unsigned long) {
 PANELS panel_operations = {panels_lookup_var, panels_initialize_var_by_name, panels_register_var_by_name,
                            panels_unregister_var_by_name, panels_trigger_key_event};
 
-// The source variables of an element, in the order they are refreshed.
-void collect_source_vars(ElementState& state) {
-    auto add = [&state](MODULE_VAR& var) { state.sources[state.source_count++] = &var; };
-    ELEMENT_HEADER* element = state.element;
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<ELEMENT_NEEDLE*>(element)->source_var); break;
-    case ELEMENT_TYPE_ICON: add(reinterpret_cast<ELEMENT_ICON*>(element)->source_var); break;
-    case ELEMENT_TYPE_STRING:
-        for (MODULE_VAR& var : reinterpret_cast<ELEMENT_STRING*>(element)->source_var) add(var);
-        break;
-    case ELEMENT_TYPE_SLIDER: {
-        auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        add(e->source_var_x);
-        add(e->source_var_y);
-        break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        add(e->source_var_x);
-        add(e->source_var_y);
-        break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        add(e->source_var_x);
-        add(e->source_var_y);
-        add(e->source_var_0);
-        break;
-    }
-    default: break;
-    }
-}
 
 template <typename E, typename CB>
 double call(E* element, CB cb) {
     return cb ? cb(element) : 0.0;
+}
+
+// The channel names of a kind with `count` callbacks.
+constexpr Channel channel_at(size_t count, int index) {
+    constexpr Channel axes[] = {Channel::x, Channel::y, Channel::angle};
+    return count == 1 ? Channel::value : axes[index];
 }
 
 }  // namespace
@@ -109,9 +83,10 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
             ElementState& state = loaded.elements.emplace_back();
             state.element = element;
             state.kind = element->element_type;
-            collect_source_vars(state);
+            bind_source_vars(loaded, *element);
         }
         attach_text_buffers(loaded);
+        cut_runs(loaded);
         gauges_.push_back(std::move(loaded));
     }
     active_panel = this;
@@ -121,6 +96,36 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
 Panel::~Panel() {
     stop();
     active_panel = nullptr;
+}
+
+// A variable with token 0 names nothing and reads 0 for good, so it is set
+// so once here and left out of the walk; the others are bound to their cell.
+void Panel::bind_source_vars(LoadedGauge& gauge, ELEMENT_HEADER& element) const {
+    for_each_source_var(&element, [&](MODULE_VAR& var) {
+        if (var.id == 0) {
+            var.var_value = var.var_old = VAR_VALUE{};
+        } else if (const double* cell = tokens_.number_cell(var.id)) {
+            gauge.number_sources.push_back(NumberBinding{&var, cell});
+        } else {
+            gauge.other_sources.push_back(&var);
+        }
+    });
+}
+
+void Panel::rebind_source_vars(int gauge) {
+    LoadedGauge& loaded = gauges_[size_t(gauge)];
+    loaded.number_sources.clear();
+    loaded.other_sources.clear();
+    for (ElementState& state : loaded.elements) bind_source_vars(loaded, *state.element);
+}
+
+void Panel::cut_runs(LoadedGauge& gauge) {
+    for (size_t i = 0; i < gauge.elements.size(); ++i) {
+        const int32_t kind = gauge.elements[i].kind;
+        if (gauge.runs.empty() || gauge.runs.back().kind != kind)
+            gauge.runs.push_back(ElementRun{kind, i, 0});
+        ++gauge.runs.back().count;
+    }
 }
 
 void Panel::attach_text_buffers(LoadedGauge& gauge) {
@@ -196,78 +201,73 @@ void Panel::walk_elements(int gauge) {
     current_gauge_ = -1;
 }
 
-namespace {
-
-// Most source variables name no token: they read 0, and filling one that
-// already holds 0 in both halves changes nothing (writes are most of the
-// walk's cost), so only those are skipped.
-bool reads_zero_already(const MODULE_VAR& var) {
-    uint64_t value_bits = 0, old_bits = 0;
-    static_assert(sizeof(VAR_VALUE) == sizeof(uint64_t));
-    std::memcpy(&value_bits, &var.var_value, sizeof value_bits);
-    std::memcpy(&old_bits, &var.var_old, sizeof old_bits);
-    return (uint64_t(uint32_t(var.id)) | value_bits | old_bits) == 0;
+// The callbacks read only their own element's variables and the token store
+// does not change during the walk, so refreshing all of a gauge's variables
+// first, in one flat pass, gives what refreshing each before its element does.
+void Panel::refresh_source_vars(const LoadedGauge& gauge) const {
+    for (const NumberBinding& binding : gauge.number_sources) TokenStore::refresh(binding);
+    for (MODULE_VAR* var : gauge.other_sources) tokens_.fill(*var);
 }
 
-}  // namespace
+template <bool Observed>
+inline void Panel::take_result(ElementState& state, int position, int index, Channel channel, double value) {
+    state.values[index] = value;
+    if constexpr (Observed) {
+        state.hidden = (state.element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
+        observer_(CallbackRecord{cycle_, current_gauge_, position, channel, value, state.hidden,
+                                 state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
+    }
+}
+
+// The elements of one run, each with its callbacks in channel order. Unobserved,
+// only the hidden flag the element's last callback left is kept.
+template <bool Observed, typename E, auto... Callbacks>
+inline void Panel::walk_run(LoadedGauge& gauge, const ElementRun& run) {
+    constexpr size_t count = sizeof...(Callbacks);
+    const size_t end = run.first + run.count;
+    for (size_t i = run.first; i < end; ++i) {
+        ElementState& state = gauge.elements[i];
+        ELEMENT_HEADER* const element = state.element;
+        auto* e = reinterpret_cast<E*>(element);
+        if constexpr (count > 0) {
+            // The next element's declaration is seldom in the cache by now
+            // (the gauges' own work in between pushes it out): fetch it
+            // while this element's callbacks run.
+            if (i + 1 < end) {
+                auto* next = reinterpret_cast<E*>(gauge.elements[i + 1].element);
+                (__builtin_prefetch(&(next->*Callbacks)), ...);
+                __builtin_prefetch(&next->header.image_flags);
+            }
+            int index = 0;
+            ((take_result<Observed>(state, int(i) + 1, index, channel_at(count, index), call(e, e->*Callbacks)), ++index),
+             ...);
+        }
+        if constexpr (!Observed || count == 0)
+            state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
+    }
+}
 
 template <bool Observed>
 void Panel::walk_chain(LoadedGauge& gauge) {
-    ElementState* const first = gauge.elements.data();
-    ElementState* const last = first + gauge.elements.size();
-    for (ElementState* state = first; state != last; ++state) {
-        for (int i = 0; i < state->source_count; ++i)
-            if (!reads_zero_already(*state->sources[i])) tokens_.fill(*state->sources[i]);
-        walk_callbacks<Observed>(*state, int(state - first) + 1);
-    }
-}
-
-template <bool Observed>
-inline void Panel::walk_callbacks(ElementState& state, int position) {
-    ELEMENT_HEADER* element = state.element;
-    auto channel = [&](int index, Channel name, double value) {
-        state.values[index] = value;
-        state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-        if constexpr (Observed)
-            observer_(CallbackRecord{cycle_, current_gauge_, position, name, value, state.hidden,
-                                     state.kind == ELEMENT_TYPE_STRING ? state.text : nullptr});
-    };
-    switch (state.kind) {
-    case ELEMENT_TYPE_NEEDLE: {
-        auto* e = reinterpret_cast<ELEMENT_NEEDLE*>(element);
-        channel(0, Channel::value, call(e, e->update_cb));
-        break;
-    }
-    case ELEMENT_TYPE_STRING: {
-        auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
-        channel(0, Channel::value, call(e, e->update_cb));
-        break;
-    }
-    case ELEMENT_TYPE_ICON: {
-        auto* e = reinterpret_cast<ELEMENT_ICON*>(element);
-        channel(0, Channel::value, call(e, e->update_cb));
-        break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-        auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        channel(0, Channel::x, call(e, e->update_x));
-        channel(1, Channel::y, call(e, e->update_y));
-        break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        channel(0, Channel::x, call(e, e->update_x));
-        channel(1, Channel::y, call(e, e->update_y));
-        break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        channel(0, Channel::x, call(e, e->update_x));
-        channel(1, Channel::y, call(e, e->update_y));
-        channel(2, Channel::angle, call(e, e->update_0));
-        break;
-    }
-    default: state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0; break;
+    refresh_source_vars(gauge);
+    for (const ElementRun& run : gauge.runs) {
+        switch (run.kind) {
+        case ELEMENT_TYPE_NEEDLE: walk_run<Observed, ELEMENT_NEEDLE, &ELEMENT_NEEDLE::update_cb>(gauge, run); break;
+        case ELEMENT_TYPE_STRING: walk_run<Observed, ELEMENT_STRING, &ELEMENT_STRING::update_cb>(gauge, run); break;
+        case ELEMENT_TYPE_ICON: walk_run<Observed, ELEMENT_ICON, &ELEMENT_ICON::update_cb>(gauge, run); break;
+        case ELEMENT_TYPE_SLIDER:
+            walk_run<Observed, ELEMENT_SLIDER, &ELEMENT_SLIDER::update_x, &ELEMENT_SLIDER::update_y>(gauge, run);
+            break;
+        case ELEMENT_TYPE_MOVING_IMAGE:
+            walk_run<Observed, ELEMENT_MOVING_IMAGE, &ELEMENT_MOVING_IMAGE::update_x, &ELEMENT_MOVING_IMAGE::update_y>(
+                gauge, run);
+            break;
+        case ELEMENT_TYPE_SPRITE:
+            walk_run<Observed, ELEMENT_SPRITE, &ELEMENT_SPRITE::update_x, &ELEMENT_SPRITE::update_y,
+                     &ELEMENT_SPRITE::update_0>(gauge, run);
+            break;
+        default: walk_run<Observed, ELEMENT_HEADER>(gauge, run); break;
+        }
     }
 }
 

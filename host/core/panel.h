@@ -32,9 +32,39 @@ struct ElementState {
     double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
     bool hidden = false;
     char* text = nullptr;            // the string's host-owned text buffer, else null
-    MODULE_VAR* sources[3] = {nullptr, nullptr, nullptr};   // refreshed before the callbacks
-    int source_count = 0;
 };
+
+// Calls `add` with each source variable of an element, in declaration order.
+template <typename Add>
+inline void for_each_source_var(ELEMENT_HEADER* element, Add add) {
+    switch (element->element_type) {
+    case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<ELEMENT_NEEDLE*>(element)->source_var); break;
+    case ELEMENT_TYPE_ICON: add(reinterpret_cast<ELEMENT_ICON*>(element)->source_var); break;
+    case ELEMENT_TYPE_STRING:
+        for (MODULE_VAR& var : reinterpret_cast<ELEMENT_STRING*>(element)->source_var) add(var);
+        break;
+    case ELEMENT_TYPE_SLIDER: {
+        auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        add(e->source_var_x);
+        add(e->source_var_y);
+        break;
+    }
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        add(e->source_var_x);
+        add(e->source_var_y);
+        break;
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        add(e->source_var_x);
+        add(e->source_var_y);
+        add(e->source_var_0);
+        break;
+    }
+    default: break;
+    }
+}
 
 // One update-callback call, as the dump reports it.
 struct CallbackRecord {
@@ -109,6 +139,13 @@ public:
         return gauges_[size_t(gauge)].elements[size_t(position_1based - 1)];
     }
 
+    // Binds the elements' source variables anew, after a change of their token
+    // numbers (the walk reads the bindings made at load).
+    void rebind_source_vars(int gauge);
+    // The elements' source variables that name a token, as bound at load.
+    std::span<const NumberBinding> number_sources(int gauge) const { return gauges_[size_t(gauge)].number_sources; }
+    std::span<MODULE_VAR* const> other_sources(int gauge) const { return gauges_[size_t(gauge)].other_sources; }
+
     // The number of the last cycle run (0 before the first). Events between
     // cycles (clicks) are logged under the cycle that will show them.
     uint64_t cycle() const { return cycle_; }
@@ -132,19 +169,34 @@ public:
     void on_play_sound(const char* path);
 
 private:
+    // Consecutive elements of one kind: the walk tests the kind once per run.
+    struct ElementRun {
+        int32_t kind;
+        size_t first, count;
+    };
+
     struct LoadedGauge {
         std::unique_ptr<GaugeModule> module;
         GAUGEHDR* header = nullptr;   // the module's one gauge, looked up once
         std::vector<ElementState> elements;
         std::vector<std::unique_ptr<char[]>> text_buffers;
+        // The elements' source variables that name a token, bound at load.
+        std::vector<NumberBinding> number_sources;
+        std::vector<MODULE_VAR*> other_sources;   // the integer and text tokens
+        std::vector<ElementRun> runs;              // the chain, cut where the kind changes
     };
 
     void attach_text_buffers(LoadedGauge& gauge);
+    void bind_source_vars(LoadedGauge& gauge, ELEMENT_HEADER& element) const;
+    static void cut_runs(LoadedGauge& gauge);
+    void refresh_source_vars(const LoadedGauge& gauge) const;
     void service_all(int32_t service_id);
     template <bool Observed>
     void walk_chain(LoadedGauge& gauge);
+    template <bool Observed, typename E, auto... Callbacks>
+    void walk_run(LoadedGauge& gauge, const ElementRun& run);
     template <bool Observed>
-    void walk_callbacks(ElementState& state, int position);
+    void take_result(ElementState& state, int position, int index, Channel channel, double value);
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;

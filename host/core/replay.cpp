@@ -1,5 +1,7 @@
 #include "replay.h"
 
+#include <memory>
+
 #include "output_file.h"
 #include "output_rows.h"
 #include "panel.h"
@@ -8,39 +10,52 @@
 namespace panelhost {
 namespace {
 
-OutputFile* open_output(OutputSet& outputs, const std::optional<std::filesystem::path>& path, const char* header) {
-    if (!path) return nullptr;
-    OutputFile& file = outputs.add(*path);
-    std::fputs(header, file.stream());
-    return &file;
-}
+// An output's rows gathered in one large block and written a block at a time.
+class BlockWriter {
+public:
+    static constexpr size_t BLOCK = size_t(1) << 20;
 
-void write_line(OutputFile* file, const std::string& line) {
-    if (file) std::fwrite(line.data(), 1, line.size(), file->stream());
-}
+    BlockWriter(OutputSet& outputs, const std::optional<std::filesystem::path>& path, const char* header) {
+        if (!path) return;
+        file_ = &outputs.add(*path);
+        block_.reserve(BLOCK + BLOCK / 4);
+        block_ = header;
+    }
+    explicit operator bool() const { return file_ != nullptr; }
+    std::string& block() { return block_; }
+    void write_if_full() {
+        if (block_.size() >= BLOCK) write();
+    }
+    // What is left of the rows; the set then commits every output at once.
+    void finish() {
+        if (file_) write();
+    }
+
+private:
+    void write() {
+        file_->write(block_);
+        block_.clear();
+    }
+
+    OutputFile* file_ = nullptr;
+    std::string block_;
+};
 
 }  // namespace
 
 ReplaySummary replay(const ReplayOptions& options) {
     // The outputs are checked first: a refused one stops the replay before any work.
     OutputSet outputs({options.trace});
-    OutputFile* dump = open_output(outputs, options.dump, DUMP_HEADER);
-    OutputFile* published = open_output(outputs, options.published, PUBLISHED_HEADER);
-    OutputFile* events = open_output(outputs, options.events, EVENTS_HEADER);
+    BlockWriter dump(outputs, options.dump, DUMP_HEADER);
+    BlockWriter published(outputs, options.published, PUBLISHED_HEADER);
+    BlockWriter events(outputs, options.events, EVENTS_HEADER);
 
     TraceReader reader(options.trace);
     reader.set_known_gauges(options.gauges);
     Panel panel(options.gauges, options.modules);
     TraceApplier applier(reader, panel);
 
-    std::string line;
-    if (dump) {
-        panel.set_callback_observer([&](const CallbackRecord& r) {
-            line.clear();
-            append_dump_row(line, panel, r);
-            write_line(dump, line);
-        });
-    }
+    if (dump) panel.set_callback_observer([&](const CallbackRecord& r) { append_dump_row(dump.block(), panel, r); });
 
     panel.start();
     TraceRow row;
@@ -49,19 +64,13 @@ ReplaySummary replay(const ReplayOptions& options) {
         applier.apply(row);
         panel.run_cycle();
         summary.cycles = row.cycle;
-        if (published) {
-            line.clear();
-            append_published_rows(line, panel, row.cycle);
-            write_line(published, line);
-        }
-        if (events) {
-            line.clear();
-            append_event_rows(line, panel);
-            write_line(events, line);
-        }
+        if (published) append_published_rows(published.block(), panel, row.cycle);
+        if (events) append_event_rows(events.block(), panel);
+        for (BlockWriter* writer : {&dump, &published, &events}) writer->write_if_full();
         panel.clear_events();
     }
     panel.stop();
+    for (BlockWriter* writer : {&dump, &published, &events}) writer->finish();
     outputs.commit();
     return summary;
 }

@@ -33,6 +33,12 @@ constexpr const char* token_form_name(TOKEN_FORM form) {
 // The demo flight's trace writes these two by their form.
 inline constexpr int32_t TOKEN_NAV1_FREQUENCY = token_number("nav1_frequency");
 inline constexpr int32_t TOKEN_WAYPOINT_ID = token_number("waypoint_id");
+// A source variable bound, once at load, to the cell its number token reads,
+// so that refreshing it is a copy and no lookup.
+struct NumberBinding {
+    MODULE_VAR* var;
+    const double* cell;
+};
 
 class TokenStore {
 public:
@@ -69,6 +75,21 @@ public:
         }
     }
 
+    // The cell that `token` reads when it is a number token (a cell holding 0
+    // for tokens out of range); null for the integer and text tokens.
+    const double* number_cell(int32_t token) const {
+        if (token_form(token) != TOKEN_FORM::number) return nullptr;
+        return in_range(token) ? &numbers_[size_t(token)] : &zero_;
+    }
+    // lookup_var through a binding: the same result as fill() (the double
+    // covers the whole value, so nothing is cleared first).
+    static void refresh(const NumberBinding& binding) {
+        static_assert(sizeof(double) == sizeof(VAR_VALUE));
+        MODULE_VAR& var = *binding.var;
+        var.var_old = var.var_value;
+        var.var_value.n = *binding.cell;
+    }
+
 private:
     static bool in_range(int32_t token) { return token > 0 && token < TOKEN_LIMIT; }
 
@@ -97,6 +118,7 @@ private:
     std::array<double, TOKEN_LIMIT> numbers_{};
     std::array<int32_t, TOKEN_LIMIT> integers_{};
     std::array<std::array<char, TOKEN_TEXT_MAX + 1>, TEXT_TOKENS> texts_{};
+    static constexpr double zero_ = 0.0;
 };
 
 }  // namespace panelhost

@@ -73,13 +73,13 @@ bool is_switch_name(std::string_view h) {
     return std::find(names.begin(), names.end(), h) != names.end();
 }
 
-// Bit 7 is set in each byte of `word` that equals `byte`, and possibly in a
-// byte just above a true match (the borrow of the zero-byte test); the lowest
-// set bit is always a true match.
+// Bit 7 is set in exactly the bytes of `word` that equal `byte`.
 uint64_t bytes_equal(uint64_t word, char byte) {
-    constexpr uint64_t ones = 0x0101010101010101u;
-    const uint64_t x = word ^ (ones * uint8_t(byte));
-    return (x - ones) & ~x & (ones << 7);
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t x = word ^ (0x0101010101010101u * uint8_t(byte));
+    // Adding 0x7F to a byte's low seven bits carries into bit 7 unless they
+    // are all zero; or-ing the byte's own bit 7 leaves it clear only for zero.
+    return ~(((x & low7) + low7) | x | low7);
 }
 
 // Cuts a line at its commas, eight bytes at a time; false (cells unfinished)
@@ -95,12 +95,10 @@ bool split_plain_line(std::string_view line, std::vector<std::string_view>& cell
         uint64_t word;
         std::memcpy(&word, data + i, sizeof word);
         if (bytes_equal(word, '"')) return false;
-        uint64_t handled = 0;   // the bytes up to the last comma taken
-        for (uint64_t commas = bytes_equal(word, ','); commas; commas = bytes_equal(word & ~handled, ',') & ~handled) {
-            const int byte = std::countr_zero(commas) / 8;
-            cells.push_back(line.substr(start, i + size_t(byte) - start));
-            start = i + size_t(byte) + 1;
-            handled = byte == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (byte + 1))) - 1;
+        for (uint64_t commas = bytes_equal(word, ','); commas; commas &= commas - 1) {
+            const size_t comma = i + size_t(std::countr_zero(commas) / 8);
+            cells.push_back(line.substr(start, comma - start));
+            start = comma + 1;
         }
     }
     for (; i < size; ++i) {
@@ -322,9 +320,11 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
 }
 
 void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell) {
+    // Only click cells hold clicks and only text cells text: the others'
+    // need not be touched (a row's cells are most of what parsing reads).
     cell.present = false;
-    cell.text.clear();
-    cell.clicks.clear();
+    if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
+    if (column.kind == TraceColumn::Kind::token && token_form(column.token) == TOKEN_FORM::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
@@ -380,8 +380,10 @@ bool TraceReader::next(TraceRow& row) {
 }
 
 TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
-    for (const TraceColumn& column : reader.columns())
+    for (const TraceColumn& column : reader.columns()) {
+        if (column.kind == TraceColumn::Kind::click) click_columns_.push_back(switch_cells_.size());
         switch_cells_.push_back(column.kind == TraceColumn::Kind::named ? &panel.publish_switch(column.header) : nullptr);
+    }
 }
 
 void TraceApplier::apply(const TraceRow& row) {
@@ -395,7 +397,7 @@ void TraceApplier::apply(const TraceRow& row) {
         case TraceColumn::Kind::token: set_token(columns[i].token, cell); break;
         }
     }
-    for (size_t i = 0; i < columns.size(); ++i)
+    for (size_t i : click_columns_)
         for (const Click& click : row.cells[i].clicks)
             if (const int gauge = panel_.gauge_index(click.gauge); gauge >= 0) panel_.click(gauge, click.x, click.y);
 }

@@ -98,6 +98,7 @@ private:
     const TraceReader& reader_;
     Panel& panel_;
     std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns
+    std::vector<size_t> click_columns_;
 };
 
 }  // namespace panelhost

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "bitmap_store.h"
 #include "image_io.h"
@@ -173,17 +177,22 @@ void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, const
 
 cairo_matrix_t cairo_matrix_of(const Affine& m) { return cairo_matrix_t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
+// Painting the turned bitmap inside its pixel bounding box costs a fraction
+// of filling the turned rectangle: the clip is a plain pixel box.
 void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform) {
     if (bitmap.image_box.empty()) return;
+    cairo_matrix_t m = cairo_matrix_of(transform);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+    const PixelBox reach = transformed_box(bitmap.image_box, transform);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.image.get());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_save(cr);
-    const cairo_matrix_t m = cairo_matrix_of(transform);
-    cairo_transform(cr, &m);
-    cairo_set_source_surface(cr, bitmap.image.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    // A pixel more all round: the filter spreads the content's edge that far.
-    const PixelBox& b = bitmap.image_box;
-    fill_box(cr, PixelBox{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1}, 0, 0);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, reach.x0, reach.y0, reach.width(), reach.height());
+    cairo_fill(cr);
     cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 void draw_needle(cairo_t* cr, const ElementState& state, const ElementArt& art) {
@@ -254,6 +263,63 @@ bool has_art(int32_t kind, const ElementArt& art) {
     }
 }
 
+// The surface drawn k times as large, filtered as drawing it at that scale
+// would, and marked with the scale so that it draws at the bitmap's size.
+Surface scaled_surface(cairo_surface_t* source, int k) {
+    if (!source) return nullptr;
+    const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
+    Surface surface(cairo_image_surface_create(cairo_image_surface_get_format(source), width * k, height * k));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a bitmap");
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    cairo_surface_set_device_scale(surface.get(), k, k);
+    return surface;
+}
+
+std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
+    auto scaled = std::make_unique<RenderBitmap>();
+    scaled->width = bitmap.width;
+    scaled->height = bitmap.height;
+    scaled->image_box = bitmap.image_box;
+    scaled->window_box = bitmap.window_box;
+    scaled->artwork_box = bitmap.artwork_box;
+    scaled->image = scaled_surface(bitmap.image.get(), k);
+    scaled->window = scaled_surface(bitmap.window.get(), k);
+    scaled->artwork = scaled_surface(bitmap.artwork.get(), k);
+    return scaled;
+}
+
+// What an element showed when its gauge was last drawn.
+struct ElementLook {
+    double values[3] = {0, 0, 0};
+    bool hidden = false;
+    std::string text;
+};
+
+bool looks_the_same(const ElementLook& look, const ElementState& state) {
+    // Bit for bit, so that a NaN that stays NaN is no change.
+    if (std::memcmp(look.values, state.values, sizeof look.values) != 0 || look.hidden != state.hidden) return false;
+    return !state.text || look.text == std::string_view(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+}
+
+ElementLook look_of(const ElementState& state) {
+    ElementLook look;
+    std::memcpy(look.values, state.values, sizeof look.values);
+    look.hidden = state.hidden;
+    if (state.text) look.text.assign(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+    return look;
+}
+
+// What a gauge's elements showed when its box in the panel picture was drawn.
+struct GaugePicture {
+    std::vector<ElementLook> drawn;
+};
+
 }  // namespace
 
 struct PanelRenderer::State {
@@ -262,6 +328,13 @@ struct PanelRenderer::State {
     std::vector<GaugeArt> gauges;
     PanelLayout layout;
     mutable TextDrawer text;
+    // The latest panel picture, at `picture_scale` (0: none), and what each
+    // gauge's box in it shows.
+    double picture_scale = 0;
+    std::vector<GaugePicture> pictures;
+    Image panel_picture;
+    std::map<int, std::vector<GaugeArt>> scaled_art;
+    std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
 
     explicit State(Panel& p) : panel(p) {}
 
@@ -281,12 +354,53 @@ struct PanelRenderer::State {
         }
     }
 
+    // Whether the gauge's kept picture still shows what its elements give.
+    bool picture_is_current(int gauge) const {
+        const GaugePicture& picture = pictures[size_t(gauge)];
+        const auto elements = panel.elements(gauge);
+        if (picture.drawn.size() != elements.size()) return false;
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (!looks_the_same(picture.drawn[i], elements[i])) return false;
+        return true;
+    }
+
+    void keep_looks(int gauge) {
+        GaugePicture& picture = pictures[size_t(gauge)];
+        picture.drawn.clear();
+        for (const ElementState& state : panel.elements(gauge)) picture.drawn.push_back(look_of(state));
+    }
+
+    // The gauges' art for drawing at `scale`: at a whole scale above 1 every
+    // bitmap scaled once, so that drawing it is a copy and no filtering.
+    const std::vector<GaugeArt>& art_at(double scale) {
+        if (scale <= 1 || scale != std::floor(scale)) return gauges;
+        const int k = int(scale);
+        auto found = scaled_art.find(k);
+        if (found != scaled_art.end()) return found->second;
+        std::vector<GaugeArt> scaled = gauges;
+        for (GaugeArt& gauge : scaled)
+            for (ElementArt& element : gauge.elements) {
+                element.image = scaled_bitmap(element.image, k);
+                element.mask = scaled_bitmap(element.mask, k);
+                for (const RenderBitmap*& state : element.states) state = scaled_bitmap(state, k);
+            }
+        return scaled_art.emplace(k, std::move(scaled)).first->second;
+    }
+
+    const RenderBitmap* scaled_bitmap(const RenderBitmap* bitmap, int k) {
+        if (!bitmap) return nullptr;
+        auto& made = scaled_bitmaps[{k, bitmap}];
+        if (!made) made = scale_bitmap(*bitmap, k);
+        return made.get();
+    }
+
     // Draws one gauge with its top left at the current origin of cr.
-    void draw_gauge(cairo_t* cr, int gauge) const {
+    void draw_gauge(cairo_t* cr, int gauge, const std::vector<GaugeArt>& all_art) const {
+        const GaugeArt& art = all_art[size_t(gauge)];
         const auto elements = panel.elements(gauge);
         within_gauge(cr, gauge, [&] {
-            for (size_t i = 0; i < elements.size() && i < gauges[size_t(gauge)].elements.size(); ++i)
-                if (!elements[i].hidden) draw_element(cr, elements[i], gauges[size_t(gauge)].elements[i]);
+            for (size_t i = 0; i < elements.size() && i < art.elements.size(); ++i)
+                if (!elements[i].hidden) draw_element(cr, elements[i], art.elements[i]);
         });
     }
 
@@ -310,16 +424,11 @@ void check_scale(double scale) {
 
 int scaled(int length, double scale) { return std::max(1, int(std::lround(length * scale))); }
 
-// Runs `draw` on a fresh transparent picture of `size` gauge pixels at
-// `scale`, drawing straight into the Image's pixels (ARGB32 rows are exactly
-// width * 4 bytes, so no copy is needed).
+// Runs `draw` on the pixels of `image`, in its own pixel coordinates, drawing
+// straight into them (ARGB32 rows are exactly width * 4 bytes, so no copy is
+// needed).
 template <typename Draw>
-Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
-    check_scale(scale);
-    Image image;
-    image.width = scaled(size.x, scale);
-    image.height = scaled(size.y, scale);
-    image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
+void draw_on(Image& image, Draw&& draw) {
     static_assert(sizeof(uint32_t) == 4);
     if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width) != image.width * 4)
         throw HostError("unexpected row layout for a " + std::to_string(image.width) + "-pixel picture");
@@ -328,13 +437,31 @@ Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
                                                         image.width * 4));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
     cairo_t* cr = cairo_create(surface.get());
-    cairo_scale(cr, scale, scale);
     draw(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface.get());
     if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
+}
+
+// Runs `draw` on a fresh transparent picture of `size` gauge pixels at `scale`.
+template <typename Draw>
+Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
+    check_scale(scale);
+    Image image;
+    image.width = scaled(size.x, scale);
+    image.height = scaled(size.y, scale);
+    image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
+    draw_on(image, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
+        draw(cr);
+    });
     return image;
+}
+
+void paint_background(cairo_t* cr) {
+    cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
+    cairo_paint(cr);
 }
 
 }  // namespace
@@ -356,7 +483,14 @@ void PanelRenderer::check_gauge(int gauge) const {
 
 Image PanelRenderer::render_gauge(int gauge, double scale) const {
     check_gauge(gauge);
-    return draw_picture(gauge_size(gauge), scale, [&](cairo_t* cr) { state_->draw_gauge(cr, gauge); });
+    return draw_picture(gauge_size(gauge), scale,
+                        [&](cairo_t* cr) { state_->draw_gauge(cr, gauge, state_->art_at(scale)); });
+}
+
+// The pictures' memory is kept for the next ones (the panel picture's
+// background stays as it is: every gauge's box is drawn over whole).
+void PanelRenderer::discard_pictures() const {
+    for (GaugePicture& picture : state_->pictures) picture.drawn.clear();
 }
 
 Image PanelRenderer::render_text(int gauge, int element, std::string_view text, double scale) const {
@@ -376,14 +510,48 @@ Image PanelRenderer::render_text(int gauge, int element, std::string_view text, 
 }
 
 Image PanelRenderer::render_panel(double scale) const {
+    check_scale(scale);
+    // At a fraction of a pixel the gauges' edges would fall between pixels:
+    // such pictures are drawn whole.
+    if (scale != std::floor(scale)) return draw_whole_panel(scale);
+    State& s = *state_;
+    if (scale != s.picture_scale) {
+        s.picture_scale = scale;
+        s.pictures.assign(s.gauges.size(), GaugePicture{});
+        s.panel_picture = draw_picture(panel_size(), scale, paint_background);
+    }
+    std::vector<int> redrawn;
+    for (int g = 0; g < int(s.gauges.size()); ++g)
+        if (!s.picture_is_current(g)) redrawn.push_back(g);
+    if (!redrawn.empty()) {
+        // Each changed gauge's box, panel colour first, drawn over in place:
+        // the gauges do not overlap, so the others' pixels stay as they are.
+        draw_on(s.panel_picture, [&](cairo_t* cr) {
+            cairo_scale(cr, scale, scale);
+            for (int g : redrawn) {
+                const PIXPOINT origin = gauge_origin(g), size = gauge_size(g);
+                cairo_save(cr);
+                cairo_translate(cr, origin.x, origin.y);
+                cairo_rectangle(cr, 0, 0, size.x, size.y);
+                cairo_clip(cr);
+                paint_background(cr);
+                s.draw_gauge(cr, g, s.art_at(scale));
+                cairo_restore(cr);
+                s.keep_looks(g);
+            }
+        });
+    }
+    return s.panel_picture;
+}
+
+Image PanelRenderer::draw_whole_panel(double scale) const {
     return draw_picture(panel_size(), scale, [&](cairo_t* cr) {
-        cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
-        cairo_paint(cr);
+        paint_background(cr);
         for (int g = 0; g < int(state_->gauges.size()); ++g) {
             const PIXPOINT origin = gauge_origin(g);
             cairo_save(cr);
             cairo_translate(cr, origin.x, origin.y);
-            state_->draw_gauge(cr, g);
+            state_->draw_gauge(cr, g, state_->art_at(scale));
             cairo_restore(cr);
         }
     });

@@ -31,7 +31,11 @@ public:
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
     Image render_gauge(int gauge, double scale = 1.0) const;  // after the latest element walk
-    Image render_panel(double scale = 1.0) const;             // all gauges laid out as one panel
+    // All gauges laid out as one panel. At a whole scale each gauge's picture
+    // is kept and drawn again only when one of its elements gave another
+    // value, hidden flag or text since; the others are reused.
+    Image render_panel(double scale = 1.0) const;
+    void discard_pictures() const;                             // the next panel picture draws every gauge
     // One string element (1-based chain position) alone, showing `text`, as
     // its gauge would draw it: for checking where texts fall.
     Image render_text(int gauge, int element, std::string_view text, double scale = 1.0) const;
@@ -43,6 +47,7 @@ public:
 private:
     void check_gauge(int gauge) const;   // throws HostError for a gauge not on the panel
 
+    Image draw_whole_panel(double scale) const;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -267,9 +267,11 @@ TEST_F(AltimeterTest, HorizontalChannelHandsBackItsVariable) {
         cycle();
         EXPECT_EQ(shown(element, X), 0.0);
         e->source_var_x.id = probe_token;
+        panel().rebind_source_vars(g());
         panel().walk_elements(g());
         EXPECT_EQ(shown(element, X), 7.25);
         e->source_var_x.id = 0;
+        panel().rebind_source_vars(g());
     }
 }
 

@@ -57,15 +57,21 @@ int channel_distance(uint32_t a, uint32_t b) {
     return largest;
 }
 
-class PanelPicture : public paneltest::PanelTest {};
+class PanelPicture : public paneltest::PanelTest {
+protected:
+    // The whole panel powered, engine 1 running, the altimeter off zero.
+    void bring_panel_up() {
+        load(default_panel_order());
+        set_switch("power", 1);
+        set(token_number("eng1_epr"), 1.2);
+        set(token_number("eng1_running"), 20);
+        set(token_number("altitude"), 12340);
+        cycle(2);
+    }
+};
 
 TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
-    load(default_panel_order());
-    set_switch("power", 1);
-    set(token_number("eng1_epr"), 1.2);
-    set(token_number("eng1_running"), 20);
-    set(token_number("altitude"), 12340);
-    cycle(2);
+    bring_panel_up();
     const PanelRenderer renderer(panel(), paneltest::art_dir());
     const Image whole = renderer.render_panel();
     EXPECT_EQ(whole.width, renderer.panel_size().x);
@@ -88,6 +94,36 @@ TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
     }
     const Image half = renderer.render_panel(0.5);
     EXPECT_EQ(half.width, (whole.width + 1) / 2);
+}
+
+// A gauge's kept picture is reused only while its elements give what they
+// gave when it was drawn: after a change the picture is the one drawn whole,
+// and only the changed gauge's box differs from before.
+TEST_F(PanelPicture, OnlyChangedGaugesAreDrawnAgainAndTheResultIsTheWholeDrawing) {
+    bring_panel_up();
+    const PanelRenderer renderer(panel(), paneltest::art_dir());
+    const Image before = renderer.render_panel();
+    EXPECT_EQ(renderer.render_panel().pixels, before.pixels);
+    set(token_number("eng1_epr"), 1.5);   // engine 1 only
+    cycle(1);
+    const Image kept = renderer.render_panel();
+    renderer.discard_pictures();
+    const Image whole = renderer.render_panel();
+    EXPECT_EQ(kept.pixels, whole.pixels);
+    const int changed = panel().gauge_index("qthr1");
+    for (int g = 0; g < panel().gauge_count(); ++g) {
+        SCOPED_TRACE(panel().gauge(g).name());
+        const PIXPOINT o = renderer.gauge_origin(g), size = renderer.gauge_size(g);
+        long different = 0;
+        for (int y = o.y; y < o.y + size.y; ++y)
+            for (int x = o.x; x < o.x + size.x; ++x)
+                different += before.pixels[size_t(y) * size_t(before.width) + size_t(x)] !=
+                             kept.pixels[size_t(y) * size_t(kept.width) + size_t(x)];
+        if (g == changed)
+            EXPECT_GT(different, 0);
+        else
+            EXPECT_EQ(different, 0);
+    }
 }
 
 }  // namespace

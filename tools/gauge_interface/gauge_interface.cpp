@@ -72,8 +72,9 @@ GaugeInterface read_interface(const std::filesystem::path& modules, const std::s
         panel.start();
         panel.run_cycle();
         for (const panelhost::ElementState& element : panel.elements(0))
-            for (int i = 0; i < element.source_count; ++i)
-                if (element.sources[i]->id) result.tokens.insert(element.sources[i]->id);
+            panelhost::for_each_source_var(element.element, [&](const MODULE_VAR& var) {
+                if (var.id) result.tokens.insert(var.id);
+            });
         // Every handler once, at its rectangle's corner, for the key events a click can send.
         const GAUGEHDR& header = panel.gauge(0).header();
         for (const MOUSERECT* rect = header.mouse_rect; rect->rect_type != MOUSE_RECT_EOL; ++rect)
