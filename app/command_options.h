@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "demo_run.h"
 #include "replay.h"
+
+#if defined(PANEL_HAVE_DEMO_COMMAND)
+#include "demo_run.h"
+#endif
 
 namespace panelhost {
 
@@ -38,6 +41,7 @@ struct ServeOptions {
 };
 int run_serve(const ServeOptions& options);
 
+#if defined(PANEL_HAVE_DEMO_COMMAND)
 // `panelhost demo`: the built-in demo flight and its film, preview, sheet
 // and plots.
 struct DemoCommandOptions {
@@ -51,6 +55,7 @@ struct DemoCommandOptions {
     std::filesystem::path art;
 };
 int run_demo(const DemoCommandOptions& options);
+#endif
 
 // `panelhost diff`: two dump, published or events files compared.
 struct DiffOptions {
