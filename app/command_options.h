@@ -53,11 +53,21 @@ struct DemoCommandOptions {
 int run_demo(const DemoCommandOptions& options);
 
 // `panelhost diff`: two dump, published or events files compared.
+// Elements are named from the .elements files beside the modules.
 struct DiffOptions {
     std::filesystem::path a;
     std::filesystem::path b;
+    std::filesystem::path modules;
 };
 int run_diff(const DiffOptions& options);
+
+// `panelhost elements`: every gauge's element chain, so that a dump row can
+// be read.
+struct ElementsOptions {
+    std::vector<std::string> gauges;   // panel order
+    std::filesystem::path modules;
+};
+int run_elements(const ElementsOptions& options);
 
 // `panelhost completion bash`: the completion script, from the commands as
 // main.cpp registers them.

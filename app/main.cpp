@@ -91,7 +91,20 @@ void add_diff_command(CLI::App& app, CommandAction& action) {
                                            "the rows that differ, the first cycle and both values");
     cmd->add_option("a", options->a, "First file")->required();
     cmd->add_option("b", options->b, "Second file")->required();
+    add_modules_option(cmd, options->modules);
     run_when_parsed(cmd, action, options, run_diff);
+}
+
+void add_elements_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<ElementsOptions>();
+    options->gauges = default_panel_order();
+    auto* cmd = app.add_subcommand("elements", "List every gauge's element chain: position, kind, name, bitmap, "
+                                               "channels and tokens, as the dump's rows refer to them");
+    cmd->add_option("--gauges", options->gauges, "Gauges to list, in panel order (comma-separated)")
+        ->delimiter(',')
+        ->capture_default_str();
+    add_modules_option(cmd, options->modules);
+    run_when_parsed(cmd, action, options, run_elements);
 }
 
 #if defined(PANEL_HAVE_RENDER_COMMAND)
@@ -204,6 +217,7 @@ int main(int argc, char** argv) {
     panelhost::CommandAction action;
     panelhost::add_replay_command(app, action);
     panelhost::add_diff_command(app, action);
+    panelhost::add_elements_command(app, action);
 #if defined(PANEL_HAVE_RENDER_COMMAND)
     panelhost::add_render_command(app, action);
 #endif

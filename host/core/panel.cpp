@@ -81,6 +81,18 @@ double call(E* element, CB cb) {
 
 }  // namespace
 
+std::vector<Channel> element_channels(int32_t kind) {
+    switch (kind) {
+    case ELEMENT_TYPE_NEEDLE:
+    case ELEMENT_TYPE_STRING:
+    case ELEMENT_TYPE_ICON: return {Channel::value};
+    case ELEMENT_TYPE_SLIDER:
+    case ELEMENT_TYPE_MOVING_IMAGE: return {Channel::x, Channel::y};
+    case ELEMENT_TYPE_SPRITE: return {Channel::x, Channel::y, Channel::angle};
+    default: return {};
+    }
+}
+
 std::string_view channel_name(Channel channel) {
     switch (channel) {
     case Channel::value: return "value";

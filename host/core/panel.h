@@ -22,6 +22,8 @@ namespace panelhost {
 
 enum class Channel { value, x, y, angle };
 std::string_view channel_name(Channel channel);
+// The channels the walk calls an element kind's callbacks for, in order.
+std::vector<Channel> element_channels(int32_t kind);
 
 inline constexpr int TEXT_BUFFER_SIZE = 256;
 
