@@ -30,9 +30,12 @@ struct RenderOptions {
 int run_render(const RenderOptions& options);
 
 // `panelhost serve`: the live panel bench in a browser.
+// --record and --dump are written when the bench stops.
 struct ServeOptions {
     std::string listen = "127.0.0.1:8018";
     std::optional<std::filesystem::path> trace;
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> dump;
     std::filesystem::path modules;
     std::filesystem::path art;
 };

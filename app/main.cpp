@@ -155,6 +155,9 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
+    cmd->add_option("--record", options->record,
+                    "When the bench stops, write the session as a trace that replay runs to the same outputs");
+    cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
     run_when_parsed(cmd, action, options, run_serve);

@@ -298,6 +298,7 @@ const MOUSERECT* Panel::hit_test(int gauge, int32_t x, int32_t y) const {
 }
 
 bool Panel::click(int gauge, int32_t x, int32_t y) {
+    if (click_observer_) click_observer_(gauge, x, y);
     const MOUSERECT* rect = hit_test(gauge, x, y);
     if (!rect) return false;
     current_gauge_ = gauge;

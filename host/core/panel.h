@@ -79,6 +79,7 @@ public:
     Panel& operator=(const Panel&) = delete;
 
     TokenStore& tokens() { return tokens_; }
+    const TokenStore& tokens() const { return tokens_; }
     Registry& registry() { return registry_; }
     const Registry& registry() const { return registry_; }
 
@@ -119,6 +120,10 @@ public:
     void set_callback_observer(std::function<void(const CallbackRecord&)> observer) { observer_ = std::move(observer); }
     // Extra reaction to a key event (the demo flight steps its barometric setting).
     void set_key_handler(std::function<void(uint32_t id, uint32_t value)> handler) { key_handler_ = std::move(handler); }
+    // Told of every click before it is delivered (the live bench records them).
+    void set_click_observer(std::function<void(int gauge, int32_t x, int32_t y)> observer) {
+        click_observer_ = std::move(observer);
+    }
     // Extra reaction to a sound (the live bench plays it).
     void set_sound_handler(std::function<void(const std::string& path)> handler) { sound_handler_ = std::move(handler); }
 
@@ -157,6 +162,7 @@ private:
     std::function<void(const CallbackRecord&)> observer_;
     std::function<void(uint32_t, uint32_t)> key_handler_;
     std::function<void(const std::string&)> sound_handler_;
+    std::function<void(int, int32_t, int32_t)> click_observer_;
     uint64_t cycle_ = 0;
     int current_gauge_ = -1;
     bool in_cycle_ = false;
