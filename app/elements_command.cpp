@@ -32,13 +32,6 @@ std::string joined_tokens(const ElementState& state) {
     return out;
 }
 
-std::string bitmap_of(const ELEMENT_HEADER& element) {
-    if (element.resource_id == RESOURCE_NONE) return "none";
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", unsigned(element.resource_id));
-    return text;
-}
-
 }  // namespace
 
 int run_elements(const ElementsOptions& options) {
@@ -51,7 +44,7 @@ int run_elements(const ElementsOptions& options) {
         for (const ElementState& state : panel.elements(g)) {
             ++position;
             out += gauge + "," + std::to_string(position) + "," + element_kind_name(state.kind) + "," +
-                   element_name(names, position) + "," + bitmap_of(*state.element) + "," + joined_channels(state.kind) +
+                   element_name(names, position) + "," + bitmap_text(state.element->resource_id).text + "," + joined_channels(state.kind) +
                    "," + joined_tokens(state) + "\n";
         }
     }

@@ -28,11 +28,18 @@ constexpr const char* element_kind_name(int32_t kind) {
 
 inline constexpr const char* ELEMENT_LIST_HEADER = "position,kind,name,bitmap\n";
 
-// A row of the list; `bitmap` is the resource id in hex, or "none".
+// An element's bitmap as the lists show it: its resource id in hex, or "none".
+struct BITMAP_TEXT {
+    char text[16];
+};
+inline BITMAP_TEXT bitmap_text(int32_t resource_id) {
+    BITMAP_TEXT out = {"none"};
+    if (resource_id != RESOURCE_NONE) snprintf(out.text, sizeof out.text, "0x%x", unsigned(resource_id));
+    return out;
+}
+
 inline bool write_element_row(FILE* out, int position, int32_t kind, const char* name, int32_t resource_id) {
-    char bitmap[16] = "none";
-    if (resource_id != RESOURCE_NONE) snprintf(bitmap, sizeof bitmap, "0x%x", unsigned(resource_id));
-    return fprintf(out, "%d,%s,%s,%s\n", position, element_kind_name(kind), name, bitmap) > 0;
+    return fprintf(out, "%d,%s,%s,%s\n", position, element_kind_name(kind), name, bitmap_text(resource_id).text) > 0;
 }
 
 // 0 when the file is written whole; the rows are in chain order, the root first.

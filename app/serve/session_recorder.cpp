@@ -1,6 +1,7 @@
 #include "session_recorder.h"
 
-#include "output_file.h"
+#include <cstdio>
+
 #include "token_catalogue.h"
 #include "tokens.h"
 
@@ -22,9 +23,10 @@ std::string token_cell(const TokenStore& tokens, const TOKEN_INFO& info) {
     case TOKEN_FORM::text: return csv_cell(tokens.text(info.number));
     case TOKEN_FORM::number: break;
     }
-    std::string out;
-    append_number(out, tokens.number(info.number));
-    return out;
+    // %.17g reads back as the same double, a NaN's sign too ("-nan").
+    char number[32];
+    std::snprintf(number, sizeof number, "%.17g", tokens.number(info.number));
+    return number;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "element_names.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "element_list.h"
@@ -39,9 +41,22 @@ std::string element_name(const std::vector<std::string>& names, int position) {
     return position >= 1 && size_t(position) <= names.size() ? names[size_t(position - 1)] : std::string();
 }
 
+namespace {
+
+// A gauge name as a module's file name is made of; anything else (a dump is
+// outside input) names no file at all.
+bool plain_gauge_name(const std::string& gauge) {
+    return !gauge.empty() && std::all_of(gauge.begin(), gauge.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+}  // namespace
+
 ElementNamer element_namer(const std::filesystem::path& modules_dir) {
     auto read = std::make_shared<std::map<std::string, std::vector<std::string>>>();
     return [modules_dir, read](const std::string& gauge, int element) {
+        if (!plain_gauge_name(gauge)) return std::string();
         auto found = read->find(gauge);
         if (found == read->end()) found = read->emplace(gauge, read_element_names(modules_dir, gauge)).first;
         return element_name(found->second, element);
