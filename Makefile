@@ -113,9 +113,9 @@ art: build
 	$(BUILD)/bin/artgen art
 	tools/make_sounds.sh art/sound
 
-# docs/tokens.md from the token catalogue.
+# docs/tokens.md and the token table of docs/traces.md from the token catalogue.
 docs: build
-	$(BUILD)/bin/token_doc docs/tokens.md
+	$(BUILD)/bin/token_doc docs/tokens.md docs/traces.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

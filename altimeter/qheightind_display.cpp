@@ -160,4 +160,4 @@ constinit GAUGE_DECLARATION<decltype(chain)> gauge =
 }  // namespace
 }  // namespace qheightind
 
-GAUGE_MODULE(qheightind::gauge.header);
+GAUGE_MODULE(qheightind::gauge.header, qheightind::chain);

@@ -33,9 +33,12 @@ struct RenderOptions {
 int run_render(const RenderOptions& options);
 
 // `panelhost serve`: the live panel bench in a browser.
+// --record and --dump are written when the bench stops.
 struct ServeOptions {
     std::string listen = "127.0.0.1:8018";
     std::optional<std::filesystem::path> trace;
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> dump;
     std::filesystem::path modules;
     std::filesystem::path art;
 };
@@ -58,11 +61,21 @@ int run_demo(const DemoCommandOptions& options);
 #endif
 
 // `panelhost diff`: two dump, published or events files compared.
+// Elements are named from the .elements files beside the modules.
 struct DiffOptions {
     std::filesystem::path a;
     std::filesystem::path b;
+    std::filesystem::path modules;
 };
 int run_diff(const DiffOptions& options);
+
+// `panelhost elements`: every gauge's element chain, so that a dump row can
+// be read.
+struct ElementsOptions {
+    std::vector<std::string> gauges;   // panel order
+    std::filesystem::path modules;
+};
+int run_elements(const ElementsOptions& options);
 
 // `panelhost completion bash`: the completion script, from the commands as
 // main.cpp registers them.

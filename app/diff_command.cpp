@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "command_options.h"
+#include "element_names.h"
 #include "output_diff.h"
 
 namespace panelhost {
 
 int run_diff(const DiffOptions& options) {
-    const OutputDiff diff = diff_outputs(options.a, options.b);
+    const OutputDiff diff = diff_outputs(options.a, options.b, element_namer(options.modules));
     std::fputs(format_diff_report(diff, options.a.string(), options.b.string()).c_str(), stdout);
     return diff.equal() ? 0 : 1;
 }

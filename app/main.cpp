@@ -91,7 +91,20 @@ void add_diff_command(CLI::App& app, CommandAction& action) {
                                            "the rows that differ, the first cycle and both values");
     cmd->add_option("a", options->a, "First file")->required();
     cmd->add_option("b", options->b, "Second file")->required();
+    add_modules_option(cmd, options->modules);
     run_when_parsed(cmd, action, options, run_diff);
+}
+
+void add_elements_command(CLI::App& app, CommandAction& action) {
+    auto options = std::make_shared<ElementsOptions>();
+    options->gauges = default_panel_order();
+    auto* cmd = app.add_subcommand("elements", "List every gauge's element chain: position, kind, name, bitmap, "
+                                               "channels and tokens, as the dump's rows refer to them");
+    cmd->add_option("--gauges", options->gauges, "Gauges to list, in panel order (comma-separated)")
+        ->delimiter(',')
+        ->capture_default_str();
+    add_modules_option(cmd, options->modules);
+    run_when_parsed(cmd, action, options, run_elements);
 }
 
 #if defined(PANEL_HAVE_RENDER_COMMAND)
@@ -142,6 +155,9 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
+    cmd->add_option("--record", options->record,
+                    "When the bench stops, write the session as a trace that replay runs to the same outputs");
+    cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
     run_when_parsed(cmd, action, options, run_serve);
@@ -204,6 +220,7 @@ int main(int argc, char** argv) {
     panelhost::CommandAction action;
     panelhost::add_replay_command(app, action);
     panelhost::add_diff_command(app, action);
+    panelhost::add_elements_command(app, action);
 #if defined(PANEL_HAVE_RENDER_COMMAND)
     panelhost::add_render_command(app, action);
 #endif

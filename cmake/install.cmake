@@ -21,6 +21,9 @@ set_target_properties(panelhost PROPERTIES INSTALL_RPATH "$ORIGIN/${modules_from
 set(panel_modules ${PANEL_MODULES})
 install(TARGETS panelhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS host_core ${panel_modules} LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
+# Each module's element names, which panelhost looks for beside it.
+list(TRANSFORM panel_modules REPLACE "(.+)" "${PANEL_BIN_DIR}/\\1.elements" OUTPUT_VARIABLE panel_element_lists)
+install(FILES ${panel_element_lists} DESTINATION ${PANEL_INSTALL_MODULE_DIR})
 install(DIRECTORY ${PANEL_ART_DIR}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/art
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.wav")
 set(serve_page_dir ${PROJECT_SOURCE_DIR}/app/serve/page)

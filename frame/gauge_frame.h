@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "element_chain.h"
+#include "element_list.h"
 #include "gauge_records.h"
 #include "print_memo.h"
 #include "token_catalogue.h"
@@ -26,8 +27,9 @@
 extern "C" GAUGE_EXPORT GAUGESIMPORT ImportTable;
 extern "C" GAUGE_EXPORT GAUGESLINKAGE Linkage;
 
-// Defines the two exports of a module holding the one gauge HEADER.
-#define GAUGE_MODULE(HEADER)                                                         \
+// Defines the two exports of a module holding the one gauge HEADER, whose
+// element table is CHAIN (read only by the element lister's build).
+#define GAUGE_MODULE(HEADER, CHAIN)                                                  \
     static void module_init(void) {}                                                 \
     static void module_deinit(void) {}                                               \
     extern "C" {                                                                     \
@@ -35,7 +37,7 @@ extern "C" GAUGE_EXPORT GAUGESLINKAGE Linkage;
     GAUGE_EXPORT GAUGESLINKAGE Linkage = {GAUGE_MODULE_ID, module_init,  module_deinit, 0, 0, \
                                           GAUGE_MODULE_VERSION, {&(HEADER), nullptr}};  \
     }                                                                                \
-    static_assert(true, "")
+    GAUGE_ELEMENT_LIST(CHAIN)
 
 // ---- panel operations ----------------------------------------------------
 // The table is fetched from ImportTable at every call: the panel may store it

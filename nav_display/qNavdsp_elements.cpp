@@ -216,4 +216,4 @@ constinit GAUGE_DECLARATION<decltype(chain)> gauge =
 }  // namespace
 }  // namespace qNavdsp
 
-GAUGE_MODULE(qNavdsp::gauge.header);
+GAUGE_MODULE(qNavdsp::gauge.header, qNavdsp::chain);

@@ -246,4 +246,4 @@ constinit GAUGE_DECLARATION<decltype(chain)> gauge = declare_gauge(&gauge, "qcdu
 }  // namespace
 }  // namespace qcdu
 
-GAUGE_MODULE(qcdu::gauge.header);
+GAUGE_MODULE(qcdu::gauge.header, qcdu::chain);

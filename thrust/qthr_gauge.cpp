@@ -145,4 +145,4 @@ constinit GAUGE_DECLARATION<decltype(chain)> gauge =
 }  // namespace
 }  // namespace qthr
 
-GAUGE_MODULE(qthr::gauge.header);
+GAUGE_MODULE(qthr::gauge.header, qthr::chain);

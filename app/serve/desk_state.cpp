@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "json.h"
+#include "output_rows.h"
 #include "request.h"
 #include "sounds.h"
 #include "tokens.h"
@@ -110,7 +111,18 @@ DeskState::DeskState(const ServeSetup& setup) {
         if (id == KEY_BARO_UP) step_barometer_tokens(panel_->tokens(), +1);
         if (id == KEY_BARO_DOWN) step_barometer_tokens(panel_->tokens(), -1);
     });
+    panel_->set_click_observer([this](int gauge, int32_t x, int32_t y) { recorder_.note_click(*panel_, gauge, x, y); });
+    if (setup.keep_dump) {
+        dump_ = DUMP_HEADER;
+        panel_->set_callback_observer([this](const CallbackRecord& record) { append_dump_row(dump_, *panel_, record); });
+    }
     panel_->start();
+    run_cycle();
+}
+
+// Every cycle goes through here, so that the recording has a row for each.
+void DeskState::run_cycle() {
+    recorder_.record_cycle(*panel_);
     panel_->run_cycle();
 }
 
@@ -140,7 +152,7 @@ void DeskState::advance_player(int rows) {
             fail_player(e.what());
             break;
         }
-        panel_->run_cycle();
+        run_cycle();
     }
 }
 
@@ -148,21 +160,21 @@ void DeskState::tick() {
     ++ticks_;
     TracePlayer* f = player();
     if (!playing_ || !f) {
-        panel_->run_cycle();
+        run_cycle();
         return;
     }
     rows_due_ += speed_;
     const int rows = int(std::floor(rows_due_));
     rows_due_ -= rows;
     if (rows == 0) {
-        panel_->run_cycle();
+        run_cycle();
         return;
     }
     const uint64_t before = panel_->cycle();
     advance_player(rows);
     // The panel's clock never stops: a flight that ended in this tick still
     // leaves the tick its cycle.
-    if (panel_->cycle() == before) panel_->run_cycle();
+    if (panel_->cycle() == before) run_cycle();
 }
 
 Reply DeskState::deliver_click(int gauge, int32_t x, int32_t y) {
@@ -348,6 +360,7 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     json.end_object().key("flight");
     write_player(json);
     json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();
+    json.key("recording").begin_object().member("rows", recorder_.rows()).member("full", recorder_.full()).end_object();
 
     // Every token of the catalogue (the gauges read them all) and any other set by hand.
     std::set<int32_t> reported(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "session_recorder.h"
 #include "trace_player.h"
 #include "panel.h"
 #include "panel_renderer.h"
@@ -26,6 +27,7 @@ struct ServeSetup {
     std::filesystem::path modules;
     std::filesystem::path art;
     std::optional<std::filesystem::path> trace;
+    bool keep_dump = false;   // the live panel's dump, as a replay writes it (serve --dump)
 };
 
 // An answer to one request: HTTP status and a JSON body.
@@ -64,6 +66,13 @@ public:
     uint64_t cycle() const { return panel_->cycle(); }
     Panel& panel() { return *panel_; }
 
+    // The session as a trace, from the panel's first cycle (serve --record,
+    // the page's recording).
+    const SessionRecorder& recorder() const { return recorder_; }
+    // Every update-callback result so far, as `replay --dump` writes them
+    // (empty unless the setup keeps the dump).
+    const std::string& dump() const { return dump_; }
+
     std::string layout_json() const;
     // The whole live state after the last cycle, with the panel clock's
     // running time and the number of the last event logged (the bench page
@@ -71,6 +80,7 @@ public:
     std::string state_json(double seconds, uint64_t last_event) const;
 
 private:
+    void run_cycle();
     Reply deliver_click(int gauge, int32_t x, int32_t y);
     Reply describe_player() const;
     TracePlayer* player() const;
@@ -91,6 +101,8 @@ private:
     uint64_t clicks_received_ = 0;
     uint64_t clicks_handled_ = 0;
     bool clicking_by_hand_ = false;
+    SessionRecorder recorder_;
+    std::string dump_;
 };
 
 }  // namespace panelhost

@@ -234,6 +234,16 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         if (fields.error()) return answer(res, refuse(400, *fields.error()));
         answer(res, Reply{200, *panel->state()});
     });
+    // The session so far as a trace, for the page to save.
+    server.Get("/api/recording.csv", [panel](const httplib::Request& req, httplib::Response& res) {
+        const Fields fields(req, {});
+        if (fields.error()) return answer(res, refuse(400, *fields.error()));
+        const Reply reply = panel->call([](DeskState& desk) { return Reply{200, desk.recorder().trace()}; });
+        if (reply.status != 200) return answer(res, reply);
+        res.set_content(reply.body, "text/csv; charset=utf-8");
+        res.set_header("Content-Disposition", "attachment; filename=\"bench-recording.csv\"");
+        res.set_header("Cache-Control", "no-store");
+    });
     server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
     server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "sounds.h"
 #include "command_options.h"
 #include "host_error.h"
+#include "output_file.h"
 
 namespace panelhost {
 namespace {
@@ -95,18 +97,39 @@ private:
     std::thread waiter_;
 };
 
+// The recording and the dump, both as they stand after the same cycle. The
+// command owns what it fills: it may run after a late answer.
+void write_session(PanelThread& panel, OutputFile* record, OutputFile* dump, OutputSet& outputs) {
+    auto taken = std::make_shared<std::pair<std::string, std::string>>();
+    const Reply reply = panel.call([taken](DeskState& desk) {
+        taken->first = desk.recorder().trace();
+        taken->second = desk.dump();
+        return Reply{200, desk.recorder().full() ? "full" : ""};
+    });
+    if (reply.status != 200) throw HostError("the bench did not hand over its recording: " + reply.body);
+    if (record) record->write(taken->first);
+    if (dump) dump->write(taken->second);
+    outputs.commit();
+    if (record && reply.body == "full")
+        std::printf("panelhost serve: the recording reached %zu MiB and ends there\n", SessionRecorder::LIMIT_BYTES >> 20);
+}
+
 }  // namespace
 
 int run_serve(const ServeOptions& options) {
     const ListenAddress address = parse_listen(options.listen);
     const ServePage page(default_serve_page_dir());
     const CalloutSounds sounds(options.art);
+    // The outputs are checked before the bench starts, written when it stops.
+    OutputSet outputs(options.trace ? std::vector<std::filesystem::path>{*options.trace} : std::vector<std::filesystem::path>{});
+    OutputFile* record = options.record ? &outputs.add(*options.record) : nullptr;
+    OutputFile* dump = options.dump ? &outputs.add(*options.dump) : nullptr;
 
     httplib::Server server;
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
-    PanelThread panel(ServeSetup{options.modules, options.art, options.trace});
+    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr});
 
     server.set_socket_options(reuse_address_only);
     server.set_payload_max_length(16 * 1024);
@@ -125,6 +148,7 @@ int run_serve(const ServeOptions& options) {
     if (!stop_on_signal.requested()) server.listen_after_bind();
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
     std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
+    if (record || dump) write_session(panel, record, dump, outputs);
     return 0;
 }
 

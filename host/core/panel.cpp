@@ -55,6 +55,18 @@ constexpr Channel channel_at(size_t count, int index) {
 
 }  // namespace
 
+std::vector<Channel> element_channels(int32_t kind) {
+    switch (kind) {
+    case ELEMENT_TYPE_NEEDLE:
+    case ELEMENT_TYPE_STRING:
+    case ELEMENT_TYPE_ICON: return {Channel::value};
+    case ELEMENT_TYPE_SLIDER:
+    case ELEMENT_TYPE_MOVING_IMAGE: return {Channel::x, Channel::y};
+    case ELEMENT_TYPE_SPRITE: return {Channel::x, Channel::y, Channel::angle};
+    default: return {};
+    }
+}
+
 std::string_view channel_name(Channel channel) {
     switch (channel) {
     case Channel::value: return "value";
@@ -286,6 +298,7 @@ const MOUSERECT* Panel::hit_test(int gauge, int32_t x, int32_t y) const {
 }
 
 bool Panel::click(int gauge, int32_t x, int32_t y) {
+    if (click_observer_) click_observer_(gauge, x, y);
     const MOUSERECT* rect = hit_test(gauge, x, y);
     if (!rect) return false;
     current_gauge_ = gauge;

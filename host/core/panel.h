@@ -22,6 +22,8 @@ namespace panelhost {
 
 enum class Channel { value, x, y, angle };
 std::string_view channel_name(Channel channel);
+// The channels the walk calls an element kind's callbacks for, in order.
+std::vector<Channel> element_channels(int32_t kind);
 
 inline constexpr int TEXT_BUFFER_SIZE = 256;
 
@@ -107,6 +109,7 @@ public:
     Panel& operator=(const Panel&) = delete;
 
     TokenStore& tokens() { return tokens_; }
+    const TokenStore& tokens() const { return tokens_; }
     Registry& registry() { return registry_; }
     const Registry& registry() const { return registry_; }
 
@@ -154,6 +157,10 @@ public:
     void set_callback_observer(std::function<void(const CallbackRecord&)> observer) { observer_ = std::move(observer); }
     // Extra reaction to a key event (the demo flight steps its barometric setting).
     void set_key_handler(std::function<void(uint32_t id, uint32_t value)> handler) { key_handler_ = std::move(handler); }
+    // Told of every click before it is delivered (the live bench records them).
+    void set_click_observer(std::function<void(int gauge, int32_t x, int32_t y)> observer) {
+        click_observer_ = std::move(observer);
+    }
     // Extra reaction to a sound (the live bench plays it).
     void set_sound_handler(std::function<void(const std::string& path)> handler) { sound_handler_ = std::move(handler); }
 
@@ -207,6 +214,7 @@ private:
     std::function<void(const CallbackRecord&)> observer_;
     std::function<void(uint32_t, uint32_t)> key_handler_;
     std::function<void(const std::string&)> sound_handler_;
+    std::function<void(int, int32_t, int32_t)> click_observer_;
     uint64_t cycle_ = 0;
     int current_gauge_ = -1;
     bool in_cycle_ = false;

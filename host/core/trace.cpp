@@ -4,8 +4,11 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "panel.h"
 #include "tokens.h"
@@ -63,9 +66,12 @@ constexpr size_t READ_BLOCK = size_t(1) << 20;
 constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
 constexpr size_t MAX_CELL_BYTES = size_t(4) << 20;
 
+// Hex digits in either case: a spreadsheet or a hand may write 0x4A.
 bool is_token_header(std::string_view h) {
     return h.size() > 2 && h.size() <= 10 && h.substr(0, 2) == "0x" &&
-           std::all_of(h.begin() + 2, h.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+           std::all_of(h.begin() + 2, h.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
 }
 
 bool is_switch_name(std::string_view h) {
@@ -161,7 +167,62 @@ bool short_decimal(std::string_view text, double& out) {
     return true;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+bool printable(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f; }
+
+// Bytes outside printable ASCII show as \xhh, so that a stray byte-order
+// mark or control byte in a header is seen, not hidden.
+std::string quoted(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (printable(c) && c != '\\') {
+            out += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
+            out += escaped;
+        }
+    }
+    return out + "'";
+}
+
+// Levenshtein distance, one row at a time.
+size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The column name nearest to `header` (a token's, a switch's or "click"),
+// as " (did you mean 'altitude'?)", or nothing when none is close: a
+// suggestion for a wholly different word would only mislead. Bytes that do
+// not print are left out of the comparison: they are what went wrong.
+std::string nearest_column_hint(std::string_view header_text) {
+    std::string header;
+    std::copy_if(header_text.begin(), header_text.end(), std::back_inserter(header), printable);
+    std::vector<std::string_view> names;
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) names.push_back(info.name);
+    for (const std::string& name : panel_switch_names()) names.push_back(name);
+    names.push_back("click");
+    std::string_view best;
+    size_t best_distance = SIZE_MAX;
+    for (const std::string_view name : names)
+        if (const size_t d = edit_distance(header, name); d < best_distance) {
+            best = name;
+            best_distance = d;
+        }
+    const size_t tolerance = std::max<size_t>(2, best.size() / 3);
+    if (best_distance > tolerance) return "";
+    return " (did you mean " + quoted(best) + "?)";
+}
 
 }  // namespace
 
@@ -247,10 +308,11 @@ void TraceReader::parse_header(std::string_view line) {
     const std::vector<std::string> headers(cells_.begin(), cells_.end());
     for (size_t i = 0; i < headers.size(); ++i) {
         const std::string& h = headers[i];
+        const std::string shown = quoted(std::string_view(h));
         TraceColumn column{TraceColumn::Kind::token, h, 0};
         if (is_token_header(h)) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
-            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column '" + h + "': no such token");
+            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + shown + ": no such token");
             column.token = int32_t(value);
         } else if (const TOKEN_INFO* info = find_token(h)) {
             column.token = info->number;
@@ -259,12 +321,12 @@ void TraceReader::parse_header(std::string_view line) {
         } else if (h == "click") {
             column.kind = TraceColumn::Kind::click;
         } else {
-            fail(i + 1, "unknown column '" + h + "'");
+            fail(i + 1, "unknown column " + shown + nearest_column_hint(h));
         }
         for (const TraceColumn& earlier : columns_) {
-            if (earlier.header == h) fail(i + 1, "column '" + h + "' appears twice");
+            if (earlier.header == h) fail(i + 1, "column " + shown + " appears twice");
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
-                fail(i + 1, "column '" + h + "' is the token of column '" + earlier.header + "' again");
+                fail(i + 1, "column " + shown + " is the token of column " + quoted(std::string_view(earlier.header)) + " again");
         }
         columns_.push_back(std::move(column));
     }

@@ -93,7 +93,10 @@ TEST_F(HostileInput, Traces) {
     const std::string t = "{dir}/trace.csv:";
     const Row rows[] = {
         {"unknown column", "0x276,bogus\n1,2\n", t + "1:2: unknown column 'bogus'"},
-        {"upper-case token", "0x4A\n1\n", t + "1:1: unknown column '0x4A'"},
+        {"token with a digit that is not hex", "0x4G\n1\n", t + "1:1: unknown column '0x4G'"},
+        {"upper-case token named twice", "0x4a,0x4A\n1,2\n", t + "1:2: column '0x4A' is the token of column '0x4a' again"},
+        {"byte-order mark before the second column", "altitude,\xEF\xBB\xBFpower\n1,1\n",
+         t + "1:2: unknown column '\\xef\\xbb\\xbfpower' (did you mean 'power'?)"},
         {"repeated column", "power,power\n1,1\n", t + "1:2: column 'power' appears twice"},
         {"token with leading zeros named twice", "0x6,0x06,0x006\n1,2,3\n", t + "1:2: column '0x06' is the token of column '0x6' again"},
         {"token by name and by number", "eng1_epr,0x276\n1,2\n", t + "1:2: column '0x276' is the token of column 'eng1_epr' again"},

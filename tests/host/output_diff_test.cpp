@@ -130,7 +130,7 @@ TEST(DiffCommand, ExitStatusTellsEqualDifferentOrBad) {
 
     result = run_panelhost({"diff", a.string(), b.string()});
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.out.find("qthr1 2 value: 1 row, first at cycle 3"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("qthr1 2 readout value: 1 row, first at cycle 3"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\"1.35\""), std::string::npos) << result.out;
 
     result = run_panelhost({"diff", a.string(), (dir / "missing.csv").string()});

@@ -112,4 +112,35 @@ TEST(Replay, OneCycleIsCountedInTheSingular) {
     EXPECT_NE(result.out.find("replayed 1 cycle of "), std::string::npos) << result.out;
 }
 
+// The worked example of docs/traces.md does what the page says: its trace
+// replays, and the dump rows it shows are the replay's.
+TEST(Replay, TheTracePagesWorkedExampleHolds) {
+    const std::string page = read_file(paneltest::source_dir() / "docs/traces.md");
+    const size_t example = page.find("## A worked example");
+    ASSERT_NE(example, std::string::npos);
+    auto code_block = [&](size_t from, size_t& end) {
+        const size_t open = page.find("```\n", from);
+        const size_t close = open == std::string::npos ? open : page.find("```", open + 4);
+        if (close == std::string::npos) return std::string();
+        end = close + 3;
+        return page.substr(open + 4, close - open - 4);
+    };
+    size_t end = example;
+    const std::string trace = code_block(end, end);
+    const std::string shown_dump = code_block(end, end);
+    ASSERT_FALSE(trace.empty());
+    ASSERT_FALSE(shown_dump.empty());
+
+    const auto dir = paneltest::scratch_dir();
+    write_file(dir / "trace.csv", trace);
+    const auto result = run_panelhost(replay_args(dir, "qheightind"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string dump = "\n" + read_file(dir / "dump.csv");
+    size_t start = 0;
+    for (size_t line_end; (line_end = shown_dump.find('\n', start)) != std::string::npos; start = line_end + 1) {
+        const std::string line = shown_dump.substr(start, line_end - start + 1);
+        EXPECT_NE(dump.find("\n" + line), std::string::npos) << line;
+    }
+}
+
 }  // namespace

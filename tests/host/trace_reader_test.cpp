@@ -97,4 +97,68 @@ TEST(TraceReader, ALeadingByteOrderMarkIsSkipped) {
     EXPECT_EQ(row.cells[1].integer, 1);
 }
 
+// Every way a header may name a column, and what it reads as.
+TEST(TraceReader, ColumnsAreNamedByCatalogueNameOrHexInEitherCase) {
+    using Kind = panelhost::TraceColumn::Kind;
+    struct Case {
+        const char* header;
+        Kind kind;
+        int32_t token;
+    };
+    const Case cases[] = {
+        {"altitude", Kind::token, 0x4a},   {"0x4a", Kind::token, 0x4a},    {"0x4A", Kind::token, 0x4a},
+        {"0x04A", Kind::token, 0x4a},      {"baro_inhg", Kind::token, 0x4c}, {"0x27F", Kind::token, 0x27f},
+        {"0x347", Kind::token, 0x347},     {"waypoint_id", Kind::token, 0x347}, {"power", Kind::named, 0},
+        {"irs", Kind::named, 0},           {"click", Kind::click, 0},
+    };
+    const auto file = paneltest::scratch_dir() / "header.csv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+            paneltest::write_file(file, std::string(bom) + c.header + "\n\n");
+            TraceReader reader(file);
+            ASSERT_EQ(reader.columns().size(), 1u);
+            EXPECT_EQ(reader.columns()[0].kind, c.kind);
+            EXPECT_EQ(reader.columns()[0].token, c.token);
+            EXPECT_EQ(reader.columns()[0].header, c.header) << "the header as written, without the mark";
+        }
+    }
+}
+
+// A refused header: the message names the culprit so it can be seen, at
+// its line and column, and points at the name that was meant.
+TEST(TraceReader, AnUnknownColumnIsShownAndTheNearestNameSuggested) {
+    struct Case {
+        std::string header;
+        std::string message;   // after "file:"
+    };
+    const Case cases[] = {
+        {"altitude,altitdue", "1:2: unknown column 'altitdue' (did you mean 'altitude'?)"},
+        {"Altitude", "1:1: unknown column 'Altitude' (did you mean 'altitude'?)"},
+        {"ias,baro_inHg", "1:2: unknown column 'baro_inHg' (did you mean 'baro_inhg'?)"},
+        {"powr", "1:1: unknown column 'powr' (did you mean 'power'?)"},
+        {"clicks", "1:1: unknown column 'clicks' (did you mean 'click'?)"},
+        {"eng1_epr,\xEF\xBB\xBF" "eng2_epr", "1:2: unknown column '\\xef\\xbb\\xbfeng2_epr' (did you mean 'eng2_epr'?)"},
+        {"alt\titude", "1:1: unknown column 'alt\\x09itude' (did you mean 'altitude'?)"},
+        {"back\\slash", "1:1: unknown column 'back\\x5cslash'"},
+        {"windshear", "1:1: unknown column 'windshear'"},
+        {"0x4g", "1:1: unknown column '0x4g'"},
+        {"0X4a", "1:1: unknown column '0X4a'"},
+        {"0x0", "1:1: unknown column '0x0': no such token"},
+        {"0xFFFFFFFF", "1:1: unknown column '0xFFFFFFFF': no such token"},
+    };
+    const auto file = paneltest::scratch_dir() / "bad_header.csv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        paneltest::write_file(file, c.header + "\n");
+        try {
+            TraceReader reader(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const panelhost::HostError& e) {
+            const std::string expected = file.string() + ":" + c.message;
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+}
+
 }  // namespace

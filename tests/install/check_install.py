@@ -109,7 +109,8 @@ def runpaths(file):
 
 
 def check_runpaths(prefix, build):
-    elves = [prefix / "bin/panelhost"] + sorted((prefix / "lib" / PROJECT).glob("*"))
+    modules_dir = prefix / "lib" / PROJECT
+    elves = [prefix / "bin/panelhost"] + sorted(modules_dir.glob("*.so")) + sorted(modules_dir.glob("*.gau"))
     for file in elves:
         for path in runpaths(file):
             if str(build) in path or not all(p.startswith("$ORIGIN") for p in path.split(":")):
@@ -122,7 +123,8 @@ def check_runpaths(prefix, build):
 def expected_files(prefix):
     return [prefix / "bin/panelhost", prefix / "lib" / PROJECT / "libhost_core.so",
             prefix / "share/man/man1/panelhost.1.gz", prefix / "share/bash-completion/completions/panelhost"] + \
-           [prefix / "lib" / PROJECT / f"{g}.gau" for g in ("qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp")] + \
+           [prefix / "lib" / PROJECT / f"{g}.{kind}" for g in ("qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp")
+            for kind in ("gau", "elements")] + \
            [prefix / "share" / PROJECT / "art/sound/rw302v1.wav", prefix / "share" / PROJECT / "art/qcdu",
             prefix / "share" / PROJECT / "serve_page/index.html"]
 
@@ -240,6 +242,10 @@ def check_moved_prefix(args, work):
     compare_with_build("moved prefix", exe, args, work)
     check_prefix_lookups(moved, Path(args.source), work / "cwd")
     check_serve(moved, work / "cwd")
+    listed = run([exe, "elements", "--gauges", "qthr1"]).stdout
+    if "\nqthr1,3,needle,epr_needle," not in listed:
+        fail(f"panelhost elements does not name the elements from the prefix: {listed}")
+    print("elements: named from the prefix's .elements files")
     unknown = run([exe, "bogus"], expect=2)
     if "unknown command 'bogus'" not in unknown.stderr:
         fail(f"panelhost bogus: '{unknown.stderr.strip()}'")

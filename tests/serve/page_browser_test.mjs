@@ -1,12 +1,13 @@
 // The bench page in a real browser (Debian's Chromium, headless, driven by
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
-// flight at high speed with its callouts, and a malformed request refused.
+// flight at high speed with its callouts, a malformed request refused, and
+// the session saved with the record button.
 // With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there.
 //
 // Environment (set by the CTest registration): PANELHOST, the built program;
 // PLAYWRIGHT_CORE, the npm module's folder; CHROMIUM, the browser.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -217,6 +218,21 @@ async function demoFlightCallsOut(page, screenshot) {
   await page.click('#pause');
 }
 
+async function recordButtonSavesTheSession(page) {
+  await page.click('#record');
+  check(await page.textContent('#record') === '■ stop', 'the record button turns to stop');
+  const start = await stateWhere(page, () => true, 'anything');
+  await stateWhere(page, (s) => s.cycle > start.cycle + 9, 'ten cycles on');
+  const download = page.waitForEvent('download', { timeout: GUARD_MS });
+  await page.click('#record');
+  const saved = await download;
+  check(saved.suggestedFilename() === 'bench-recording.csv', `the recording is saved as ${saved.suggestedFilename()}`);
+  const rows = readFileSync(await saved.path(), 'utf8').trimEnd().split('\n');
+  check(rows[0].startsWith('gmt_hour,') && rows[0].endsWith(',click'), 'the recording is a trace with named columns');
+  check(rows.length - 1 >= start.cycle + 10, `the recording holds every cycle from the start (${rows.length - 1} rows)`);
+  check(/cycles recorded/.test(await page.textContent('#recording-info')), 'the page says how much is recorded');
+}
+
 // ---- run ------------------------------------------------------------------
 
 async function main() {
@@ -249,6 +265,7 @@ async function main() {
     await powerOffShowsTheCovers(page, layout);
     await malformedRequestIsRefused(page);
     await demoFlightCallsOut(page, process.env.BENCH_SCREENSHOT);
+    await recordButtonSavesTheSession(page);
     check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
   } finally {
     if (browser) await browser.close();

@@ -242,6 +242,7 @@ async function refreshState() {
   showSwitches(state.switches);
   showFlight(state.flight);
   showTokens(state.tokens);
+  showRecording(state.recording);
   if (state.last_event > lastEvent) await readEventsOnce(true);
 }
 
@@ -285,6 +286,42 @@ async function readEvents(playSounds) {
   lastEvent = reply.last;
 }
 
+// ---- recording ----------------------------------------------------------
+
+// The bench records all along; the button marks where the recording to
+// save ends, and the page fetches the trace up to there as a file.
+let recordingUrl = null;
+function wireRecording() {
+  const button = $('record');
+  button.addEventListener('click', async () => {
+    if (button.dataset.recording !== 'true') {
+      button.dataset.recording = 'true';
+      button.textContent = '■ stop';
+      return;
+    }
+    button.dataset.recording = 'false';
+    button.textContent = '● record';
+    try {
+      const reply = await fetch('/api/recording.csv');
+      if (!reply.ok) throw new Error(`recording: ${reply.status} ${(await reply.json()).error}`);
+      if (recordingUrl) URL.revokeObjectURL(recordingUrl);
+      recordingUrl = URL.createObjectURL(await reply.blob());
+      const link = $('recording-link');
+      link.href = recordingUrl;
+      link.hidden = false;
+      link.click();
+    } catch (error) {
+      showError(error);
+    }
+  });
+}
+
+function showRecording(recording) {
+  if (!recording) return;
+  $('recording-info').textContent =
+    `${recording.rows} cycles recorded${recording.full ? ' (full: the recording ends there)' : ''}.`;
+}
+
 async function stateLoop() {
   for (;;) {
     try {
@@ -304,6 +341,7 @@ async function start() {
   wireSwitches();
   wireFlight();
   wireTokens();
+  wireRecording();
   // What was logged before the page opened is shown, not played.
   await readEventsOnce(false);
   document.body.dataset.ready = 'true';

@@ -1,0 +1,54 @@
+// `panelhost elements`: each gauge's chain as the loaded module declares it,
+// with the element names from the .elements file beside the module.
+#include <cstdio>
+#include <string>
+
+#include "command_options.h"
+#include "element_list.h"
+#include "element_names.h"
+#include "panel.h"
+#include "token_catalogue.h"
+
+namespace panelhost {
+namespace {
+
+std::string joined_channels(int32_t kind) {
+    std::string out;
+    for (const Channel channel : element_channels(kind)) out += (out.empty() ? "" : " ") + std::string(channel_name(channel));
+    return out;
+}
+
+// The element's own token variables, by catalogue name where it has one.
+std::string joined_tokens(const ElementState& state) {
+    std::string out;
+    for_each_source_var(state.element, [&](const MODULE_VAR& var) {
+        if (var.id == 0) return;
+        const TOKEN_INFO* info = find_token(var.id);
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%x", unsigned(var.id));
+        out += (out.empty() ? "" : " ") + std::string(info ? info->name : number);
+    });
+    return out;
+}
+
+}  // namespace
+
+int run_elements(const ElementsOptions& options) {
+    const Panel panel(options.gauges, options.modules);
+    std::string out = "gauge,position,kind,name,bitmap,channels,tokens\n";
+    for (int g = 0; g < panel.gauge_count(); ++g) {
+        const std::string& gauge = options.gauges[size_t(g)];
+        const std::vector<std::string> names = read_element_names(options.modules, gauge);
+        int position = 0;
+        for (const ElementState& state : panel.elements(g)) {
+            ++position;
+            out += gauge + "," + std::to_string(position) + "," + element_kind_name(state.kind) + "," +
+                   element_name(names, position) + "," + bitmap_text(state.element->resource_id).text + "," + joined_channels(state.kind) +
+                   "," + joined_tokens(state) + "\n";
+        }
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace panelhost
