@@ -1,6 +1,7 @@
 #include "desk_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,10 @@
 
 namespace panelhost {
 namespace {
+
+// A seek sets rows without running cycles; its share of a command or a tick
+// (a cycle is 55 ms) leaves the 18 Hz clock on time however long the trace.
+constexpr auto SEEK_SHARE = std::chrono::milliseconds(15);
 
 // A panel standing at the gate with its power on: what the bench shows
 // before any flight row has been played.
@@ -131,22 +136,44 @@ void DeskState::fail_player(const std::string& message) {
 void DeskState::advance_player(int rows) {
     TracePlayer* f = player();
     for (int i = 0; i < rows; ++i) {
-        try {
-            if (!f->step(true)) {
-                playing_ = false;
-                break;
-            }
-        } catch (const HostError& e) {
-            fail_player(e.what());
+        bool stepped = false;
+        if (!guarded([&] { stepped = f->step(true); })) break;
+        if (!stepped) {
+            playing_ = false;
             break;
         }
         panel_->run_cycle();
     }
 }
 
+// Runs `step` on the player; a HostError (a trace that cannot be read again)
+// stops the flight with the error in the state, the panel goes on.
+template <typename F>
+bool DeskState::guarded(F&& step) {
+    try {
+        step();
+        return true;
+    } catch (const HostError& e) {
+        fail_player(e.what());
+        return false;
+    }
+}
+
+void DeskState::continue_seek() {
+    TracePlayer* f = player();
+    bool done = true;
+    if (f && seek_to_) guarded([&] { done = f->seek(*seek_to_, std::chrono::steady_clock::now() + SEEK_SHARE); });
+    if (done) seek_to_.reset();
+}
+
 void DeskState::tick() {
     ++ticks_;
     TracePlayer* f = player();
+    if (seek_to_) {
+        continue_seek();
+        panel_->run_cycle();
+        return;
+    }
     if (!playing_ || !f) {
         panel_->run_cycle();
         return;
@@ -262,6 +289,7 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
         source_ = *value;
         playing_ = false;
         rows_due_ = 0;
+        seek_to_.reset();
         return describe_player();
     }
     TracePlayer* f = player();
@@ -275,16 +303,13 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
         const auto row = parse_int32(*value);
         if (!row || *row < 0 || uint64_t(*row) > f->length())
             return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not '" + *value + "'");
-        try {
-            f->seek(uint64_t(*row));
-        } catch (const HostError& e) {
-            fail_player(e.what());
-        }
+        seek_to_ = uint64_t(*row);
+        continue_seek();
     } else if (action == "play") {
         // Play at the end starts the flight again: what a user pressing play
         // after the landing means.
-        if (f->finished()) f->rewind();
         player_error_.clear();
+        if (f->finished() && !guarded([&] { f->rewind(); })) return describe_player();
         playing_ = true;
     } else {
         playing_ = false;
@@ -300,7 +325,12 @@ void DeskState::write_player(JsonWriter& json) const {
     json.member("name", f ? f->name() : std::string()).member("phase", f ? f->phase() : std::string());
     json.member("playing", playing_).member("speed", speed_);
     json.member("position", f ? f->position() : 0ull).member("length", f ? f->length() : 0ull);
-    json.member("finished", f ? f->finished() : false).member("error", player_error_).end_object();
+    json.member("finished", f ? f->finished() : false).member("error", player_error_).key("seeking_to");
+    if (seek_to_)
+        json.value(*seek_to_);
+    else
+        json.null();
+    json.end_object();
 }
 
 std::string token_catalogue_json() {
