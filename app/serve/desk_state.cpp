@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "json.h"
+#include "quoted.h"
 #include "request.h"
 #include "sounds.h"
 #include "tokens.h"
@@ -227,7 +228,7 @@ Reply DeskState::click_picture(int32_t x, int32_t y) {
 
 Reply DeskState::click_gauge(const std::string& gauge, int32_t x, int32_t y) {
     const int g = panel_->gauge_index(gauge);
-    if (g < 0) return refuse(400, "no gauge named '" + gauge + "' on the panel");
+    if (g < 0) return refuse(400, "no gauge named " + quoted_text(gauge) + " on the panel");
     const PIXPOINT extent = renderer_->gauge_size(g);
     if (x < 0 || y < 0 || x >= extent.x || y >= extent.y)
         return refuse(400, "the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + gauge + " (" +
@@ -238,7 +239,7 @@ Reply DeskState::click_gauge(const std::string& gauge, int32_t x, int32_t y) {
 Reply DeskState::set_switch(const std::string& name, int32_t value) {
     const auto& names = panel_switch_names();
     if (std::find(names.begin(), names.end(), name) == names.end())
-        return refuse(400, "'" + name + "' is not a panel switch");
+        return refuse(400, quoted_text(name) + " is not a panel switch");
     panel_->set_switch(name, value);
     JsonWriter json;
     json.begin_object().member("name", name).member("value", value).end_object();
@@ -250,7 +251,7 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
     switch (token_form(token)) {
     case TOKEN_FORM::integer: {
         const auto v = parse_int32(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not '" + text + "'");
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not " + quoted_text(text));
         tokens.set_integer(token, *v);
         break;
     }
@@ -261,7 +262,7 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
         break;
     case TOKEN_FORM::number: {
         const auto v = parse_number(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not '" + text + "'");
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not " + quoted_text(text));
         tokens.set_number(token, *v);
         break;
     }
@@ -281,11 +282,11 @@ Reply DeskState::describe_player() const {
 Reply DeskState::player_command(const std::string& action, const std::optional<std::string>& value) {
     const bool takes_value = action == "speed" || action == "seek" || action == "source";
     if (action != "play" && action != "pause" && !takes_value)
-        return refuse(400, "unknown flight action '" + action + "' (play, pause, speed, seek, source)");
+        return refuse(400, "unknown flight action " + quoted_text(action) + " (play, pause, speed, seek, source)");
     if (takes_value != value.has_value())
-        return refuse(400, takes_value ? "the action '" + action + "' needs a value" : "the action '" + action + "' takes no value");
+        return refuse(400, takes_value ? "the action " + quoted_text(action) + " needs a value" : "the action " + quoted_text(action) + " takes no value");
     if (action == "source") {
-        if (!players_.count(*value)) return refuse(400, "no flight source '" + *value + "' in this bench");
+        if (!players_.count(*value)) return refuse(400, "no flight source " + quoted_text(*value) + " in this bench");
         source_ = *value;
         playing_ = false;
         rows_due_ = 0;
@@ -297,12 +298,12 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     if (action == "speed") {
         const auto speed = parse_number(*value);
         if (!speed || !(*speed >= MIN_FLIGHT_SPEED && *speed <= MAX_FLIGHT_SPEED))
-            return refuse(400, "the speed must be a number from 0.25 to 64, not '" + *value + "'");
+            return refuse(400, "the speed must be a number from 0.25 to 64, not " + quoted_text(*value));
         speed_ = *speed;
     } else if (action == "seek") {
         const auto row = parse_int32(*value);
         if (!row || *row < 0 || uint64_t(*row) > f->length())
-            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not '" + *value + "'");
+            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not " + quoted_text(*value));
         seek_to_ = uint64_t(*row);
         continue_seek();
     } else if (action == "play") {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "panel.h"
+#include "quoted.h"
 #include "tokens.h"
 
 namespace panelhost {
@@ -163,8 +164,6 @@ bool short_decimal(std::string_view text, double& out) {
     return true;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 }  // namespace
 
 TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK) {
@@ -252,7 +251,7 @@ void TraceReader::parse_header(std::string_view line) {
         TraceColumn column{TraceColumn::Kind::token, h, 0};
         if (is_token_header(h)) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
-            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column '" + h + "': no such token");
+            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + quoted_text(h) + ": no such token");
             column.token = int32_t(value);
         } else if (const TOKEN_INFO* info = find_token(h)) {
             column.token = info->number;
@@ -261,12 +260,12 @@ void TraceReader::parse_header(std::string_view line) {
         } else if (h == "click") {
             column.kind = TraceColumn::Kind::click;
         } else {
-            fail(i + 1, "unknown column '" + h + "'");
+            fail(i + 1, "unknown column " + quoted_text(h));
         }
         for (const TraceColumn& earlier : columns_) {
-            if (earlier.header == h) fail(i + 1, "column '" + h + "' appears twice");
+            if (earlier.header == h) fail(i + 1, "column " + quoted_text(h) + " appears twice");
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
-                fail(i + 1, "column '" + h + "' is the token of column '" + earlier.header + "' again");
+                fail(i + 1, "column " + quoted_text(h) + " is the token of column " + quoted_text(earlier.header) + " again");
         }
         columns_.push_back(std::move(column));
     }
@@ -312,10 +311,10 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
         if (c2 == std::string_view::npos || !whole_integer(item.substr(c1 + 1, c2 - c1 - 1), 10, x) ||
             !whole_integer(item.substr(c2 + 1), 10, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN ||
             y > INT32_MAX)
-            fail(index + 1, "bad click " + quoted(item) + ": expected gauge:x:y");
+            fail(index + 1, "bad click " + quoted_text(item) + ": expected gauge:x:y");
         const std::string_view gauge = item.substr(0, c1);
         if (!known_gauges_.empty() && std::find(known_gauges_.begin(), known_gauges_.end(), gauge) == known_gauges_.end())
-            fail(index + 1, "bad click " + quoted(item) + ": no gauge " + quoted(gauge) + " on the panel");
+            fail(index + 1, "bad click " + quoted_text(item) + ": no gauge " + quoted_text(gauge) + " on the panel");
         clicks.push_back(Click{std::string(gauge), int32_t(x), int32_t(y)});
         start = end + 1;
     }
@@ -332,9 +331,9 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     case TraceColumn::Kind::named: {
         long long value = 0;
         if (!whole_integer(text, 10, value))
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
         if (value < INT32_MIN || value > INT32_MAX)
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside the 32-bit range");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside the 32-bit range");
         cell.integer = int32_t(value);
         return;
     }
@@ -343,21 +342,21 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     switch (token_form(column.token)) {
     case TOKEN_FORM::text:
         if (text.size() > TOKEN_TEXT_MAX)
-            fail(index + 1, "text " + quoted(text) + " for " + column.header + " is longer than 15 bytes");
+            fail(index + 1, "text " + quoted_text(text) + " for " + text_excerpt(column.header) + " is longer than 15 bytes");
         cell.text.assign(text);
         return;
     case TOKEN_FORM::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         if (!whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
         if (value < INT32_MIN || value > UINT32_MAX)
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside 32 bits");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside 32 bits");
         cell.integer = int32_t(uint32_t(value));
         return;
     }
     case TOKEN_FORM::number:
-        if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted(text) + " for " + column.header);
+        if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted_text(text) + " for " + text_excerpt(column.header));
         return;
     }
 }
