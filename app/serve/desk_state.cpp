@@ -17,7 +17,7 @@ namespace {
 
 // A seek sets rows without running cycles; its share of a command or a tick
 // (a cycle is 55 ms) leaves the 18 Hz clock on time however long the trace.
-constexpr auto SEEK_SHARE = std::chrono::milliseconds(15);
+constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
 
 // A panel standing at the gate with its power on: what the bench shows
 // before any flight row has been played.

@@ -262,7 +262,7 @@ const Row rows[] = {
          const httplib::Result result = client.Get("/sound/rw302v1.wav", {{"Range", ranges}});
          ASSERT_TRUE(result);
          EXPECT_EQ(result->status, 416);
-         EXPECT_NE(result->body.find("one range at most"), std::string::npos);
+         EXPECT_EQ(result->body, "{\"error\":\"one range at most\"}");
          const httplib::Result two = client.Get("/sound/rw302v1.wav", {{"Range", "bytes=0-1"}, {"Range", "bytes=2-3"}});
          ASSERT_TRUE(two);
          EXPECT_EQ(two->status, 416);
@@ -274,6 +274,11 @@ const Row rows[] = {
          ASSERT_TRUE(result);
          EXPECT_EQ(result->status, 206);
          EXPECT_EQ(result->body, paneltest::read_file(paneltest::art_dir() / "sound" / "rw302v1.wav").substr(4, 8));
+         // Anything else is sent whole.
+         const httplib::Result state = client.Get("/api/layout", {{"Range", "bytes=0-1"}});
+         ASSERT_TRUE(state);
+         EXPECT_EQ(state->status, 200);
+         EXPECT_EQ(state->body, get(client, "/api/layout").body);
      }},
     {"a hundred header lines", "", false,
      [](ServedPanel& bench, const fs::path&) {
