@@ -15,8 +15,9 @@
 namespace panelhost {
 namespace {
 
-// A seek sets rows without running cycles; its share of a command or a tick
-// (a cycle is 55 ms) leaves the 18 Hz clock on time however long the trace.
+// A seek sets rows without running cycles; its share of each tick (a cycle
+// is 55 ms), shared by the tick and the commands between two ticks, leaves
+// the 18 Hz clock on time however long the trace and however many seeks.
 constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
 
 // A panel standing at the gate with its power on: what the bench shows
@@ -118,6 +119,7 @@ DeskState::DeskState(const ServeSetup& setup) {
     });
     panel_->start();
     panel_->run_cycle();
+    seek_time_left_ = SEEK_SHARE;
 }
 
 DeskState::~DeskState() {
@@ -163,12 +165,15 @@ bool DeskState::guarded(F&& step) {
 void DeskState::continue_seek() {
     TracePlayer* f = player();
     bool done = true;
-    if (f && seek_to_) guarded([&] { done = f->seek(*seek_to_, std::chrono::steady_clock::now() + SEEK_SHARE); });
+    const auto start = std::chrono::steady_clock::now();
+    if (f && seek_to_) guarded([&] { done = f->seek(*seek_to_, start + seek_time_left_); });
+    seek_time_left_ -= std::min(seek_time_left_, std::chrono::steady_clock::now() - start);
     if (done) seek_to_.reset();
 }
 
 void DeskState::tick() {
     ++ticks_;
+    seek_time_left_ = SEEK_SHARE;
     TracePlayer* f = player();
     if (seek_to_) {
         continue_seek();

@@ -5,6 +5,7 @@
 // that thread runs between cycles.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -88,7 +89,8 @@ private:
     bool playing_ = false;
     double speed_ = 1.0;
     double rows_due_ = 0;   // fraction of a row carried to the next tick
-    std::optional<uint64_t> seek_to_;   // a seek longer than one command's share, continued tick by tick
+    std::optional<uint64_t> seek_to_;   // a seek longer than its share, continued tick by tick
+    std::chrono::steady_clock::duration seek_time_left_{};   // of this tick's share
     std::string player_error_;
     std::set<int32_t> tokens_set_by_hand_;
     uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the playing speed

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -203,10 +204,9 @@ const Row rows[] = {
          EXPECT_NE(error.find("(1048576 bytes)"), std::string::npos) << error.substr(0, 300);
          EXPECT_LT(get(client, "/api/state").body.size(), size_t(64 * 1024));
      }},
-    {"a long seek on a long trace, back and forth", long_trace(LONG_TRACE_ROWS), false,
+    {"long seeks on a long trace, back and forth", long_trace(LONG_TRACE_ROWS), false,
      [](ServedPanel& bench, const fs::path&) {
          httplib::Client client = bench.client();
-         const std::string before = get(client, "/api/state").body;
          const std::string end = std::to_string(LONG_TRACE_ROWS);
          for (const std::string& row : {end, std::string("0"), end, std::string("1")}) {
              const auto start = Clock::now();
@@ -217,13 +217,43 @@ const Row rows[] = {
                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
              EXPECT_EQ(member_text(flight_of(client), "position"), row);
          }
-         // A command sent while the seek runs takes effect at once.
+         // A command sent while a seek runs takes effect at once.
          EXPECT_EQ(post_form(client, "/api/flight", "action=seek&value=" + end).status, 200);
          EXPECT_EQ(member_text(post_form(client, "/api/flight", "action=speed&value=5").body, "speed"), "5");
-         const std::string after = get(client, "/api/state").body;
-         const double ticks = member_number(after, "ticks") - member_number(before, "ticks");
-         const double seconds = member_number(after, "seconds") - member_number(before, "seconds");
-         EXPECT_GE(ticks, 0.8 * 18 * seconds) << ticks << " ticks in " << seconds << " s";
+     }},
+    {"a flood of long seeks from four clients", long_trace(LONG_TRACE_ROWS), false,
+     [](ServedPanel& bench, const fs::path&) {
+         std::atomic<bool> done{false};
+         double longest_gap = 0;
+         std::thread observer([&] {
+             httplib::Client client = bench.client();
+             std::string ticks = member_text(get(client, "/api/state").body, "ticks");
+             auto changed = Clock::now();
+             while (!done) {
+                 const std::string now = member_text(get(client, "/api/state").body, "ticks");
+                 if (now != ticks) {
+                     longest_gap = std::max(longest_gap, seconds_since(changed));
+                     ticks = now;
+                     changed = Clock::now();
+                 }
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             }
+         });
+         std::vector<std::thread> seekers;
+         for (int n = 0; n < 4; ++n)
+             seekers.emplace_back([&bench, n] {
+                 httplib::Client client = bench.client();
+                 for (int i = 0; i < 10; ++i) {
+                     const bool forth = (i + n) % 2 == 0;
+                     const Answer seek = post_form(client, "/api/flight", "action=seek&value=" + (forth ? std::to_string(LONG_TRACE_ROWS) : "0"));
+                     EXPECT_EQ(seek.status, 200) << seek.body;
+                 }
+             });
+         for (std::thread& t : seekers) t.join();
+         done = true;
+         observer.join();
+         // Each tick's seeking is cut to its share: the clock never stops.
+         EXPECT_LT(longest_gap, 0.3) << "the clock stood still for " << longest_gap << " s";
      }},
     {"sixteen clients sending a byte every two seconds", "", false,
      [](ServedPanel& bench, const fs::path&) {
