@@ -82,7 +82,8 @@ bool is_wildcard(std::string_view listen_host) { return listen_host == "0.0.0.0"
 
 bool is_trusted_host(std::string_view host_header, std::string_view listen_host) {
     std::string_view name = host_header, port;
-    if (name.starts_with('[')) {
+    const bool bracketed = name.starts_with('[');
+    if (bracketed) {
         const size_t close = name.find(']');
         if (close == std::string_view::npos) return false;
         port = name.substr(close + 1);
@@ -92,10 +93,15 @@ bool is_trusted_host(std::string_view host_header, std::string_view listen_host)
         name = name.substr(0, name.find(':'));
     }
     if (!port.empty() && (port[0] != ':' || !parse_count(port.substr(1)))) return false;
-    if (name == "localhost" || (!name.empty() && name == listen_host)) return true;
+    // inet_pton reads up to a NUL: "127.0.0.1\0.evil" is no address.
+    if (name.find('\0') != std::string_view::npos) return false;
     const std::string copy(name.substr(0, 64));
     unsigned char bytes[16] = {};
-    switch (literal_address(copy, bytes)) {
+    const Literal literal = literal_address(copy, bytes);
+    // Brackets hold an IPv6 address and nothing else.
+    if (bracketed && literal != Literal::v6) return false;
+    if (name == "localhost" || (!name.empty() && name == listen_host)) return true;
+    switch (literal) {
     case Literal::v4: return bytes[0] == 127 || is_wildcard(listen_host);
     case Literal::v6: return copy == "::1" || is_wildcard(listen_host);
     case Literal::none: return false;

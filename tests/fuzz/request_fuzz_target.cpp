@@ -3,6 +3,7 @@
 // refused; what is accepted keeps the readers' promises, and what goes back
 // to a client is short, printable JSON.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,9 @@ void check(bool ok) {
 
 void check_numbers(std::string_view text) {
     if (const auto v = parse_int32(text)) {
-        check(!text.empty() && text.size() <= 11);
+        // Leading zeros are read as a value's own digits: any length.
+        check(!text.empty());
+        for (const char c : text) check(std::isxdigit(static_cast<unsigned char>(c)) || c == 'x' || c == 'X' || c == '+' || c == '-');
         check(parse_int32(std::to_string(*v)) == v);
     }
     if (const auto v = parse_count(text)) {

@@ -98,12 +98,14 @@ TEST(ServeRequest, TrustsOnlyNamesNoDnsAnswerCanMove) {
         {"127.0.0.1:http", "127.0.0.1", false},
         {"127.0.0.1:", "127.0.0.1", false},
         {"[::1", "127.0.0.1", false},
+        {"[127.0.0.1]:80", "127.0.0.1", false},
         {"[::1]x", "127.0.0.1", false},
         {"0x7f.1", "127.0.0.1", false},
         {"2130706433", "127.0.0.1", false},
         {"", "127.0.0.1", false},
     };
     for (const HostCase& c : cases) EXPECT_EQ(is_trusted_host(c.host, c.listen), c.trusted) << c.host << " on " << c.listen;
+    EXPECT_FALSE(is_trusted_host(std::string_view("127.0.0.1\0.evil.example", 23), "127.0.0.1"));
 }
 
 }  // namespace
