@@ -1,14 +1,15 @@
 #include "connections.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace panelhost {
 namespace {
@@ -66,7 +67,10 @@ public:
     }
     bool failed() const { return failed_; }
 
-    bool is_readable() const override { return begin_ < end_; }
+    bool is_readable() const override {
+        pollfd ready{sock_, POLLIN, 0};
+        return begin_ < end_ || poll(&ready, 1, 0) > 0;
+    }
     bool is_writable() const override {
         pollfd ready{sock_, POLLOUT, 0};
         return !failed_ && poll(&ready, 1, 0) >= 0;
