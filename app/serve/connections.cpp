@@ -58,10 +58,11 @@ public:
         const auto until = idle_since + limits_.keep_alive_idle;
         while (begin_ == end_) {
             if (server_.stopping() || Clock::now() >= until) return false;
-            if (workers_ && workers_->others_waiting() && Clock::now() - idle_since >= limits_.shed_idle_after) return false;
+            if (others_waiting() && Clock::now() - idle_since >= limits_.shed_idle_after) return false;
             if (!fill(Clock::now() + SLICE)) return false;
         }
-        deadline_ = Clock::now() + limits_.request_deadline;
+        started_ = Clock::now();
+        deadline_ = started_ + limits_.request_deadline;
         budget_ = limits_.request_bytes;
         return true;
     }
@@ -79,6 +80,7 @@ public:
         if (budget_ == 0) return give_up();
         while (begin_ == end_) {
             if (Clock::now() >= deadline_ || server_.stopping()) return give_up();
+            if (others_waiting() && Clock::now() - started_ >= limits_.shed_slow_after) return give_up();
             if (!fill(deadline_)) return give_up();
         }
         const size_t n = std::min({size, end_ - begin_, budget_});
@@ -105,6 +107,7 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    bool others_waiting() const { return workers_ && workers_->others_waiting(); }
     ssize_t give_up() {
         failed_ = true;
         return -1;
@@ -131,6 +134,7 @@ private:
     std::array<char, 4096> buffer_{};
     size_t begin_ = 0;
     size_t end_ = 0;
+    Clock::time_point started_{};   // the request's first byte
     Clock::time_point deadline_{};
     size_t budget_ = 0;
     bool failed_ = false;

@@ -1,6 +1,6 @@
 // How the bench holds its connections: each request read within a total
-// deadline and a byte budget, idle connections given up while others wait
-// for a worker, replies sent without delay, and every wait cut short when
+// deadline and a byte budget, idle and slow connections given up while
+// others wait for a worker, replies sent without delay, and every wait cut short when
 // the server stops. httplib parses and answers; this decides how long and
 // how much it may read.
 #pragma once
@@ -17,6 +17,7 @@ struct ConnectionLimits {
     std::chrono::milliseconds request_deadline{2000};   // to read one whole request
     std::chrono::milliseconds keep_alive_idle{5000};    // between requests on one connection
     std::chrono::milliseconds shed_idle_after{250};     // idle this long, given up while others wait
+    std::chrono::milliseconds shed_slow_after{500};     // a request still arriving after this, likewise
     std::chrono::milliseconds write_deadline{5000};     // to send one reply
     size_t request_bytes = 64 * 1024;                   // request line, headers and body together
     size_t requests_per_connection = 1000;

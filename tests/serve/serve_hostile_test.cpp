@@ -264,6 +264,13 @@ const Row rows[] = {
          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
          EXPECT_LT(timed_state_read(bench), 1.0);
      }},
+    {"sixty-four slow clients, twice the workers", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         SlowClients slow(bench.port(), 64);
+         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+         // The slow give way to a waiting request after half a second.
+         for (int n = 0; n < 5; ++n) EXPECT_LT(timed_state_read(bench), 1.5);
+     }},
     {"sixty-four idle connections and sixteen slow ones", "", false,
      [](ServedPanel& bench, const fs::path&) {
          SlowClients slow(bench.port(), 16);
