@@ -66,7 +66,7 @@ public:
         budget_ = limits_.request_bytes;
         return true;
     }
-    bool failed() const { return failed_; }
+    bool failed() const { return read_failed_ || write_failed_; }
 
     bool is_readable() const override {
         pollfd ready{sock_, POLLIN, 0};
@@ -74,14 +74,14 @@ public:
     }
     bool is_writable() const override {
         pollfd ready{sock_, POLLOUT, 0};
-        return !failed_ && poll(&ready, 1, 0) >= 0;
+        return !write_failed_ && poll(&ready, 1, 0) >= 0;
     }
     ssize_t read(char* ptr, size_t size) override {
-        if (budget_ == 0) return give_up();
+        if (budget_ == 0) return give_up(read_failed_);
         while (begin_ == end_) {
-            if (Clock::now() >= deadline_ || server_.stopping()) return give_up();
-            if (others_waiting() && Clock::now() - started_ >= limits_.shed_slow_after) return give_up();
-            if (!fill(deadline_)) return give_up();
+            if (Clock::now() >= deadline_ || server_.stopping()) return give_up(read_failed_);
+            if (others_waiting() && Clock::now() - started_ >= limits_.shed_slow_after) return give_up(read_failed_);
+            if (!fill(deadline_)) return give_up(read_failed_);
         }
         const size_t n = std::min({size, end_ - begin_, budget_});
         std::copy_n(buffer_.data() + begin_, n, ptr);
@@ -91,7 +91,7 @@ public:
     }
     ssize_t write(const char* ptr, size_t size) override {
         const auto until = Clock::now() + limits_.write_deadline;
-        while (!failed_ && !server_.stopping() && Clock::now() < until) {
+        while (!write_failed_ && !server_.stopping() && Clock::now() < until) {
             pollfd ready{sock_, POLLOUT, 0};
             const int polled = poll(&ready, 1, slice_ms(until));
             if (polled < 0 && errno != EINTR) break;
@@ -100,7 +100,7 @@ public:
             if (sent >= 0) return sent;
             if (errno != EAGAIN && errno != EINTR) break;
         }
-        return give_up();
+        return give_up(write_failed_);
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(sock_, true, ip, port); }
     void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(sock_, false, ip, port); }
@@ -108,8 +108,10 @@ public:
 
 private:
     bool others_waiting() const { return workers_ && workers_->others_waiting(); }
-    ssize_t give_up() {
-        failed_ = true;
+    // A request cut off still gets its refusal: reading and writing fail
+    // apart.
+    static ssize_t give_up(bool& failed) {
+        failed = true;
         return -1;
     }
     // Reads what has come, waiting at most one slice (and not past `until`);
@@ -137,7 +139,8 @@ private:
     Clock::time_point started_{};   // the request's first byte
     Clock::time_point deadline_{};
     size_t budget_ = 0;
-    bool failed_ = false;
+    bool read_failed_ = false;
+    bool write_failed_ = false;
 };
 
 }  // namespace
