@@ -289,7 +289,7 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     if (action != "play" && action != "pause" && !takes_value)
         return refuse(400, "unknown flight action " + quoted_text(action) + " (play, pause, speed, seek, source)");
     if (takes_value != value.has_value())
-        return refuse(400, takes_value ? "the action " + quoted_text(action) + " needs a value" : "the action " + quoted_text(action) + " takes no value");
+        return refuse(400, "the action " + quoted_text(action) + (takes_value ? " needs a value" : " takes no value"));
     if (action == "source") {
         if (!players_.count(*value)) return refuse(400, "no flight source " + quoted_text(*value) + " in this bench");
         source_ = *value;
@@ -308,7 +308,8 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     } else if (action == "seek") {
         const auto row = parse_int32(*value);
         if (!row || *row < 0 || uint64_t(*row) > f->length())
-            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not " + quoted_text(*value));
+            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not " +
+                                   quoted_text(*value));
         seek_to_ = uint64_t(*row);
         continue_seek();
     } else if (action == "play") {

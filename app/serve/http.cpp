@@ -229,7 +229,8 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         const std::string name = req.matches[1];
         const std::string* wav = s.sounds.find(name);
         if (!wav && s.sounds.lists(name))
-            return answer(res, refuse(404, "the callout " + quoted_text(name) + " has no sound here: its file could not be read when the bench started"));
+            return answer(res, refuse(404, "the callout " + quoted_text(name) +
+                                               " has no sound here: its file could not be read when the bench started"));
         if (!wav) return answer(res, refuse(404, "no callout named " + quoted_text(name)));
         res.set_content(*wav, "audio/wav");
     });

@@ -251,7 +251,8 @@ void TraceReader::parse_header(std::string_view line) {
         TraceColumn column{TraceColumn::Kind::token, h, 0};
         if (is_token_header(h)) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
-            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + quoted_text(h) + ": no such token");
+            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT)
+                fail(i + 1, "unknown column " + quoted_text(h) + ": no such token");
             column.token = int32_t(value);
         } else if (const TOKEN_INFO* info = find_token(h)) {
             column.token = info->number;
