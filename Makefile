@@ -11,6 +11,7 @@ FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
 TRACE_FUZZ_SECONDS ?= 10
+REQUEST_FUZZ_SECONDS ?= 10
 
 .PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs package clean
 
@@ -73,7 +74,7 @@ test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
 test-fuzz: fuzz
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer bmp_fuzzer trace_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer bmp_fuzzer trace_fuzzer request_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/bin/panel_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
@@ -83,6 +84,9 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	mkdir -p $(FUZZ_BUILD)/trace_corpus
 	$(FUZZ_BUILD)/bin/trace_fuzzer -max_total_time=$(TRACE_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/trace- $(FUZZ_BUILD)/trace_corpus tests/fuzz/trace_corpus
+	mkdir -p $(FUZZ_BUILD)/request_corpus
+	$(FUZZ_BUILD)/bin/request_fuzzer -max_total_time=$(REQUEST_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/request- $(FUZZ_BUILD)/request_corpus tests/fuzz/request_corpus
 
 # The Debian package of the native host and the simulator bundle (the
 # Windows modules and the callouts laid out as the simulator's folder), both

@@ -1,18 +1,25 @@
 #include "desk_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "json.h"
 #include "output_rows.h"
+#include "quoted.h"
 #include "request.h"
 #include "sounds.h"
 #include "tokens.h"
 
 namespace panelhost {
 namespace {
+
+// A seek sets rows without running cycles; its share of each tick (a cycle
+// is 55 ms), shared by the tick and the commands between two ticks, leaves
+// the 18 Hz clock on time however long the trace and however many seeks.
+constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
 
 // A panel standing at the gate with its power on: what the bench shows
 // before any flight row has been played.
@@ -124,6 +131,7 @@ DeskState::DeskState(const ServeSetup& setup) {
 void DeskState::run_cycle() {
     recorder_.record_cycle(*panel_);
     panel_->run_cycle();
+    seek_time_left_ = SEEK_SHARE;
 }
 
 DeskState::~DeskState() {
@@ -143,22 +151,47 @@ void DeskState::fail_player(const std::string& message) {
 void DeskState::advance_player(int rows) {
     TracePlayer* f = player();
     for (int i = 0; i < rows; ++i) {
-        try {
-            if (!f->step(true)) {
-                playing_ = false;
-                break;
-            }
-        } catch (const HostError& e) {
-            fail_player(e.what());
+        bool stepped = false;
+        if (!guarded([&] { stepped = f->step(true); })) break;
+        if (!stepped) {
+            playing_ = false;
             break;
         }
         run_cycle();
     }
 }
 
+// Runs `step` on the player; a HostError (a trace that cannot be read again)
+// stops the flight with the error in the state, the panel goes on.
+template <typename F>
+bool DeskState::guarded(F&& step) {
+    try {
+        step();
+        return true;
+    } catch (const HostError& e) {
+        fail_player(e.what());
+        return false;
+    }
+}
+
+void DeskState::continue_seek() {
+    TracePlayer* f = player();
+    bool done = true;
+    const auto start = std::chrono::steady_clock::now();
+    if (f && seek_to_) guarded([&] { done = f->seek(*seek_to_, start + seek_time_left_); });
+    seek_time_left_ -= std::min(seek_time_left_, std::chrono::steady_clock::now() - start);
+    if (done) seek_to_.reset();
+}
+
 void DeskState::tick() {
     ++ticks_;
+    seek_time_left_ = SEEK_SHARE;
     TracePlayer* f = player();
+    if (seek_to_) {
+        continue_seek();
+        panel_->run_cycle();
+        return;
+    }
     if (!playing_ || !f) {
         run_cycle();
         return;
@@ -212,7 +245,7 @@ Reply DeskState::click_picture(int32_t x, int32_t y) {
 
 Reply DeskState::click_gauge(const std::string& gauge, int32_t x, int32_t y) {
     const int g = panel_->gauge_index(gauge);
-    if (g < 0) return refuse(400, "no gauge named '" + gauge + "' on the panel");
+    if (g < 0) return refuse(400, "no gauge named " + quoted_text(gauge) + " on the panel");
     const PIXPOINT extent = renderer_->gauge_size(g);
     if (x < 0 || y < 0 || x >= extent.x || y >= extent.y)
         return refuse(400, "the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside " + gauge + " (" +
@@ -223,7 +256,7 @@ Reply DeskState::click_gauge(const std::string& gauge, int32_t x, int32_t y) {
 Reply DeskState::set_switch(const std::string& name, int32_t value) {
     const auto& names = panel_switch_names();
     if (std::find(names.begin(), names.end(), name) == names.end())
-        return refuse(400, "'" + name + "' is not a panel switch");
+        return refuse(400, quoted_text(name) + " is not a panel switch");
     panel_->set_switch(name, value);
     JsonWriter json;
     json.begin_object().member("name", name).member("value", value).end_object();
@@ -235,7 +268,7 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
     switch (token_form(token)) {
     case TOKEN_FORM::integer: {
         const auto v = parse_int32(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not '" + text + "'");
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not " + quoted_text(text));
         tokens.set_integer(token, *v);
         break;
     }
@@ -246,7 +279,7 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
         break;
     case TOKEN_FORM::number: {
         const auto v = parse_number(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not '" + text + "'");
+        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not " + quoted_text(text));
         tokens.set_number(token, *v);
         break;
     }
@@ -266,14 +299,15 @@ Reply DeskState::describe_player() const {
 Reply DeskState::player_command(const std::string& action, const std::optional<std::string>& value) {
     const bool takes_value = action == "speed" || action == "seek" || action == "source";
     if (action != "play" && action != "pause" && !takes_value)
-        return refuse(400, "unknown flight action '" + action + "' (play, pause, speed, seek, source)");
+        return refuse(400, "unknown flight action " + quoted_text(action) + " (play, pause, speed, seek, source)");
     if (takes_value != value.has_value())
-        return refuse(400, takes_value ? "the action '" + action + "' needs a value" : "the action '" + action + "' takes no value");
+        return refuse(400, "the action " + quoted_text(action) + (takes_value ? " needs a value" : " takes no value"));
     if (action == "source") {
-        if (!players_.count(*value)) return refuse(400, "no flight source '" + *value + "' in this bench");
+        if (!players_.count(*value)) return refuse(400, "no flight source " + quoted_text(*value) + " in this bench");
         source_ = *value;
         playing_ = false;
         rows_due_ = 0;
+        seek_to_.reset();
         return describe_player();
     }
     TracePlayer* f = player();
@@ -281,22 +315,20 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     if (action == "speed") {
         const auto speed = parse_number(*value);
         if (!speed || !(*speed >= MIN_FLIGHT_SPEED && *speed <= MAX_FLIGHT_SPEED))
-            return refuse(400, "the speed must be a number from 0.25 to 64, not '" + *value + "'");
+            return refuse(400, "the speed must be a number from 0.25 to 64, not " + quoted_text(*value));
         speed_ = *speed;
     } else if (action == "seek") {
         const auto row = parse_int32(*value);
         if (!row || *row < 0 || uint64_t(*row) > f->length())
-            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not '" + *value + "'");
-        try {
-            f->seek(uint64_t(*row));
-        } catch (const HostError& e) {
-            fail_player(e.what());
-        }
+            return refuse(400, "the row must be a whole number from 0 to " + std::to_string(f->length()) + ", not " +
+                                   quoted_text(*value));
+        seek_to_ = uint64_t(*row);
+        continue_seek();
     } else if (action == "play") {
         // Play at the end starts the flight again: what a user pressing play
         // after the landing means.
-        if (f->finished()) f->rewind();
         player_error_.clear();
+        if (f->finished() && !guarded([&] { f->rewind(); })) return describe_player();
         playing_ = true;
     } else {
         playing_ = false;
@@ -312,7 +344,12 @@ void DeskState::write_player(JsonWriter& json) const {
     json.member("name", f ? f->name() : std::string()).member("phase", f ? f->phase() : std::string());
     json.member("playing", playing_).member("speed", speed_);
     json.member("position", f ? f->position() : 0ull).member("length", f ? f->length() : 0ull);
-    json.member("finished", f ? f->finished() : false).member("error", player_error_).end_object();
+    json.member("finished", f ? f->finished() : false).member("error", player_error_).key("seeking_to");
+    if (seek_to_)
+        json.value(*seek_to_);
+    else
+        json.null();
+    json.end_object();
 }
 
 std::string token_catalogue_json() {

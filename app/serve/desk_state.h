@@ -5,6 +5,7 @@
 // that thread runs between cycles.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -85,7 +86,10 @@ private:
     Reply describe_player() const;
     TracePlayer* player() const;
     void advance_player(int rows);
+    void continue_seek();
     void fail_player(const std::string& message);
+    template <typename F>
+    bool guarded(F&& step);
     void write_player(JsonWriter& json) const;
 
     std::unique_ptr<Panel> panel_;
@@ -95,6 +99,8 @@ private:
     bool playing_ = false;
     double speed_ = 1.0;
     double rows_due_ = 0;   // fraction of a row carried to the next tick
+    std::optional<uint64_t> seek_to_;   // a seek longer than its share, continued tick by tick
+    std::chrono::steady_clock::duration seek_time_left_{};   // of this tick's share
     std::string player_error_;
     std::set<int32_t> tokens_set_by_hand_;
     uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the playing speed

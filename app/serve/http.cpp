@@ -10,12 +10,14 @@
 
 #include "request.h"
 #include "host_error.h"
+#include "quoted.h"
 
 namespace panelhost {
 namespace {
 
 constexpr const char* JSON = "application/json";
 constexpr auto FRAME_WAIT = std::chrono::milliseconds(1000);
+constexpr size_t MAX_HEADER_COUNT = 64;
 
 struct PageFileName {
     const char* name;
@@ -40,11 +42,11 @@ public:
     Fields(const httplib::Request& req, std::initializer_list<std::string_view> known) {
         for (const auto& [name, value] : req.params) {
             if (std::find(known.begin(), known.end(), name) == known.end()) {
-                error_ = "unknown field '" + name + "'";
+                error_ = "unknown field " + quoted_text(name);
                 return;
             }
             if (req.params.count(name) > 1) {
-                error_ = "the field '" + name + "' is given more than once";
+                error_ = "the field " + quoted_text(name) + " is given more than once";
                 return;
             }
         }
@@ -103,7 +105,7 @@ Reply post_switch(const httplib::Request& req, PanelThread& panel) {
     const Fields fields(req, {"name", "value"});
     if (auto refusal = missing(fields, {"name", "value"})) return *refusal;
     const auto value = parse_int32(*fields.get("value"));
-    if (!value) return refuse(400, "a switch takes a 32-bit whole number, not '" + *fields.get("value") + "'");
+    if (!value) return refuse(400, "a switch takes a 32-bit whole number, not " + quoted_text(*fields.get("value")));
     return panel.call([name = *fields.get("name"), v = *value](DeskState& desk) { return desk.set_switch(name, v); });
 }
 
@@ -111,7 +113,7 @@ Reply post_token(const httplib::Request& req, PanelThread& panel) {
     const Fields fields(req, {"token", "value"});
     if (auto refusal = missing(fields, {"token", "value"})) return *refusal;
     const auto token = parse_token_number(*fields.get("token"));
-    if (!token) return refuse(400, "'" + *fields.get("token") + "' is not a token number (0x1 to 0xfff)");
+    if (!token) return refuse(400, quoted_text(*fields.get("token")) + " is not a token number (0x1 to 0xfff)");
     return panel.call([t = *token, v = *fields.get("value")](DeskState& desk) { return desk.set_token(t, v); });
 }
 
@@ -131,7 +133,7 @@ std::optional<uint64_t> after_field(const httplib::Request& req, std::optional<R
     const auto text = fields.get("after");
     if (!text) return 0;
     const auto after = parse_count(*text);
-    if (!after) refusal = refuse(400, "'after' must be a whole number, not '" + *text + "'");
+    if (!after) refusal = refuse(400, "'after' must be a whole number, not " + quoted_text(*text));
     return after;
 }
 
@@ -153,26 +155,30 @@ void get_events(const httplib::Request& req, httplib::Response& res, PanelThread
     answer(res, Reply{200, panel.events_after(*after)});
 }
 
-std::string host_name(const std::string& host_header) {
-    if (!host_header.empty() && host_header[0] == '[') return host_header.substr(0, host_header.find(']') + 1);
-    return host_header.substr(0, host_header.rfind(':'));
-}
-
-bool is_loopback_name(const std::string& name) {
-    return name == "localhost" || name == "[::1]" || name == "::1" || name.rfind("127.", 0) == 0;
-}
-
 // A page of another site, or a name that resolves to this machine only by a
-// trick, may not drive the bench: on loopback the Host must be a loopback
-// name, and a request that says where it comes from must come from here.
+// trick, may not drive the bench; a request that says where it comes from
+// must come from here.
 bool foreign_request(const httplib::Request& req, const std::string& listen_host) {
     const std::string host = req.get_header_value("Host");
-    if (is_loopback_name(listen_host) && !host.empty()) {
-        const std::string name = host_name(host);
-        if (!is_loopback_name(name) && name != listen_host) return true;
-    }
+    if (!host.empty() && !is_trusted_host(host, listen_host)) return true;
     const std::string origin = req.get_header_value("Origin");
     return !origin.empty() && origin != "http://" + host;
+}
+
+// What no page of the bench sends and what would cost the bench far more
+// than the asker: a flood of header lines, many ranges of one file.
+// httplib cuts every reply to the ranges asked for, refusals and JSON
+// included: only a callout is served in part, and in one part at most. (The
+// request is httplib's own object, not a const one; the handler sees it as
+// const.)
+std::optional<Reply> oversized_request(const httplib::Request& req) {
+    if (req.headers.size() > MAX_HEADER_COUNT)
+        return refuse(431, "more than " + std::to_string(MAX_HEADER_COUNT) + " header lines");
+    auto& ranges = const_cast<httplib::Request&>(req).ranges;
+    const bool many = ranges.size() > 1 || req.get_header_value_count("Range") > 1;
+    if (many || !req.path.starts_with("/sound/")) ranges.clear();
+    if (many) return refuse(416, "one range at most");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -195,6 +201,10 @@ const ServePage::File* ServePage::find(const std::string& name) const {
 void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     const ServeSite s = site;
     server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
+        if (auto refusal = oversized_request(req)) {
+            answer(res, *refusal);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!foreign_request(req, s.listen_host)) return httplib::Server::HandlerResponse::Unhandled;
         answer(res, refuse(403, "requests from another site are refused"));
         return httplib::Server::HandlerResponse::Handled;
@@ -208,7 +218,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
 
     auto page_file = [s](const std::string& name, httplib::Response& res) {
         const ServePage::File* file = s.page.find(name);
-        if (!file) return answer(res, refuse(404, "no page file '" + name + "'"));
+        if (!file) return answer(res, refuse(404, "no page file " + quoted_text(name)));
         res.set_content(file->content, file->mime.c_str());
         res.set_header("Cache-Control", "no-store");
     };
@@ -216,8 +226,12 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     server.Get(R"(/([a-z]+\.(?:html|js|css)))",
                [page_file](const httplib::Request& req, httplib::Response& res) { page_file(req.matches[1], res); });
     server.Get(R"(/sound/([a-z0-9]+)\.wav)", [s](const httplib::Request& req, httplib::Response& res) {
-        const std::string* wav = s.sounds.find(std::string(req.matches[1]));
-        if (!wav) return answer(res, refuse(404, "no callout named '" + std::string(req.matches[1]) + "'"));
+        const std::string name = req.matches[1];
+        const std::string* wav = s.sounds.find(name);
+        if (!wav && s.sounds.lists(name))
+            return answer(res, refuse(404, "the callout " + quoted_text(name) +
+                                               " has no sound here: its file could not be read when the bench started"));
+        if (!wav) return answer(res, refuse(404, "no callout named " + quoted_text(name)));
         res.set_content(*wav, "audio/wav");
     });
 

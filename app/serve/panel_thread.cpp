@@ -54,16 +54,21 @@ PanelThread::~PanelThread() {
 
 Reply PanelThread::call(Command command) {
     std::future<Reply> reply;
+    std::shared_ptr<std::atomic<Claim>> claim;
     {
         std::lock_guard lock(queue_mutex_);
         if (stopping_) return refuse(503, "the bench is shutting down");
         if (queue_.size() >= QUEUE_LIMIT) return refuse(503, "the panel is busy: too many requests waiting");
-        queue_.push_back(Pending{std::move(command), {}});
+        claim = std::make_shared<std::atomic<Claim>>(Claim::waiting);
+        queue_.push_back(Pending{std::move(command), {}, claim});
         reply = queue_.back().reply.get_future();
     }
     queue_cv_.notify_one();
-    if (reply.wait_for(COMMAND_TIMEOUT) != std::future_status::ready)
-        return refuse(503, "the panel did not answer in time");
+    if (reply.wait_for(COMMAND_TIMEOUT) != std::future_status::ready) {
+        Claim waiting = Claim::waiting;
+        if (claim->compare_exchange_strong(waiting, Claim::withdrawn)) return refuse(503, "the panel did not answer in time");
+        // Taken just now: it runs, so its own answer is the true one.
+    }
     return reply.get();
 }
 
@@ -130,6 +135,11 @@ void PanelThread::run_commands() {
     if (batch.empty()) return;
     std::vector<Reply> replies;
     for (Pending& p : batch) {
+        Claim waiting = Claim::waiting;
+        if (!p.claim->compare_exchange_strong(waiting, Claim::taken)) {
+            replies.push_back(refuse(503, "the panel did not answer in time"));
+            continue;
+        }
         try {
             replies.push_back(desk_ ? p.command(*desk_) : refuse(503, "the bench is shutting down"));
         } catch (const std::exception& e) {

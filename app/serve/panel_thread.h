@@ -53,9 +53,13 @@ public:
     static constexpr size_t EVENT_LOG_LIMIT = 1000;
 
 private:
+    // A command is taken by the panel thread or withdrawn by its caller,
+    // whichever comes first: one refused for time never runs later.
+    enum class Claim { waiting, taken, withdrawn };
     struct Pending {
         Command command;
         std::promise<Reply> reply;
+        std::shared_ptr<std::atomic<Claim>> claim;
     };
     struct LoggedEvent {
         uint64_t sequence;

@@ -1,5 +1,8 @@
 #include "request.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -58,6 +61,52 @@ bool is_plain_text(std::string_view text, size_t limit) {
     for (const char c : text)
         if (c < 0x20 || c > 0x7e) return false;
     return true;
+}
+
+}  // namespace panelhost
+
+namespace panelhost {
+namespace {
+
+enum class Literal { none, v4, v6 };
+
+Literal literal_address(const std::string& name, unsigned char (&bytes)[16]) {
+    if (inet_pton(AF_INET, name.c_str(), bytes) == 1) return Literal::v4;
+    if (inet_pton(AF_INET6, name.c_str(), bytes) == 1) return Literal::v6;
+    return Literal::none;
+}
+
+bool is_wildcard(std::string_view listen_host) { return listen_host == "0.0.0.0" || listen_host == "::"; }
+
+}  // namespace
+
+bool is_trusted_host(std::string_view host_header, std::string_view listen_host) {
+    std::string_view name = host_header, port;
+    const bool bracketed = name.starts_with('[');
+    if (bracketed) {
+        const size_t close = name.find(']');
+        if (close == std::string_view::npos) return false;
+        port = name.substr(close + 1);
+        name = name.substr(1, close - 1);
+    } else if (std::count(name.begin(), name.end(), ':') == 1) {
+        port = name.substr(name.find(':'));
+        name = name.substr(0, name.find(':'));
+    }
+    if (!port.empty() && (port[0] != ':' || !parse_count(port.substr(1)))) return false;
+    // inet_pton reads up to a NUL: "127.0.0.1\0.evil" is no address.
+    if (name.find('\0') != std::string_view::npos) return false;
+    const std::string copy(name.substr(0, 64));
+    unsigned char bytes[16] = {};
+    const Literal literal = literal_address(copy, bytes);
+    // Brackets hold an IPv6 address and nothing else.
+    if (bracketed && literal != Literal::v6) return false;
+    if (name == "localhost" || (!name.empty() && name == listen_host)) return true;
+    switch (literal) {
+    case Literal::v4: return bytes[0] == 127 || is_wildcard(listen_host);
+    case Literal::v6: return copy == "::1" || is_wildcard(listen_host);
+    case Literal::none: return false;
+    }
+    return false;
 }
 
 }  // namespace panelhost

@@ -25,4 +25,10 @@ std::optional<int32_t> parse_token_number(std::string_view text);
 // Text a host buffer can hold as it stands: printable ASCII, at most `limit` bytes.
 bool is_plain_text(std::string_view text, size_t limit);
 
+// A page may drive the bench only under a name no DNS answer can move: a
+// literal loopback address, localhost, or the address the bench listens on
+// (any literal address when it listens on all of them). `host_header` is
+// the Host header as sent, with or without a port.
+bool is_trusted_host(std::string_view host_header, std::string_view listen_host);
+
 }  // namespace panelhost

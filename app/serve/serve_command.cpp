@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include "host_paths.h"
+#include "connections.h"
 #include "http.h"
 #include "panel_thread.h"
 #include "request.h"
@@ -24,7 +25,7 @@
 namespace panelhost {
 namespace {
 
-constexpr size_t HTTP_WORKERS = 16;
+constexpr size_t HTTP_WORKERS = 32;
 
 struct ListenAddress {
     std::string host;
@@ -125,7 +126,7 @@ int run_serve(const ServeOptions& options) {
     OutputFile* record = options.record ? &outputs.add(*options.record) : nullptr;
     OutputFile* dump = options.dump ? &outputs.add(*options.dump) : nullptr;
 
-    httplib::Server server;
+    BenchServer server{ConnectionLimits{}};
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
@@ -135,8 +136,9 @@ int run_serve(const ServeOptions& options) {
     server.set_payload_max_length(16 * 1024);
     // Every open page keeps a few connections alive (the picture waits up to
     // a second for the next cycle); more workers than one page needs keep a
-    // second page or a script from waiting behind them.
-    server.new_task_queue = [] { return new httplib::ThreadPool(HTTP_WORKERS); };
+    // second page or a script from waiting behind them, and slow or idle
+    // clients give way (connections.h).
+    server.set_workers(HTTP_WORKERS);
     add_serve_routes(server, ServeSite{panel, page, sounds, address.host});
     const int port = bind_listen_address(server, address);
     if (port <= 0) throw HostError("cannot listen on " + options.listen + " (address in use, or not an address of this machine)");

@@ -2,6 +2,7 @@
 
 #include "token_catalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -59,6 +60,11 @@ const std::string* CalloutSounds::find(std::string_view name) const {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].name == name) return data_[i] ? &*data_[i] : nullptr;
     return nullptr;
+}
+
+bool CalloutSounds::lists(std::string_view name) const {
+    const auto& list = callouts();
+    return std::any_of(list.begin(), list.end(), [&](const Callout& c) { return c.name == name; });
 }
 
 }  // namespace panelhost

@@ -30,6 +30,8 @@ public:
     // The file's bytes, or null for a name outside the list or a file that
     // could not be read.
     const std::string* find(std::string_view name) const;
+    // Whether `name` is one of the callouts, read or not.
+    bool lists(std::string_view name) const;
 
 private:
     std::vector<std::optional<std::string>> data_;   // one per callout, in list order

@@ -1,11 +1,29 @@
 #include "trace_player.h"
 
-namespace panelhost {
+#include <algorithm>
 
-void TracePlayer::seek(uint64_t row) {
+namespace panelhost {
+namespace {
+
+// The switches a trace drives are published before the panel starts; a
+// file that now has other columns could not be played as the bench began.
+bool same_columns(const std::vector<TraceColumn>& a, const std::vector<TraceColumn>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TraceColumn& x, const TraceColumn& y) {
+        return x.kind == y.kind && x.header == y.header && x.token == y.token;
+    });
+}
+
+}  // namespace
+
+bool TracePlayer::seek(uint64_t row, std::chrono::steady_clock::time_point until) {
     if (row < position()) rewind();
-    while (position() < row && step(false)) {
+    // The clock is read every few rows only: a row costs microseconds.
+    constexpr uint64_t ROWS_BETWEEN_LOOKS = 64;
+    for (uint64_t n = 1; position() < row; ++n) {
+        if (!step(false)) return true;
+        if (n % ROWS_BETWEEN_LOOKS == 0 && std::chrono::steady_clock::now() >= until) return position() >= row;
     }
+    return true;
 }
 
 void step_barometer_tokens(TokenStore& tokens, int millibars) {
@@ -21,14 +39,21 @@ TraceFilePlayer::TraceFilePlayer(const std::filesystem::path& file, Panel& panel
     TraceReader check(file_);
     check.set_known_gauges(default_panel_order());
     while (check.next(row_)) ++length_;
+    columns_ = check.columns();
     open();
 }
 
+// The file may have been replaced or removed since the bench started: the
+// new reader is made whole before it takes the old one's place, so that a
+// reopen that fails leaves the player where it was.
 void TraceFilePlayer::open() {
-    applier_.reset();
-    reader_ = std::make_unique<TraceReader>(file_);
-    reader_->set_known_gauges(default_panel_order());
-    applier_ = std::make_unique<TraceApplier>(*reader_, panel_);
+    auto reader = std::make_unique<TraceReader>(file_);
+    reader->set_known_gauges(default_panel_order());
+    if (!same_columns(reader->columns(), columns_))
+        throw HostError(file_.string() + ": its columns changed since the bench started; start the bench again to play it");
+    auto applier = std::make_unique<TraceApplier>(*reader, panel_);
+    applier_ = std::move(applier);
+    reader_ = std::move(reader);
     position_ = 0;
 }
 

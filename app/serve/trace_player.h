@@ -2,6 +2,7 @@
 // a trace file. Every row is one panel cycle's inputs, as in a replay.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,13 +28,15 @@ public:
     // Sets the next row's values on the panel; with `deliver_clicks` its
     // clicks follow, as a replay delivers them. False at the end.
     virtual bool step(bool deliver_clicks) = 0;
-    // Back to before the first row (the panel keeps what it was last given).
+    // Back to before the first row (the panel keeps what it was last given);
+    // a HostError leaves the player where it was.
     virtual void rewind() = 0;
 
-    // Moves to `row` rows applied, setting every skipped row's values but
+    // Moves toward `row` rows applied, setting every skipped row's values but
     // delivering none of their clicks (they belong to cycles that did not
-    // run).
-    void seek(uint64_t row);
+    // run); stops at `until` so that a long seek leaves the clock its ticks.
+    // True once there (or at the end).
+    bool seek(uint64_t row, std::chrono::steady_clock::time_point until);
 };
 
 // The altimeter's barometric knob turned on the bench: one millibar a step,
@@ -62,6 +65,7 @@ private:
     Panel& panel_;
     std::unique_ptr<TraceReader> reader_;
     std::unique_ptr<TraceApplier> applier_;
+    std::vector<TraceColumn> columns_;   // as the bench started with them
     TraceRow row_;
     uint64_t length_ = 0;
     uint64_t position_ = 0;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "panel.h"
+#include "quoted.h"
 #include "tokens.h"
 
 namespace panelhost {
@@ -169,22 +170,6 @@ bool short_decimal(std::string_view text, double& out) {
 
 bool printable(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f; }
 
-// Bytes outside printable ASCII show as \xhh, so that a stray byte-order
-// mark or control byte in a header is seen, not hidden.
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (printable(c) && c != '\\') {
-            out += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
-            out += escaped;
-        }
-    }
-    return out + "'";
-}
-
 // Levenshtein distance, one row at a time.
 size_t edit_distance(std::string_view a, std::string_view b) {
     std::vector<size_t> row(b.size() + 1);
@@ -221,7 +206,7 @@ std::string nearest_column_hint(std::string_view header_text) {
         }
     const size_t tolerance = std::max<size_t>(2, best.size() / 3);
     if (best_distance > tolerance) return "";
-    return " (did you mean " + quoted(best) + "?)";
+    return " (did you mean " + quoted_text(best) + "?)";
 }
 
 }  // namespace
@@ -308,7 +293,7 @@ void TraceReader::parse_header(std::string_view line) {
     const std::vector<std::string> headers(cells_.begin(), cells_.end());
     for (size_t i = 0; i < headers.size(); ++i) {
         const std::string& h = headers[i];
-        const std::string shown = quoted(std::string_view(h));
+        const std::string shown = quoted_text(h);
         TraceColumn column{TraceColumn::Kind::token, h, 0};
         if (is_token_header(h)) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
@@ -326,7 +311,7 @@ void TraceReader::parse_header(std::string_view line) {
         for (const TraceColumn& earlier : columns_) {
             if (earlier.header == h) fail(i + 1, "column " + shown + " appears twice");
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
-                fail(i + 1, "column " + shown + " is the token of column " + quoted(std::string_view(earlier.header)) + " again");
+                fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
         }
         columns_.push_back(std::move(column));
     }
@@ -372,10 +357,10 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
         if (c2 == std::string_view::npos || !whole_integer(item.substr(c1 + 1, c2 - c1 - 1), 10, x) ||
             !whole_integer(item.substr(c2 + 1), 10, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN ||
             y > INT32_MAX)
-            fail(index + 1, "bad click " + quoted(item) + ": expected gauge:x:y");
+            fail(index + 1, "bad click " + quoted_text(item) + ": expected gauge:x:y");
         const std::string_view gauge = item.substr(0, c1);
         if (!known_gauges_.empty() && std::find(known_gauges_.begin(), known_gauges_.end(), gauge) == known_gauges_.end())
-            fail(index + 1, "bad click " + quoted(item) + ": no gauge " + quoted(gauge) + " on the panel");
+            fail(index + 1, "bad click " + quoted_text(item) + ": no gauge " + quoted_text(gauge) + " on the panel");
         clicks.push_back(Click{std::string(gauge), int32_t(x), int32_t(y)});
         start = end + 1;
     }
@@ -394,9 +379,9 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     case TraceColumn::Kind::named: {
         long long value = 0;
         if (!whole_integer(text, 10, value))
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
         if (value < INT32_MIN || value > INT32_MAX)
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside the 32-bit range");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside the 32-bit range");
         cell.integer = int32_t(value);
         return;
     }
@@ -405,21 +390,21 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     switch (token_form(column.token)) {
     case TOKEN_FORM::text:
         if (text.size() > TOKEN_TEXT_MAX)
-            fail(index + 1, "text " + quoted(text) + " for " + column.header + " is longer than 15 bytes");
+            fail(index + 1, "text " + quoted_text(text) + " for " + text_excerpt(column.header) + " is longer than 15 bytes");
         cell.text.assign(text);
         return;
     case TOKEN_FORM::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         if (!whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": not an integer");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
         if (value < INT32_MIN || value > UINT32_MAX)
-            fail(index + 1, "bad value " + quoted(text) + " for " + column.header + ": outside 32 bits");
+            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside 32 bits");
         cell.integer = int32_t(uint32_t(value));
         return;
     }
     case TOKEN_FORM::number:
-        if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted(text) + " for " + column.header);
+        if (!whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted_text(text) + " for " + text_excerpt(column.header));
         return;
     }
 }

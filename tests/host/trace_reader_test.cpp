@@ -140,7 +140,7 @@ TEST(TraceReader, AnUnknownColumnIsShownAndTheNearestNameSuggested) {
         {"clicks", "1:1: unknown column 'clicks' (did you mean 'click'?)"},
         {"eng1_epr,\xEF\xBB\xBF" "eng2_epr", "1:2: unknown column '\\xef\\xbb\\xbfeng2_epr' (did you mean 'eng2_epr'?)"},
         {"alt\titude", "1:1: unknown column 'alt\\x09itude' (did you mean 'altitude'?)"},
-        {"back\\slash", "1:1: unknown column 'back\\x5cslash'"},
+        {"back\\slash", "1:1: unknown column 'back\\\\slash'"},
         {"windshear", "1:1: unknown column 'windshear'"},
         {"0x4g", "1:1: unknown column '0x4g'"},
         {"0X4a", "1:1: unknown column '0X4a'"},

@@ -71,5 +71,42 @@ TEST(ServeRequest, CountsAndPlainText) {
     EXPECT_FALSE(is_plain_text("caf\xc3\xa9", 15));
 }
 
+struct HostCase {
+    const char* host;     // as the Host header gives it
+    const char* listen;   // the address the bench listens on
+    bool trusted;
+};
+
+TEST(ServeRequest, TrustsOnlyNamesNoDnsAnswerCanMove) {
+    const HostCase cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1:8018", "127.0.0.1", true},
+        {"127.3.4.5:8018", "127.0.0.1", true},
+        {"localhost:8018", "127.0.0.1", true},
+        {"[::1]:8018", "127.0.0.1", true},
+        {"[::1]", "::1", true},
+        {"192.0.2.7:8018", "192.0.2.7", true},
+        {"bench.example:8018", "bench.example", true},
+        {"192.0.2.7:8018", "0.0.0.0", true},
+        {"[2001:db8::1]:8018", "::", true},
+        {"127.evil.example", "127.0.0.1", false},
+        {"127.0.0.1.evil.example:80", "127.0.0.1", false},
+        {"localhost.evil.example", "127.0.0.1", false},
+        {"evil.example", "0.0.0.0", false},
+        {"192.0.2.7:8018", "127.0.0.1", false},
+        {"[2001:db8::1]:8018", "127.0.0.1", false},
+        {"127.0.0.1:http", "127.0.0.1", false},
+        {"127.0.0.1:", "127.0.0.1", false},
+        {"[::1", "127.0.0.1", false},
+        {"[127.0.0.1]:80", "127.0.0.1", false},
+        {"[::1]x", "127.0.0.1", false},
+        {"0x7f.1", "127.0.0.1", false},
+        {"2130706433", "127.0.0.1", false},
+        {"", "127.0.0.1", false},
+    };
+    for (const HostCase& c : cases) EXPECT_EQ(is_trusted_host(c.host, c.listen), c.trusted) << c.host << " on " << c.listen;
+    EXPECT_FALSE(is_trusted_host(std::string_view("127.0.0.1\0.evil.example", 23), "127.0.0.1"));
+}
+
 }  // namespace
 }  // namespace panelhost

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -108,6 +110,30 @@ TEST(ServeLoad, EveryClickCountsAndTheClockKeepsItsCycle) {
 
     const ServedPanel::Exit exit = bench.stop();
     EXPECT_EQ(exit.status, 0) << exit.err;
+}
+
+// A reply's head and body go out in two sends; held back for the client's
+// delayed acknowledgement, every reply after the first on a connection
+// would take about 40 ms.
+TEST(ServeLoad, KeepAliveRepliesAreNotHeldBack) {
+    constexpr int REPLIES = 21;
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    client.set_keep_alive(true);
+    std::vector<double> after_first;
+    for (int n = 0; n < REPLIES; ++n) {
+        const auto start = std::chrono::steady_clock::now();
+        const httplib::Result layout = client.Get("/api/layout");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->status, 200);
+        if (n > 0) after_first.push_back(ms);
+    }
+    std::sort(after_first.begin(), after_first.end());
+    const double median = after_first[after_first.size() / 2];
+    std::printf("keep-alive reply: median %.2f ms, slowest %.2f ms of %d\n", median, after_first.back(), REPLIES - 1);
+    EXPECT_LT(median, 20.0);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
     ServedPanel& operator=(const ServedPanel&) = delete;
 
     bool started() const { return port_ > 0; }
+    bool running() const { return pid_ > 0; }
     int port() const { return port_; }
     // A client of its own for each caller (httplib clients are not shared
     // between threads).

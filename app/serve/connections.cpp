@@ -1,0 +1,183 @@
+#include "connections.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+namespace panelhost {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every wait is cut into slices this long, to notice a stop or a waiting
+// connection soon.
+constexpr auto SLICE = std::chrono::milliseconds(50);
+
+int slice_ms(Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    return int(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(SLICE)).count());
+}
+
+void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int got = peer ? getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length)
+                         : getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    if (got != 0) return;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    }
+    ip = text;
+}
+
+// One connection's bytes, read ahead in blocks (httplib reads a request's
+// head a byte at a time) and counted against the request's budget.
+class LimitedStream : public httplib::Stream {
+public:
+    LimitedStream(socket_t sock, const ConnectionLimits& limits, const BenchServer& server, const BenchWorkers* workers)
+        : sock_(sock), limits_(limits), server_(server), workers_(workers) {}
+
+    // Waits for the next request's first byte; false when the connection
+    // closed, stayed idle too long, or gives way to others.
+    bool wait_for_request() {
+        const auto idle_since = Clock::now();
+        const auto until = idle_since + limits_.keep_alive_idle;
+        while (begin_ == end_) {
+            if (server_.stopping() || Clock::now() >= until) return false;
+            if (others_waiting() && Clock::now() - idle_since >= limits_.shed_idle_after) return false;
+            if (!fill(Clock::now() + SLICE)) return false;
+        }
+        started_ = Clock::now();
+        deadline_ = started_ + limits_.request_deadline;
+        budget_ = limits_.request_bytes;
+        return true;
+    }
+    bool failed() const { return read_failed_ || write_failed_; }
+
+    bool is_readable() const override {
+        pollfd ready{sock_, POLLIN, 0};
+        return begin_ < end_ || poll(&ready, 1, 0) > 0;
+    }
+    bool is_writable() const override {
+        pollfd ready{sock_, POLLOUT, 0};
+        return !write_failed_ && poll(&ready, 1, 0) >= 0;
+    }
+    ssize_t read(char* ptr, size_t size) override {
+        if (budget_ == 0) return give_up(read_failed_);
+        while (begin_ == end_) {
+            if (Clock::now() >= deadline_ || server_.stopping()) return give_up(read_failed_);
+            if (others_waiting() && Clock::now() - started_ >= limits_.shed_slow_after) return give_up(read_failed_);
+            if (!fill(deadline_)) return give_up(read_failed_);
+        }
+        const size_t n = std::min({size, end_ - begin_, budget_});
+        std::copy_n(buffer_.data() + begin_, n, ptr);
+        begin_ += n;
+        budget_ -= n;
+        return ssize_t(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        const auto until = Clock::now() + limits_.write_deadline;
+        while (!write_failed_ && !server_.stopping() && Clock::now() < until) {
+            pollfd ready{sock_, POLLOUT, 0};
+            const int polled = poll(&ready, 1, slice_ms(until));
+            if (polled < 0 && errno != EINTR) break;
+            if (polled <= 0) continue;
+            const ssize_t sent = send(sock_, ptr, size, MSG_NOSIGNAL);
+            if (sent >= 0) return sent;
+            if (errno != EAGAIN && errno != EINTR) break;
+        }
+        return give_up(write_failed_);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(sock_, true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(sock_, false, ip, port); }
+    socket_t socket() const override { return sock_; }
+
+private:
+    bool others_waiting() const { return workers_ && workers_->others_waiting(); }
+    // A request cut off still gets its refusal: reading and writing fail
+    // apart.
+    static ssize_t give_up(bool& failed) {
+        failed = true;
+        return -1;
+    }
+    // Reads what has come, waiting at most one slice (and not past `until`);
+    // false when the peer closed or the socket failed.
+    bool fill(Clock::time_point until) {
+        pollfd ready{sock_, POLLIN, 0};
+        const int polled = poll(&ready, 1, slice_ms(until));
+        if (polled < 0) return errno == EINTR;
+        if (polled == 0) return true;
+        const ssize_t got = recv(sock_, buffer_.data(), buffer_.size(), 0);
+        if (got < 0) return errno == EINTR || errno == EAGAIN;
+        if (got == 0) return false;
+        begin_ = 0;
+        end_ = size_t(got);
+        return true;
+    }
+
+    socket_t sock_;
+    const ConnectionLimits& limits_;
+    const BenchServer& server_;
+    const BenchWorkers* workers_;
+    std::array<char, 4096> buffer_{};
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    Clock::time_point started_{};   // the request's first byte
+    Clock::time_point deadline_{};
+    size_t budget_ = 0;
+    bool read_failed_ = false;
+    bool write_failed_ = false;
+};
+
+}  // namespace
+
+void BenchWorkers::enqueue(std::function<void()> fn) {
+    ++waiting_;
+    pool_.enqueue([this, fn = std::move(fn)] {
+        --waiting_;
+        fn();
+    });
+}
+
+BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {}
+
+void BenchServer::set_workers(size_t count) {
+    new_task_queue = [this, count] {
+        auto* workers = new BenchWorkers(count);
+        workers_ = workers;
+        return workers;
+    };
+}
+
+bool BenchServer::process_and_close_socket(socket_t sock) {
+    // A reply goes out in two sends (head, then body): without this the
+    // second waits for the client's delayed acknowledgement.
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    LimitedStream stream(sock, limits_, *this, workers_);
+    bool ok = true;
+    for (size_t n = 1; n <= limits_.requests_per_connection && stream.wait_for_request(); ++n) {
+        bool closed = false;
+        ok = process_request(stream, n == limits_.requests_per_connection, closed, nullptr);
+        if (!ok || closed || stream.failed()) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+}
+
+}  // namespace panelhost
