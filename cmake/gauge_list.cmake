@@ -2,7 +2,7 @@
 #   PANEL_GAUGE_FOLDERS          the gauge folders, in list order
 #   PANEL_MODULES                every module, in the default panel order
 #   PANEL_<folder>_MODULES       the modules one folder builds
-# and writes panel_gauges.h, the same list for the C++ code (target
+# and writes gauge_list.h, the same list for the C++ code (target
 # panel_gauge_list).
 set(PANEL_GAUGE_FOLDERS "")
 set(PANEL_MODULES "")
@@ -29,7 +29,7 @@ foreach(module ${PANEL_MODULES})
 endforeach()
 list(JOIN PANEL_MODULES ", " PANEL_MODULE_NAMES)
 set(PANEL_GAUGE_LIST_DIR ${PROJECT_BINARY_DIR}/gauge_list)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/panel_gauges.h.in ${PANEL_GAUGE_LIST_DIR}/panel_gauges.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/gauge_list.h.in ${PANEL_GAUGE_LIST_DIR}/gauge_list.h @ONLY)
 add_library(panel_gauge_list INTERFACE)
 target_include_directories(panel_gauge_list INTERFACE ${PANEL_GAUGE_LIST_DIR})
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gauge_module.h"
-#include "panel_gauges.h"
+#include "gauge_list.h"
 #include "registry.h"
 #include "tokens.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "panel_gauges.h"
+#include "gauge_list.h"
 
 namespace panelhost {
 namespace {

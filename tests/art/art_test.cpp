@@ -17,7 +17,7 @@
 #include "bmp_reader.h"
 #include "host_error.h"
 #include "panel_fixture.h"
-#include "panel_gauges.h"
+#include "gauge_list.h"
 
 extern char** environ;
 

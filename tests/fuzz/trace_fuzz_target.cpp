@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "panel.h"
 #include "host_error.h"
 #include "tokens.h"
 #include "trace.h"
@@ -23,7 +24,7 @@ using panelhost::TraceColumn;
 using panelhost::TraceReader;
 using panelhost::TraceRow;
 
-const std::vector<std::string> panel_gauges = {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"};
+const std::vector<std::string>& panel_order = panelhost::default_panel_order();
 
 // The input as a file the reader opens by name, kept in memory.
 const std::string& input_file(const uint8_t* data, size_t size) {
@@ -42,7 +43,7 @@ void check_row(const TraceReader& reader, const TraceRow& row, uint64_t cycle) {
         if (columns[i].kind != TraceColumn::Kind::click && !cell.clicks.empty()) std::abort();
         if (cell.text.size() > panelhost::TOKEN_TEXT_MAX) std::abort();
         for (const panelhost::Click& click : cell.clicks)
-            if (std::find(panel_gauges.begin(), panel_gauges.end(), click.gauge) == panel_gauges.end()) std::abort();
+            if (std::find(panel_order.begin(), panel_order.end(), click.gauge) == panel_order.end()) std::abort();
     }
 }
 
@@ -52,7 +53,7 @@ int fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string& file = input_file(data, size);
     try {
         TraceReader reader(file);
-        reader.set_known_gauges(panel_gauges);
+        reader.set_known_gauges(panel_order);
         TraceRow row;
         for (uint64_t cycle = 1; reader.next(row); ++cycle) check_row(reader, row, cycle);
     } catch (const panelhost::HostError& e) {

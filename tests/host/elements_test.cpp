@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "gauge_list.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(ElementsCommand, ListsAGaugesChainWithNamesChannelsAndTokens) {
 TEST(ElementsCommand, EveryGaugesListMatchesItsModule) {
     const auto result = run_panelhost({"elements", "--modules", module_dir().string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const char* gauge : {"qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"}) {
+    for (const std::string_view gauge : panel_gauges::MODULES) {
         SCOPED_TRACE(gauge);
         std::ifstream in(module_dir() / (std::string(gauge) + ".elements"));
         std::string line;

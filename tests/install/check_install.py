@@ -120,10 +120,10 @@ def check_runpaths(prefix, build):
     print(f"runpaths: panelhost $ORIGIN/../lib/{PROJECT}; {len(elves) - 1} libraries and modules without build paths")
 
 
-def expected_files(prefix):
+def expected_files(prefix, gauges):
     return [prefix / "bin/panelhost", prefix / "lib" / PROJECT / "libhost_core.so",
             prefix / "share/man/man1/panelhost.1.gz", prefix / "share/bash-completion/completions/panelhost"] + \
-           [prefix / "lib" / PROJECT / f"{g}.{kind}" for g in ("qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp")
+           [prefix / "lib" / PROJECT / f"{g}.{kind}" for g in gauges
             for kind in ("gau", "elements")] + \
            [prefix / "share" / PROJECT / "art/sound/rw302v1.wav", prefix / "share" / PROJECT / "art/qcdu",
             prefix / "share" / PROJECT / "serve_page/index.html"]
@@ -232,7 +232,7 @@ def check_moved_prefix(args, work):
     run(["cmake", "--install", args.build, "--prefix", first])
     moved.parent.mkdir(parents=True)
     first.rename(moved)
-    missing = [str(f) for f in expected_files(moved) if not f.exists()]
+    missing = [str(f) for f in expected_files(moved, args.gauges) if not f.exists()]
     if missing:
         fail(f"not installed: {missing}")
     print(f"installed into {first}, moved to {moved}: every expected file there")
@@ -336,7 +336,7 @@ def check_bundle(args):
     zip_file = Path(args.zip)
     if not zip_file.exists():
         fail(f"{zip_file}: no bundle (cmake --build <build> --target simulator_bundle writes it)")
-    gauges = ["qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"]
+    gauges = args.gauges
     callouts = run([args.gauge_interface, "callouts"]).stdout.split()
     expected = sorted([f"gauges/{g}.gau" for g in gauges] + callouts + [BUNDLE_TEXT])
     with zipfile.ZipFile(zip_file) as bundle:
@@ -378,11 +378,11 @@ def main():
     commands = parser.add_subparsers(dest="command", required=True)
     for name, options in (("prefix", []), ("deb", ["--work"])):
         command = commands.add_parser(name)
-        for option in ["--build", "--native-exe", "--source", "--version"] + options:
+        for option in ["--build", "--native-exe", "--source", "--version", "--gauges"] + options:
             command.add_argument(option, required=True)
     bundle = commands.add_parser("bundle")
     for option in ("--zip", "--gauge-interface", "--check-windows", "--objdump", "--wrestool", "--art-dir",
-                   "--native-bin", "--gauge-bitmaps", "--sox", "--version", "--work"):
+                   "--native-bin", "--gauge-bitmaps", "--sox", "--version", "--work", "--gauges"):
         bundle.add_argument(option, required=True)
     skip = commands.add_parser("skip")
     skip.add_argument("reason")
@@ -390,6 +390,8 @@ def main():
     if args.command == "skip":
         print(f"SKIPPED: {args.reason}")
         return SKIPPED
+    if hasattr(args, "gauges"):
+        args.gauges = args.gauges.split(",")
     if hasattr(args, "source"):
         args.source = Path(args.source)
     try:

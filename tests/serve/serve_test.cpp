@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
-#include "panel_gauges.h"
+#include "gauge_list.h"
 #include "served_panel.h"
 #include "token_catalogue.h"
 
