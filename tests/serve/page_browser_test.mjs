@@ -78,7 +78,7 @@ async function stateWhere(page, test, what) {
   for (;;) {
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     if (test(state)) return state;
-    if (Date.now() > deadline) throw new Error(`the state never showed ${what}`);
+    if (Date.now() > deadline) throw new Error(`the state never showed ${what} (flight: ${JSON.stringify(state.flight)})`);
     await page.waitForTimeout(50);
   }
 }

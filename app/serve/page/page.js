@@ -219,16 +219,15 @@ function showRate(state) {
   lastRate = { ticks: state.ticks, seconds: state.seconds };
 }
 
-// The state loop and a control's answer may ask at once, and the answers
-// may come back in either order: an older state never replaces a newer one.
+// The state loop and a control's answer may ask at once, on two
+// connections, and the answers may come back in either order: an older state
+// (by the panel clock's time when it was taken) never replaces a newer one.
 let lastEvent = 0;
-let statesAsked = 0;
-let stateShown = 0;
+let shownSeconds = -1;
 async function refreshState() {
-  const asked = ++statesAsked;
   const state = await getJson('/api/state');
-  if (asked < stateShown) return;
-  stateShown = asked;
+  if (state.seconds < shownSeconds) return;
+  shownSeconds = state.seconds;
   $('status').textContent = 'live';
   $('cycle').textContent = String(state.cycle);
   $('cdu-page').textContent = cduPage(state);

@@ -4,11 +4,13 @@
 // picture's size and a finger's tap taken by the nearest area.
 
 // The host draws up to four times the panel's size, but every picture is
-// drawn on the panel's own thread 18 times a second: beyond twice the size it
-// costs more than a cycle, so a 4K screen gets a picture of twice the size,
-// smoothed by the browser.
+// drawn on the panel's own thread 18 times a second: the whole panel beyond
+// twice its size costs more than a cycle, so a 4K screen gets a panel of
+// twice the size, smoothed by the browser. One gauge alone has a quarter of
+// the pixels or fewer and may go to four times.
 const MIN_SCALE = 0.25;
-const MAX_SCALE = 2;
+const MAX_PANEL_SCALE = 2;
+const MAX_GAUGE_SCALE = 4;
 // A fingertip covers several screen pixels: a tap this close to a mouse area
 // (in CSS pixels) still reaches it.
 const TOUCH_REACH = 12;
@@ -79,7 +81,8 @@ export class PictureView {
   // The host draws the picture at the size it shows on the screen, in eighths.
   pictureScale() {
     const wanted = this.cssScale * (window.devicePixelRatio || 1);
-    return Math.min(MAX_SCALE, Math.max(MIN_SCALE, Math.ceil(wanted * 8) / 8));
+    const max = this.gaugeName ? MAX_GAUGE_SCALE : MAX_PANEL_SCALE;
+    return Math.min(max, Math.max(MIN_SCALE, Math.ceil(wanted * 8) / 8));
   }
 
   // The panel point under a pointer event, in the panel's own pixels.
