@@ -363,6 +363,12 @@ std::string token_catalogue_json() {
     return json.take();
 }
 
+std::vector<std::string> DeskState::gauge_names() const {
+    std::vector<std::string> names;
+    for (int g = 0; g < panel_->gauge_count(); ++g) names.push_back(panel_->gauge(g).name());
+    return names;
+}
+
 std::string DeskState::layout_json() const {
     JsonWriter json;
     const PIXPOINT size = renderer_->panel_size();

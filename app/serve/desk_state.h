@@ -63,7 +63,11 @@ public:
     Reply set_token(int32_t token, const std::string& value);
     Reply player_command(const std::string& action, const std::optional<std::string>& value);
 
-    Image render() const { return renderer_->render_panel(1.0); }
+    // The whole panel (gauge -1) or one gauge, at `scale` times its size.
+    Image render(int gauge, double scale) const {
+        return gauge < 0 ? renderer_->render_panel(scale) : renderer_->render_gauge(gauge, scale);
+    }
+    std::vector<std::string> gauge_names() const;
     uint64_t cycle() const { return panel_->cycle(); }
     Panel& panel() { return *panel_; }
 

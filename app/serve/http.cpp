@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
@@ -27,7 +28,17 @@ constexpr PageFileName page_files[] = {
     {"index.html", "text/html; charset=utf-8"},
     {"page.js", "text/javascript; charset=utf-8"},
     {"page.css", "text/css; charset=utf-8"},
+    {"gauge.html", "text/html; charset=utf-8"},
+    {"gauge.js", "text/javascript; charset=utf-8"},
+    {"picture.js", "text/javascript; charset=utf-8"},
+    {"favicon.svg", "image/svg+xml"},
 };
+
+// Pictures from a quarter of the panel's size (a phone held far away) to four
+// times it (a 4K screen at twice the pixels): beyond that a picture costs
+// more to draw than any screen shows.
+constexpr double MIN_PICTURE_SCALE = 0.25;
+constexpr double MAX_PICTURE_SCALE = 4.0;
 
 void answer(httplib::Response& res, const Reply& reply) {
     res.status = reply.status;
@@ -137,12 +148,41 @@ std::optional<uint64_t> after_field(const httplib::Request& req, std::optional<R
     return after;
 }
 
+int gauge_index(const PanelThread& panel, const std::string& name) {
+    const auto& names = panel.gauge_names();
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : int(found - names.begin());
+}
+
+// after (a cycle), scale (the picture's size against the panel's own, taken
+// in eighths) and gauge (one gauge alone), each optional.
+std::optional<Reply> read_frame_fields(const httplib::Request& req, const PanelThread& panel, uint64_t& after, PictureKind& kind) {
+    const Fields fields(req, {"after", "scale", "gauge"});
+    if (fields.error()) return refuse(400, *fields.error());
+    if (const auto text = fields.get("after")) {
+        const auto count = parse_count(*text);
+        if (!count) return refuse(400, "'after' must be a whole number, not '" + *text + "'");
+        after = *count;
+    }
+    if (const auto text = fields.get("scale")) {
+        const auto scale = parse_number(*text);
+        if (!scale || !(*scale >= MIN_PICTURE_SCALE && *scale <= MAX_PICTURE_SCALE))
+            return refuse(400, "the scale must be a number from 0.25 to 4, not '" + *text + "'");
+        kind.eighths = int(std::lround(*scale * 8));
+    }
+    if (const auto name = fields.get("gauge")) {
+        kind.gauge = gauge_index(panel, *name);
+        if (kind.gauge < 0) return refuse(400, "no gauge named '" + *name + "' on the panel");
+    }
+    return std::nullopt;
+}
+
 void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
-    std::optional<Reply> refusal;
-    const auto after = after_field(req, refusal);
-    if (!after) return answer(res, *refusal);
-    const auto frame = panel.frame_after(*after, FRAME_WAIT);
-    if (!frame) return answer(res, refuse(503, "no picture drawn yet"));
+    uint64_t after = 0;
+    PictureKind kind;
+    if (auto refusal = read_frame_fields(req, panel, after, kind)) return answer(res, *refusal);
+    const auto frame = panel.frame_after(kind, after, FRAME_WAIT);
+    if (!frame) return answer(res, refuse(503, "no picture of that kind drawn yet"));
     res.set_content(frame->png, "image/png");
     res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
     res.set_header("Cache-Control", "no-store");
@@ -179,6 +219,17 @@ std::optional<Reply> oversized_request(const httplib::Request& req) {
     if (many || !req.path.starts_with("/sound/")) ranges.clear();
     if (many) return refuse(416, "one range at most");
     return std::nullopt;
+}
+
+// One gauge full-screen, for a screen mounted in a home cockpit: the same
+// page for every gauge on the panel, which reads its name from the address.
+template <typename PageFile>
+void add_gauge_page(httplib::Server& server, const PanelThread& panel, PageFile page_file) {
+    server.Get(R"(/gauge/([A-Za-z0-9_]+))", [&panel, page_file](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        if (gauge_index(panel, name) < 0) return answer(res, refuse(404, "no gauge named '" + name + "' on the panel"));
+        page_file("gauge.html", res);
+    });
 }
 
 }  // namespace
@@ -223,8 +274,11 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         res.set_header("Cache-Control", "no-store");
     };
     server.Get("/", [page_file](const httplib::Request&, httplib::Response& res) { page_file("index.html", res); });
-    server.Get(R"(/([a-z]+\.(?:html|js|css)))",
+    server.Get(R"(/([a-z]+\.(?:html|js|css|svg)))",
                [page_file](const httplib::Request& req, httplib::Response& res) { page_file(req.matches[1], res); });
+    // Browsers ask for this name whatever the page links; an SVG answers it.
+    server.Get("/favicon.ico", [page_file](const httplib::Request&, httplib::Response& res) { page_file("favicon.svg", res); });
+    add_gauge_page(server, s.panel, page_file);
     server.Get(R"(/sound/([a-z0-9]+)\.wav)", [s](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.matches[1];
         const std::string* wav = s.sounds.find(name);

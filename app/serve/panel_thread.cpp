@@ -76,6 +76,7 @@ void PanelThread::run(const ServeSetup& setup, std::promise<void>& ready) {
     try {
         desk_ = std::make_unique<DeskState>(setup);
         layout_ = desk_->layout_json();
+        gauge_names_ = desk_->gauge_names();
         started_ = Clock::now();
         publish_state();
     } catch (...) {
@@ -110,13 +111,7 @@ void PanelThread::run_tick() {
         desk_->tick();
         collect_events();
         publish_state();
-        if (!picture_wanted()) return;
-        Image picture = desk_->render();
-        {
-            std::lock_guard lock(picture_mutex_);
-            drawn_.emplace(desk_->cycle(), std::move(picture));
-        }
-        picture_cv_.notify_one();
+        draw_pictures();
     } catch (const std::exception& e) {
         // The clock goes on: one bad cycle must not take the bench down, nor
         // fill the terminal with the same complaint 18 times a second.
@@ -205,43 +200,74 @@ std::string PanelThread::events_after(uint64_t after) const {
     return json.take();
 }
 
-bool PanelThread::picture_wanted() const {
-    const int64_t asked = picture_asked_at_.load();
-    return asked != 0 && now_ns() - asked < std::chrono::nanoseconds(PICTURE_INTEREST).count();
+bool PanelThread::asked_lately(int64_t asked_at) {
+    return now_ns() - asked_at < std::chrono::nanoseconds(PICTURE_INTEREST).count();
 }
 
-std::shared_ptr<const Frame> PanelThread::frame_after(uint64_t cycle, std::chrono::milliseconds wait) {
-    // While nobody looked, no pictures were drawn: the one kept is of an old
-    // cycle, so the answer is the first picture of a cycle from now on.
-    if (!picture_wanted()) cycle = std::max(cycle, latest_cycle_.load());
-    picture_asked_at_.store(now_ns());
+std::vector<PictureKind> PanelThread::pictures_wanted() {
+    std::vector<PictureKind> wanted;
+    std::lock_guard lock(picture_mutex_);
+    for (auto it = asked_at_.begin(); it != asked_at_.end();) {
+        if (asked_lately(it->second)) {
+            wanted.push_back(it->first);
+            ++it;
+        } else {
+            frames_.erase(it->first);
+            it = asked_at_.erase(it);
+        }
+    }
+    return wanted;
+}
+
+void PanelThread::draw_pictures() {
+    const std::vector<PictureKind> wanted = pictures_wanted();
+    if (wanted.empty()) return;
+    for (const PictureKind& kind : wanted) {
+        Image picture = desk_->render(kind.gauge, kind.scale());
+        std::lock_guard lock(picture_mutex_);
+        drawn_.insert_or_assign(kind, std::pair{desk_->cycle(), std::move(picture)});
+    }
+    picture_cv_.notify_one();
+}
+
+std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait) {
     std::unique_lock lock(picture_mutex_);
-    frame_cv_.wait_for(lock, wait, [&] { return stopping_ || (frame_ && frame_->cycle > cycle); });
-    return frame_;
+    const auto asked = asked_at_.find(kind);
+    if (asked == asked_at_.end() && asked_at_.size() >= PICTURE_KIND_LIMIT) return nullptr;
+    // A kind nobody looked at lately was not drawn: the one kept is of an old
+    // cycle, so the answer is the first picture of a cycle from now on.
+    if (asked == asked_at_.end() || !asked_lately(asked->second)) cycle = std::max(cycle, latest_cycle_.load());
+    asked_at_[kind] = now_ns();
+    const auto newer = [&] {
+        const auto found = frames_.find(kind);
+        return found != frames_.end() && found->second->cycle > cycle;
+    };
+    frame_cv_.wait_for(lock, wait, [&] { return stopping_ || newer(); });
+    const auto found = frames_.find(kind);
+    return found == frames_.end() ? nullptr : found->second;
 }
 
 void PanelThread::encode_pictures() {
     for (;;) {
-        std::pair<uint64_t, Image> drawn;
+        std::map<PictureKind, std::pair<uint64_t, Image>> drawn;
         {
             std::unique_lock lock(picture_mutex_);
-            picture_cv_.wait(lock, [this] { return stopping_ || drawn_.has_value(); });
+            picture_cv_.wait(lock, [this] { return stopping_ || !drawn_.empty(); });
             if (stopping_) return;
-            drawn = std::move(*drawn_);
-            drawn_.reset();
+            drawn.swap(drawn_);
         }
         // A picture drawn while the last one was still being encoded simply
         // replaces it: the browser wants the newest, not every one.
-        auto frame = std::make_shared<Frame>();
-        frame->cycle = drawn.first;
-        try {
-            frame->png = encode_png(drawn.second);
-        } catch (const HostError&) {
-            continue;
-        }
-        {
+        for (auto& [kind, picture] : drawn) {
+            auto frame = std::make_shared<Frame>();
+            frame->cycle = picture.first;
+            try {
+                frame->png = encode_png(picture.second);
+            } catch (const HostError&) {
+                continue;
+            }
             std::lock_guard lock(picture_mutex_);
-            frame_ = std::move(frame);
+            frames_.insert_or_assign(kind, std::move(frame));
         }
         frame_cv_.notify_all();
     }

@@ -10,16 +10,28 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desk_state.h"
 
 namespace panelhost {
+
+// Which picture a viewer asks for: the panel or one gauge, at a scale in
+// eighths (so that a window being resized does not ask for a new size with
+// every pixel).
+struct PictureKind {
+    int gauge = -1;   // -1: the whole panel
+    int eighths = 8;
+    double scale() const { return eighths / 8.0; }
+    auto operator<=>(const PictureKind&) const = default;
+};
 
 struct Frame {
     uint64_t cycle = 0;
@@ -42,15 +54,18 @@ public:
     Reply call(Command command);
 
     const std::string& layout() const { return layout_; }
+    const std::vector<std::string>& gauge_names() const { return gauge_names_; }
     std::shared_ptr<const std::string> state() const;
     // Events with a sequence number above `after`, as a JSON object.
     std::string events_after(uint64_t after) const;
-    // The first picture of a cycle after `cycle`, waiting up to `wait` for
-    // it; the latest picture when none comes in time (null before the first).
-    std::shared_ptr<const Frame> frame_after(uint64_t cycle, std::chrono::milliseconds wait);
+    // The first picture of `kind` of a cycle after `cycle`, waiting up to
+    // `wait` for it; the latest one when none comes in time (null before the
+    // first, and when too many kinds are being asked for at once).
+    std::shared_ptr<const Frame> frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait);
 
     static constexpr size_t QUEUE_LIMIT = 256;
     static constexpr size_t EVENT_LOG_LIMIT = 1000;
+    static constexpr size_t PICTURE_KIND_LIMIT = 8;
 
 private:
     // A command is taken by the panel thread or withdrawn by its caller,
@@ -71,7 +86,9 @@ private:
     void run_commands();
     void collect_events();
     void publish_state();
-    bool picture_wanted() const;
+    static bool asked_lately(int64_t asked_at);
+    std::vector<PictureKind> pictures_wanted();   // forgets the kinds no one asked for lately
+    void draw_pictures();
     void encode_pictures();
 
     // Commands.
@@ -86,19 +103,21 @@ private:
     std::deque<LoggedEvent> events_;
     uint64_t last_sequence_ = 0;
 
-    // Pictures: the panel thread draws, the encoder thread makes the PNG.
+    // Pictures: the panel thread draws each kind asked for lately, the
+    // encoder thread makes the PNGs.
     std::mutex picture_mutex_;
     std::condition_variable picture_cv_;
-    std::optional<std::pair<uint64_t, Image>> drawn_;
-    std::shared_ptr<const Frame> frame_;
+    std::map<PictureKind, std::pair<uint64_t, Image>> drawn_;
+    std::map<PictureKind, std::shared_ptr<const Frame>> frames_;
+    std::map<PictureKind, int64_t> asked_at_;   // steady clock, nanoseconds
     std::condition_variable frame_cv_;
-    std::atomic<int64_t> picture_asked_at_{0};   // steady clock, nanoseconds
     std::atomic<uint64_t> latest_cycle_{0};      // the panel's cycle at the last state
 
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
     std::string tick_error_;            // panel thread only
     std::string layout_;
+    std::vector<std::string> gauge_names_;
     std::thread encoder_;
     std::thread thread_;
 };

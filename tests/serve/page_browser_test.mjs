@@ -1,8 +1,12 @@
 // The bench page in a real browser (Debian's Chromium, headless, driven by
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
-// flight at high speed with its callouts, a malformed request refused, and
-// the session saved with the record button.
-// With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there.
+// flight at high speed with its callouts, a malformed request refused, the
+// session saved with the record button, the player's keys; then on a phone,
+// a tablet and a desktop at twice the pixels: the page fits the screen, every
+// key of the speeds unit tapped where it is drawn and its effect seen in the
+// next picture, and the one-gauge page.
+// With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there, and
+// with BENCH_SCREENSHOT_DIR=DIR one of each screen's bench and gauge page.
 //
 // Environment (set by the CTest registration): PANELHOST, the built program;
 // PLAYWRIGHT_CORE, the npm module's folder; CHROMIUM, the browser.
@@ -75,7 +79,7 @@ async function stateWhere(page, test, what) {
   for (;;) {
     const state = await page.evaluate(async () => (await fetch('/api/state')).json());
     if (test(state)) return state;
-    if (Date.now() > deadline) throw new Error(`the state never showed ${what}`);
+    if (Date.now() > deadline) throw new Error(`the state never showed ${what} (flight: ${JSON.stringify(state.flight)})`);
     await page.waitForTimeout(50);
   }
 }
@@ -90,37 +94,43 @@ async function pictureAfter(page, cycle) {
     { timeout: GUARD_MS });
 }
 
-// Fraction of near-black pixels, and the pixels themselves, in a panel
-// rectangle of the canvas.
-async function readPixels(page, box) {
-  return page.evaluate((b) => {
-    const data = document.getElementById('panel').getContext('2d').getImageData(b.x, b.y, b.width, b.height).data;
-    let dark = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] < 24 && data[i + 1] < 24 && data[i + 2] < 24) dark += 1;
-    return { dark: dark / (data.length / 4), pixels: Array.from(data) };
-  }, box);
-}
-
-function differingShare(a, b) {
-  let differing = 0;
-  for (let i = 0; i < a.length; i += 4) {
-    if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 48) differing += 1;
-  }
-  return differing / (a.length / 4);
+// A panel rectangle of the canvas as the picture shows it (the picture may
+// be drawn at any scale): its fraction of near-black pixels, and, against the
+// pixels kept by the last call with `keep`, the fraction that changed.
+// The pixels stay in the page: they are many at a phone's density.
+async function readPixels(page, box, extent, keep = false) {
+  return page.evaluate(([b, e, keepThem]) => {
+    const canvas = document.getElementById('panel');
+    const k = canvas.width / e.width;
+    const x = Math.round(b.x * k), y = Math.round(b.y * k);
+    const w = Math.max(1, Math.round(b.width * k)), h = Math.max(1, Math.round(b.height * k));
+    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let dark = 0, changed = 0;
+    const kept = window.keptPixels && window.keptPixels.length === data.length ? window.keptPixels : null;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] < 24 && data[i + 1] < 24 && data[i + 2] < 24) dark += 1;
+      if (kept && Math.abs(data[i] - kept[i]) + Math.abs(data[i + 1] - kept[i + 1]) + Math.abs(data[i + 2] - kept[i + 2]) > 48) changed += 1;
+    }
+    if (keepThem) window.keptPixels = data;
+    return { dark: dark / (data.length / 4), changed: kept ? changed / (data.length / 4) : null };
+  }, [box, extent, keep]);
 }
 
 function inPanel(gauge, rect) {
   return { x: gauge.x + rect.x, y: gauge.y + rect.y, width: rect.width, height: rect.height };
 }
 
-// A panel point as a mouse position on the scaled canvas.
-async function pagePoint(page, point) {
-  const canvas = await page.locator('#panel').boundingBox();
-  const size = await page.evaluate(() => {
+// A point of the picture (panel pixels, or the gauge's on the one-gauge
+// page) as a position on the screen, wherever and however large the page
+// shows the picture.
+async function pagePoint(page, point, extent) {
+  const box = await page.evaluate(() => {
     const canvas = document.getElementById('panel');
-    return { w: canvas.width, h: canvas.height };
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop, width: canvas.clientWidth };
   });
-  return { x: canvas.x + (point.x + 0.5) * canvas.width / size.w, y: canvas.y + (point.y + 0.5) * canvas.height / size.h };
+  const k = box.width / extent.width;
+  return { x: box.x + (point.x + 0.5) * k, y: box.y + (point.y + 0.5) * k };
 }
 
 // ---- the steps ------------------------------------------------------------
@@ -132,9 +142,9 @@ async function progKeyTurnsToProgress(page, layout) {
   const screen = inPanel(cdu, CDU_SCREEN);
   const start = await stateWhere(page, () => true, 'anything');
   await pictureAfter(page, start.cycle);
-  const before = await readPixels(page, screen);
+  await readPixels(page, screen, layout.panel, true);
 
-  const key = await pagePoint(page, { x: cdu.x + prog.x + prog.width / 2, y: cdu.y + prog.y + prog.height / 2 });
+  const key = await pagePoint(page, { x: cdu.x + prog.x + prog.width / 2, y: cdu.y + prog.y + prog.height / 2 }, layout.panel);
   await page.mouse.move(key.x, key.y);
   await page.waitForFunction(() => document.getElementById('panel').dataset.cursor === '5', null, { timeout: GUARD_MS });
   check(await page.evaluate(() => document.getElementById('panel').style.cursor) === 'pointer',
@@ -147,8 +157,7 @@ async function progKeyTurnsToProgress(page, layout) {
     { timeout: GUARD_MS });
   saw('the page says the speeds unit shows PROGRESS');
   await pictureAfter(page, shown.cycle);
-  const after = await readPixels(page, screen);
-  const changed = differingShare(before.pixels, after.pixels);
+  const changed = (await readPixels(page, screen, layout.panel)).changed;
   check(changed > 0.02, `the picture of the CDU screen changed with the page (${(changed * 100).toFixed(1)}% of its pixels)`);
 }
 
@@ -157,7 +166,7 @@ async function powerOffShowsTheCovers(page, layout) {
   const cdu = layout.gauges.find((g) => g.name === 'qcdu');
   const eprBox = inPanel(epr, { x: 0, y: 0, width: epr.width, height: epr.height });
   const screenBox = inPanel(cdu, CDU_SCREEN);
-  const lit = await readPixels(page, eprBox);
+  const lit = await readPixels(page, eprBox, layout.panel);
   check(lit.dark < 0.7, `with power the EPR gauge is lit (${(lit.dark * 100).toFixed(0)}% dark)`);
 
   await page.locator('input[data-switch="power"]').uncheck();
@@ -165,8 +174,8 @@ async function powerOffShowsTheCovers(page, layout) {
     'power off');
   check(element(off, 'qcdu', CDU_SCREEN_COVER).values[0] === 0, 'the CDU screen cover is on');
   await pictureAfter(page, off.cycle);
-  const covered = await readPixels(page, eprBox);
-  const dark = await readPixels(page, screenBox);
+  const covered = await readPixels(page, eprBox, layout.panel);
+  const dark = await readPixels(page, screenBox, layout.panel);
   check(covered.dark > 0.9, `without power the EPR gauge is covered (${(covered.dark * 100).toFixed(0)}% dark)`);
   check(dark.dark > 0.95, `without power the CDU screen is dark (${(dark.dark * 100).toFixed(0)}% dark)`);
 
@@ -202,6 +211,8 @@ async function demoFlightCallsOut(page, screenshot) {
   check(playing.flight.source === 'demo', 'the demo flight plays');
   await page.locator('#log li[data-callout="rw30280knots"]').first().waitFor({ timeout: GUARD_MS * 2 });
   saw('the 80-knot callout is in the log');
+  const words = await page.locator('#log li[data-callout="rw30280knots"]').first().textContent();
+  check(/callout: 80 knots/.test(words), `the log says it in words: "${words}"`);
   const response = await sound;
   // A media element may ask for a range of the file (206).
   check([200, 206].includes(response.status()) && response.headers()['content-type'] === 'audio/wav',
@@ -231,6 +242,243 @@ async function recordButtonSavesTheSession(page) {
   check(rows[0].startsWith('gmt_hour,') && rows[0].endsWith(',click'), 'the recording is a trace with named columns');
   check(rows.length - 1 >= start.cycle + 10, `the recording holds every cycle from the start (${rows.length - 1} rows)`);
   check(/cycles recorded/.test(await page.textContent('#recording-info')), 'the page says how much is recorded');
+}
+
+async function playerKeys(page) {
+  const start = await stateWhere(page, (s) => !s.flight.playing, 'the flight paused');
+  await page.locator('h1').click();   // the keyboard on the page, not on a control
+  await page.keyboard.press(' ');
+  await stateWhere(page, (s) => s.flight.playing, 'space playing the flight');
+  saw('space plays the flight');
+  await page.keyboard.press(' ');
+  const paused = await stateWhere(page, (s) => !s.flight.playing, 'space pausing the flight');
+  saw('space pauses it again');
+  await page.waitForFunction((p) => document.getElementById('position').textContent.startsWith(`row ${p} `),
+    paused.flight.position, { timeout: GUARD_MS });
+  await page.keyboard.press('ArrowRight');
+  await stateWhere(page, (s) => s.flight.position === paused.flight.position + 18, 'the right arrow a second on');
+  saw('the right arrow seeks a second (18 rows) on');
+  await page.waitForFunction((p) => document.getElementById('position').textContent.startsWith(`row ${p} `),
+    paused.flight.position + 18, { timeout: GUARD_MS });
+  await page.keyboard.press('Shift+ArrowLeft');
+  await stateWhere(page, (s) => s.flight.position === Math.max(0, paused.flight.position + 18 - 180),
+    'shift and the left arrow ten seconds back');
+  saw('shift and the left arrow seek ten seconds back');
+  check(start.flight.source === 'demo', 'the keys drove the demo flight');
+}
+
+// ---- every screen -----------------------------------------------------------
+
+const SCREENS = [
+  { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, touch: true },
+  { name: 'tablet', viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2, touch: true },
+  { name: 'desktop', viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 2, touch: false },
+];
+
+// The speeds unit's mouse areas by their number in its area table (1-based),
+// in an order that lets each one act, with what it must do: turn to a page,
+// or change what the unit shows. Every area is here at least once.
+const CDU_TAPS = [
+  [2, 'INIT/REF INDEX'], [15, 'IDENT'], [8, 'POS INIT'], [3, 'INIT/REF INDEX'], [5, 'PERF INIT'],
+  [9, 'ZFW down'], [10, 'ZFW up'], [11, 'CRZ ALT down'], [12, 'CRZ ALT up'], [8, 'TAKEOFF REF'],
+  [20, 'FLAPS up'], [21, 'FLAPS down'], [3, 'INIT/REF INDEX'], [4, 'POS INIT'], [2, 'INIT/REF INDEX'],
+  [6, 'TAKEOFF REF'], [2, 'INIT/REF INDEX'], [7, 'APPROACH REF'], [16, 'ECON CLB'], [13, 'CRZ ALT down'],
+  [14, 'CRZ ALT up'], [17, 'ECON CRZ'], [18, 'ECON DES'], [1, 'PROGRESS'], [19, 'fuel used reset'],
+];
+const CDU_PAGE_NAMES = new Map([
+  [0x3900, 'INIT/REF INDEX'], [0x4000, 'APPROACH REF'], [0x4100, 'TAKEOFF REF'], [0x4200, 'PERF INIT'],
+  [0x4300, 'POS INIT'], [0x4400, 'PROGRESS'], [0x4500, 'IDENT'], [0x4600, 'ECON CLB'],
+  [0x4700, 'ECON CRZ'], [0x4800, 'ECON DES'],
+]);
+
+function cduShown(state) {
+  const cdu = state.gauges.find((g) => g.name === 'qcdu');
+  const page = cdu.elements.find((e) => e.kind === 'icon' && CDU_PAGE_NAMES.has(e.resource) && e.values[0] === 1);
+  const texts = cdu.elements.filter((e) => !e.hidden && e.text !== undefined).map((e) => e.text);
+  return { page: page ? CDU_PAGE_NAMES.get(page.resource) : null, texts: JSON.stringify(texts) };
+}
+
+async function tapAt(page, screen, point) {
+  if (screen.touch) await page.touchscreen.tap(point.x, point.y);
+  else await page.mouse.click(point.x, point.y);
+}
+
+// One tap, and what it must do seen twice: in the state, and in the first
+// picture of a cycle after the state that shows it (a click is never shown
+// late: that picture has it, whatever the picture loop was doing).
+async function tapAndSee(page, screen, layout, extent, area, effect) {
+  const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  const origin = extent === layout.panel ? { x: cdu.x, y: cdu.y } : { x: 0, y: 0 };
+  const screenBox = { x: origin.x + CDU_SCREEN.x, y: origin.y + CDU_SCREEN.y, width: CDU_SCREEN.width, height: CDU_SCREEN.height };
+  const before = await stateWhere(page, () => true, 'anything');
+  await pictureAfter(page, before.cycle);
+  await readPixels(page, screenBox, extent, true);
+  const shownBefore = cduShown(before);
+  await tapAt(page, screen, await pagePoint(page, { x: origin.x + area.x + area.width / 2, y: origin.y + area.y + area.height / 2 }, extent));
+  const turnsPage = [...CDU_PAGE_NAMES.values()].includes(effect);
+  const after = await stateWhere(page, (s) => s.clicks.handled === before.clicks.handled + 1 &&
+    (turnsPage ? cduShown(s).page === effect : cduShown(s).texts !== shownBefore.texts), `${effect} after the tap`);
+  await pictureAfter(page, after.cycle - 1);
+  const changed = (await readPixels(page, screenBox, extent)).changed;
+  return { ok: changed > 0, changed };
+}
+
+// The fuel on board is set lower for each screen, so that the fuel used the
+// reset clears is never already 0.
+async function everyCduKeyTapped(page, screen, layout, extent) {
+  const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  const fuel = String(19000 - 1000 * SCREENS.indexOf(screen));
+  await page.evaluate(async (f) => fetch('/api/token', { method: 'POST', body: new URLSearchParams({ token: '0x317', value: f }) }), fuel);
+  const missed = [];
+  const onMenu = cduShown(await stateWhere(page, () => true, 'anything')).page === 'INIT/REF INDEX';
+  for (const [number, effect] of onMenu ? [[1, 'PROGRESS'], ...CDU_TAPS] : CDU_TAPS) {
+    const seen = await tapAndSee(page, screen, layout, extent, cdu.areas[number - 1], effect);
+    if (!seen.ok) missed.push(`${number} (${effect})`);
+  }
+  check(missed.length === 0, `${screen.name}: every key of the speeds unit tapped where it is drawn did its work, ` +
+    `seen in the next picture${missed.length ? `; not seen: ${missed.join(', ')}` : ''}`);
+}
+
+// The page key tapped again and again, each time waiting only for the state
+// to show the page and then for the picture of a later cycle: the fault of a
+// click counted as handled while the screen stayed as it was.
+async function pageKeysNeverLost(page, screen, layout, extent, times) {
+  const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  let lost = 0;
+  for (let i = 0; i < times; i += 1) {
+    const [number, effect] = i % 2 ? [1, 'PROGRESS'] : [16, 'ECON CLB'];
+    const seen = await tapAndSee(page, screen, layout, extent, cdu.areas[number - 1], effect);
+    if (!seen.ok) lost += 1;
+  }
+  check(lost === 0, `${screen.name}: ${times} taps on PROG and CLB each shown by the first picture after it (${lost} lost)`);
+}
+
+async function pageFitsTheScreen(page, screen, layout) {
+  const fit = await page.evaluate(() => {
+    const canvas = document.getElementById('panel');
+    const r = canvas.getBoundingClientRect();
+    const aside = document.querySelector('aside').getBoundingClientRect();
+    return {
+      layoutWidth: document.documentElement.clientWidth, scrollWidth: document.documentElement.scrollWidth,
+      left: r.left, right: r.right, bottom: r.bottom, shown: canvas.clientWidth, drawn: canvas.width,
+      asideTop: aside.top, asideLeft: aside.left, dpr: window.devicePixelRatio,
+    };
+  });
+  check(fit.layoutWidth === screen.viewport.width && fit.scrollWidth <= screen.viewport.width,
+    `${screen.name}: the page lays out at the screen's width (${fit.layoutWidth} px, ${fit.scrollWidth} wide)`);
+  check(fit.left >= 0 && fit.right <= screen.viewport.width, `${screen.name}: the panel is inside the screen (${fit.left}..${fit.right})`);
+  const narrow = screen.viewport.width <= 960;
+  if (narrow) check(fit.asideTop >= fit.bottom, `${screen.name}: the controls are below the panel`);
+  else check(fit.asideLeft >= fit.right, `${screen.name}: the controls are beside the panel`);
+  if (screen.name === 'desktop') check(fit.shown > layout.panel.width, `${screen.name}: the panel grows with the screen (${fit.shown} px)`);
+  // Sharp: the picture has at least as many pixels as the screen shows (up
+  // to twice the panel's size, what the page asks for at most), and not more
+  // than an eighth of the panel's size beyond.
+  const wanted = fit.shown * fit.dpr;
+  check(fit.drawn >= Math.min(wanted, layout.panel.width * 2) - 1 && fit.drawn <= wanted + layout.panel.width / 8 + 1,
+    `${screen.name}: the picture is drawn at the screen's pixels (${fit.drawn} for ${fit.shown} CSS px at ${fit.dpr}x)`);
+}
+
+async function cursorLabels(page, layout) {
+  const alt = layout.gauges.find((g) => g.name === 'qheightind');
+  const expected = ['marker knob: one step up', 'marker knob: one step down', 'baro knob: step up', 'baro knob: step down'];
+  for (const [i, words] of expected.entries()) {
+    const a = alt.areas[i];
+    const p = await pagePoint(page, { x: alt.x + a.x + a.width / 2, y: alt.y + a.y + a.height / 2 }, layout.panel);
+    await page.mouse.move(p.x, p.y);
+    const label = page.locator('.cursor-label');
+    await label.filter({ hasText: words }).waitFor({ timeout: GUARD_MS });
+  }
+  saw('the altimeter\'s two knobs label their cursors');
+}
+
+async function baroKnobInWords(page, screen, layout) {
+  const alt = layout.gauges.find((g) => g.name === 'qheightind');
+  const a = alt.areas[3];
+  await tapAt(page, screen, await pagePoint(page, { x: alt.x + a.x + 3, y: alt.y + a.y + a.height / 2 }, layout.panel));
+  await page.locator('#log li[data-kind="key"]').filter({ hasText: 'baro knob: step down' }).first().waitFor({ timeout: GUARD_MS });
+  saw(`${screen.name}: the log says "baro knob: step down"`);
+}
+
+async function tokensByName(page) {
+  await page.evaluate(async () => fetch('/api/token', { method: 'POST', body: new URLSearchParams({ token: '0x18', value: '0x1030' }) }));
+  const row = page.locator('#tokens tr[data-token="0x18"]');
+  await row.filter({ hasText: '110.30 MHz' }).waitFor({ timeout: GUARD_MS });
+  const text = (await row.textContent()).trim();
+  check(text.startsWith('nav1_frequency'), `NAV1's frequency shows by name as 110.30: "${text}"`);
+  const altitude = (await page.locator('#tokens tr[data-token="0x4a"]').textContent()).trim();
+  check(/^altitude.*feet$/.test(altitude), `a token shows with its unit: "${altitude}"`);
+}
+
+async function oneGaugePage(context, url, screen, layout, shots) {
+  const page = await context.newPage();
+  const problems = watchProblems(page);
+  await page.goto(`${url}gauge/qcdu`);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+  const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  const fit = await page.evaluate(() => {
+    const canvas = document.getElementById('panel');
+    return { shown: canvas.clientWidth, height: canvas.clientHeight };
+  });
+  const full = Math.min(screen.viewport.width / cdu.width, screen.viewport.height / cdu.height);
+  check(Math.abs(fit.shown - Math.floor(cdu.width * full)) <= 1, `${screen.name}: the one-gauge page fills the screen (${fit.shown} x ${fit.height})`);
+  const menu = await tapAndSee(page, screen, layout, cdu, cdu.areas[1], 'INIT/REF INDEX');
+  const seen = await tapAndSee(page, screen, layout, cdu, cdu.areas[0], 'PROGRESS');
+  check(seen.ok && menu.ok, `${screen.name}: on the one-gauge page PROG and MENU tapped turn the page, seen in the picture`);
+  if (shots) await page.screenshot({ path: path.join(shots, `gauge-qcdu-${screen.name}.png`) });
+  await page.goto(`${url}gauge/qNavdsp`);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+  const start = await stateWhere(page, () => true, 'anything');
+  await pictureAfter(page, start.cycle);
+  const nav = layout.gauges.find((g) => g.name === 'qNavdsp');
+  const lit = await readPixels(page, { x: 0, y: 0, width: nav.width, height: nav.height }, nav);
+  check(lit.dark < 0.98, `${screen.name}: /gauge/qNavdsp shows the navigation display (${(lit.dark * 100).toFixed(0)}% dark)`);
+  if (shots) await page.screenshot({ path: path.join(shots, `gauge-qNavdsp-${screen.name}.png`) });
+  check(problems.length === 0, `${screen.name}: no console error or failed request on the one-gauge pages ${problems.join('; ')}`);
+  await page.close();
+}
+
+// Script errors, console errors and any answer of 400 or more.
+function watchProblems(page) {
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`); });
+  return problems;
+}
+
+async function onEveryScreen(browser, url, layout) {
+  const shots = process.env.BENCH_SCREENSHOT_DIR;
+  for (const screen of SCREENS) {
+    const context = await browser.newContext({
+      viewport: screen.viewport, deviceScaleFactor: screen.deviceScaleFactor, hasTouch: screen.touch, isMobile: screen.touch,
+    });
+    const page = await context.newPage();
+    const problems = watchProblems(page);
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+    const start = await stateWhere(page, () => true, 'anything');
+    await pictureAfter(page, start.cycle);
+    await pageFitsTheScreen(page, screen, layout);
+    await everyCduKeyTapped(page, screen, layout, layout.panel);
+    await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
+    await baroKnobInWords(page, screen, layout);
+    if (!screen.touch) await cursorLabels(page, layout);
+    if (screen.name === 'tablet') await tokensByName(page);
+    if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });
+    check(problems.length === 0, `${screen.name}: no console error or failed request on the bench page ${problems.join('; ')}`);
+    await oneGaugePage(context, url, screen, layout, shots);
+    await context.close();
+  }
+}
+
+async function unknownGaugeRefused(url) {
+  const response = await fetch(`${url}gauge/qnothing`);
+  const body = await response.json();
+  check(response.status === 404 && /no gauge named 'qnothing'/.test(body.error),
+    `an unknown gauge's page is a 404 with its reason: ${response.status} ${body.error}`);
+  const icon = await fetch(`${url}favicon.ico`);
+  check(icon.status === 200 && icon.headers.get('content-type') === 'image/svg+xml', `the bench has a favicon (${icon.status})`);
 }
 
 // ---- run ------------------------------------------------------------------
@@ -266,7 +514,11 @@ async function main() {
     await malformedRequestIsRefused(page);
     await demoFlightCallsOut(page, process.env.BENCH_SCREENSHOT);
     await recordButtonSavesTheSession(page);
+    await playerKeys(page);
     check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
+    await page.close();
+    await unknownGaugeRefused(url);
+    await onEveryScreen(browser, url, layout);
   } finally {
     if (browser) await browser.close();
     const exit = await stopServer(bench);

@@ -2,6 +2,7 @@
 // serves, what it refuses, and what the requests do to the panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +67,14 @@ const BadRequest bad_requests[] = {
     {"GET", "/api/state?cycle=1", "", {}, 400, "unknown field 'cycle'"},
     {"GET", "/api/events?after=last", "", {}, 400, "'after' must be a whole number"},
     {"GET", "/api/frame.png?after=-1", "", {}, 400, "'after' must be a whole number"},
+    {"GET", "/api/frame.png?scale=0.2", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/frame.png?scale=4.5", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/frame.png?scale=nan", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/frame.png?scale=2x", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/frame.png?gauge=qnothing", "", {}, 400, "no gauge named 'qnothing'"},
+    {"GET", "/api/frame.png?scale=1&scale=2", "", {}, 400, "more than once"},
+    {"GET", "/gauge/qnothing", "", {}, 404, "no gauge named 'qnothing' on the panel"},
+    {"GET", "/gauge/qcdu/../index.html", "", {}, 404, "there is no GET"},
     {"GET", "/api/nothing", "", {}, 404, "there is no GET /api/nothing"},
     {"GET", "/sound/rw302v2.wav", "", {}, 404, "no callout named 'rw302v2'"},
     {"GET", "/sound/..%2F..%2FCMakeLists.txt", "", {}, 404, "there is no GET"},
@@ -108,6 +117,12 @@ const ServedFile served_files[] = {
     {"/index.html", "text/html; charset=utf-8", "app/serve/page/index.html"},
     {"/page.js", "text/javascript; charset=utf-8", "app/serve/page/page.js"},
     {"/page.css", "text/css; charset=utf-8", "app/serve/page/page.css"},
+    {"/picture.js", "text/javascript; charset=utf-8", "app/serve/page/picture.js"},
+    {"/gauge.js", "text/javascript; charset=utf-8", "app/serve/page/gauge.js"},
+    {"/gauge/qNavdsp", "text/html; charset=utf-8", "app/serve/page/gauge.html"},
+    {"/gauge/qheightind", "text/html; charset=utf-8", "app/serve/page/gauge.html"},
+    {"/favicon.svg", "image/svg+xml", "app/serve/page/favicon.svg"},
+    {"/favicon.ico", "image/svg+xml", "app/serve/page/favicon.svg"},
     {"/sound/rw30280knots.wav", "audio/wav", "art/sound/rw30280knots.wav"},
     {"/sound/rw302v1.wav", "audio/wav", "art/sound/rw302v1.wav"},
     {"/sound/rw302vr.wav", "audio/wav", "art/sound/rw302vr.wav"},
@@ -279,6 +294,53 @@ TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
     const std::string panel = member_text(get(client, "/api/layout").body, "panel");
     EXPECT_EQ(be32(16), uint32_t(member_number(panel, "width")));
     EXPECT_EQ(be32(20), uint32_t(member_number(panel, "height")));
+}
+
+// The picture a viewer asks for: the panel or one gauge, at the size its
+// screen shows it, the scale taken in eighths.
+struct PictureAsk {
+    const char* query;
+    const char* gauge;   // null: the whole panel
+    double scale;        // what the picture is drawn at
+};
+const PictureAsk picture_asks[] = {
+    {"scale=2", nullptr, 2.0},
+    {"scale=1.3", nullptr, 1.25},   // 10.4 eighths
+    {"scale=0.25", nullptr, 0.25},
+    {"gauge=qNavdsp", "qNavdsp", 1.0},
+    {"gauge=qcdu&scale=2.5", "qcdu", 2.5},
+    {"scale=4", nullptr, 4.0},
+};
+
+TEST(Serve, PictureIsDrawnAtTheScaleAndOfTheGaugeAskedFor) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    for (const PictureAsk& ask : picture_asks) {
+        SCOPED_TRACE(ask.query);
+        std::string extent = member_text(layout, "panel");
+        if (ask.gauge) {
+            const std::string gauges = member_text(layout, "gauges");
+            const size_t at = gauges.find(std::string("{\"name\":\"") + ask.gauge + "\"");
+            ASSERT_NE(at, std::string::npos);
+            extent = "{" + gauges.substr(gauges.find("\"width\"", at), gauges.find("\"areas\"", at) - gauges.find("\"width\"", at) - 1) + "}";
+        }
+        // A size nobody asked for yet is drawn from the next cycle on; a
+        // large one may take longer than a picture request waits (503).
+        Answer answer;
+        for (int attempt = 0; attempt < 5 && answer.status != 200; ++attempt)
+            answer = get(client, std::string("/api/frame.png?") + ask.query);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        ASSERT_GT(answer.body.size(), 24u);
+        auto be32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(answer.body[at + i]);
+            return v;
+        };
+        EXPECT_EQ(be32(16), uint32_t(std::lround(member_number(extent, "width") * ask.scale)));
+        EXPECT_EQ(be32(20), uint32_t(std::lround(member_number(extent, "height") * ask.scale)));
+    }
 }
 
 TEST(Serve, StopsOnSigtermAndSaysWhere) {

@@ -1,5 +1,6 @@
 // The live bench page: draws the panel's pictures as they come, sends
 // clicks and control changes, and follows the panel's state and its log.
+import { PictureView, sendClick } from '/picture.js';
 
 const STATE_PERIOD_MS = 120;
 const LOG_LIMIT = 200;
@@ -12,25 +13,22 @@ const CDU_PAGES = new Map([
   [0x4700, 'ECON CRZ'], [0x4800, 'ECON DES'],
 ]);
 
-// The token catalogue, from the host (/api/tokens): each token's name and
-// unit by its number as the state names it (0x4a).
-const tokenLabels = new Map();
-function tokenLabel(info) {
-  return info.unit ? `${info.name} (${info.unit})` : info.name;
+// The token catalogue, from the host (/api/tokens), by the token's number
+// as the state names it (0x4a).
+const tokenInfo = new Map();
+
+// NAV1's frequency is kept as four decimal digits after a leading 1, one a
+// hex digit (0x1130 is 111.30); anything else shows as it is.
+function navFrequency(code) {
+  const digits = (code & 0xffff).toString(16).padStart(4, '0');
+  return /^[0-9]{4}$/.test(digits) ? `1${digits.slice(0, 2)}.${digits.slice(2)}` : String(code);
 }
 
-// Cursors as the gauges' mouse areas ask for them: 1 up arrow, 2 down
-// arrow, 5 hand; -1 leaves the cursor as it is.
-function arrowCursor(points, hotY, fallback) {
-  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">` +
-    `<polygon points="${points}" fill="white" stroke="black" stroke-width="1"/></svg>`;
-  return `url("data:image/svg+xml,${encodeURIComponent(svg)}") 8 ${hotY}, ${fallback}`;
+function tokenText(info, value) {
+  if (info && info.name === 'nav1_frequency') return `${navFrequency(value)} MHz`;
+  const text = typeof value === 'number' && !Number.isInteger(value) ? String(Number(value.toFixed(4))) : String(value);
+  return info && info.unit ? `${text} ${info.unit}` : text;
 }
-const CURSORS = {
-  1: arrowCursor('8,1 15,9 11,9 11,15 5,15 5,9 1,9', 1, 'n-resize'),
-  2: arrowCursor('8,15 15,7 11,7 11,1 5,1 5,7 1,7', 15, 's-resize'),
-  5: 'pointer',
-};
 
 const $ = (id) => document.getElementById(id);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -60,67 +58,31 @@ function act(promise) { promise.then(refreshState).catch(showError); }
 
 // ---- the picture --------------------------------------------------------
 
-const canvas = $('panel');
-const context = canvas.getContext('2d');
 let layout = null;
+let view = null;
 
-function pictureToPanel(event) {
-  const box = canvas.getBoundingClientRect();
-  return {
-    x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
-    y: Math.floor((event.clientY - box.top) * canvas.height / box.height),
-  };
+// Beside the controls on a wide screen, above them on a narrow one: as wide
+// as its column and no taller than the window below the header.
+function fitPanel() {
+  const column = document.querySelector('.panel-view');
+  const header = document.querySelector('header');
+  const narrow = window.matchMedia('(max-width: 60em)').matches;
+  const height = narrow ? Infinity : window.innerHeight - header.offsetHeight - 48;
+  view.fit(column.clientWidth - 2, height);
 }
 
-// The gauge under a panel point and the mouse area a click there reaches:
-// the first child area in table order that holds the point.
-function hitTest(point) {
-  for (const gauge of layout.gauges) {
-    const x = point.x - gauge.x, y = point.y - gauge.y;
-    if (x < 0 || y < 0 || x >= gauge.width || y >= gauge.height) continue;
-    const area = gauge.areas.find((a) => x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height);
-    return { gauge, area };
-  }
-  return null;
-}
-
-canvas.addEventListener('mousemove', (event) => {
-  if (!layout) return;
-  const hit = hitTest(pictureToPanel(event));
-  const cursor = hit && hit.area ? hit.area.cursor : -1;
-  canvas.dataset.cursor = String(cursor);
-  canvas.style.cursor = CURSORS[cursor] || 'default';
-});
-
-canvas.addEventListener('click', (event) => {
-  const point = pictureToPanel(event);
-  act(post('/api/click', { x: point.x, y: point.y }).then((reply) => {
-    $('last-click').textContent = reply.gauge
-      ? `Last click: ${reply.gauge} (${reply.x}, ${reply.y})${reply.handled ? '' : ', no mouse area there'}`
-      : 'Last click: between the gauges';
-  }));
-});
-
-async function pictureLoop() {
-  let after = 0;
-  for (;;) {
-    try {
-      const response = await fetch(`/api/frame.png?after=${after}`, { cache: 'no-store' });
-      if (!response.ok) { await sleep(500); continue; }
-      after = Number(response.headers.get('X-Panel-Cycle')) || after;
-      const picture = await createImageBitmap(await response.blob());
-      if (canvas.width !== picture.width || canvas.height !== picture.height) {
-        canvas.width = picture.width;
-        canvas.height = picture.height;
-      }
-      context.drawImage(picture, 0, 0);
-      picture.close();
-      canvas.dataset.cycle = String(after);
-    } catch (error) {
-      $('status').textContent = 'no picture: ' + error.message;
-      await sleep(1000);
-    }
-  }
+function wirePicture() {
+  view = new PictureView($('panel'), layout);
+  fitPanel();
+  window.addEventListener('resize', fitPanel);
+  view.canvas.addEventListener('click', (event) => {
+    const click = view.clickFor(event);
+    if (!click) { $('last-click').textContent = 'Last click: between the gauges'; return; }
+    act(sendClick(click).then((reply) => {
+      $('last-click').textContent =
+        `Last click: ${reply.gauge} (${reply.x}, ${reply.y})${reply.handled ? `, ${click.label}` : ', no mouse area there'}`;
+    }));
+  });
 }
 
 // ---- controls -----------------------------------------------------------
@@ -162,6 +124,28 @@ function wireTokens() {
   });
 }
 
+// Space plays or pauses the flight, the arrows seek a second (with shift
+// ten), as in a film player; not while a control has the keyboard.
+const SEEK_ROWS = 18;
+let lastFlight = null;
+function wireKeys() {
+  document.addEventListener('keydown', (event) => {
+    const target = event.target;
+    if (!lastFlight || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (target.closest && target.closest('input, select, textarea, button')) return;
+    const step = SEEK_ROWS * (event.shiftKey ? 10 : 1);
+    if (event.key === ' ') {
+      act(post('/api/flight', { action: lastFlight.playing ? 'pause' : 'play' }));
+    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+      const row = lastFlight.position + (event.key === 'ArrowRight' ? step : -step);
+      act(post('/api/flight', { action: 'seek', value: Math.max(0, Math.min(lastFlight.length, row)) }));
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+}
+
 // ---- the state ----------------------------------------------------------
 
 function cduPage(state) {
@@ -186,6 +170,7 @@ function showSwitches(switches) {
 }
 
 function showFlight(flight) {
+  lastFlight = flight;
   const source = $('flight-source');
   if (source.options.length !== flight.sources.length) {
     source.replaceChildren(...flight.sources.map((s) => new Option(s, s)));
@@ -205,9 +190,11 @@ function showFlight(flight) {
 function showTokens(tokens) {
   const table = $('tokens');
   const rows = Object.entries(tokens).map(([token, value]) => {
+    const info = tokenInfo.get(token);
     const row = document.createElement('tr');
     row.dataset.token = token;
-    for (const text of [token, tokenLabels.get(token) || '', String(value)]) {
+    row.title = info ? `${token}: ${info.meaning}` : token;
+    for (const text of [info ? info.name : token, tokenText(info, value)]) {
       const cell = document.createElement('td');
       cell.textContent = text;
       row.append(cell);
@@ -232,9 +219,15 @@ function showRate(state) {
   lastRate = { ticks: state.ticks, seconds: state.seconds };
 }
 
+// The state loop and a control's answer may ask at once, on two
+// connections, and the answers may come back in either order: an older state
+// (by the panel clock's time when it was taken) never replaces a newer one.
 let lastEvent = 0;
+let shownSeconds = -1;
 async function refreshState() {
   const state = await getJson('/api/state');
+  if (state.seconds < shownSeconds) return;
+  shownSeconds = state.seconds;
   $('status').textContent = 'live';
   $('cycle').textContent = String(state.cycle);
   $('cdu-page').textContent = cduPage(state);
@@ -271,6 +264,19 @@ function readEventsOnce(playSounds) {
   return reading;
 }
 
+// The log in a builder's words: what the key event does, which call sounded.
+const KEY_WORDS = { 65883: 'baro knob: step up', 65884: 'baro knob: step down' };
+const CALLOUT_WORDS = { rw30280knots: '80 knots', rw302v1: 'V1', rw302vr: 'rotate (VR)', rw302onetogo: 'one to go' };
+
+function eventWords(e) {
+  if (e.kind === 'key') {
+    const words = KEY_WORDS[e.detail.split(':')[0]];
+    return words || `key event ${e.detail}`;
+  }
+  if (e.kind === 'sound') return e.callout ? `callout: ${CALLOUT_WORDS[e.callout] || e.callout}` : `sound ${e.detail}`;
+  return `${e.kind} ${e.detail}`;
+}
+
 async function readEvents(playSounds) {
   const reply = await getJson(`/api/events?after=${lastEvent}`);
   const log = $('log');
@@ -278,7 +284,8 @@ async function readEvents(playSounds) {
     const item = document.createElement('li');
     item.dataset.kind = e.kind;
     if (e.callout) item.dataset.callout = e.callout;
-    item.textContent = `cycle ${e.cycle} · ${e.gauge || 'panel'} · ${e.kind} ${e.detail}`;
+    item.textContent = `cycle ${e.cycle} · ${eventWords(e)}`;
+    item.title = `${e.gauge || 'panel'}: ${e.kind} ${e.detail}`;
     log.prepend(item);
     if (e.callout && playSounds) playCallout(e.callout);
   }
@@ -334,18 +341,18 @@ async function stateLoop() {
 }
 
 async function start() {
-  for (const info of await getJson('/api/tokens')) tokenLabels.set(info.token, tokenLabel(info));
+  for (const info of await getJson('/api/tokens')) tokenInfo.set(info.token, info);
   layout = await getJson('/api/layout');
-  canvas.width = layout.panel.width;
-  canvas.height = layout.panel.height;
+  wirePicture();
   wireSwitches();
   wireFlight();
   wireTokens();
   wireRecording();
+  wireKeys();
   // What was logged before the page opened is shown, not played.
   await readEventsOnce(false);
   document.body.dataset.ready = 'true';
-  pictureLoop();
+  view.run((error) => { $('status').textContent = 'no picture: ' + error.message; });
   stateLoop();
 }
 

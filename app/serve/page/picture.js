@@ -1,0 +1,185 @@
+// The live picture of the panel or of one gauge, shared by the bench page
+// and the one-gauge page: sized to the space it has and drawn by the host at
+// the screen's own pixel density, with the gauges' mouse areas following the
+// picture's size and a finger's tap taken by the nearest area.
+
+// The host draws up to four times the panel's size, but every picture is
+// drawn on the panel's own thread 18 times a second: the whole panel beyond
+// twice its size costs more than a cycle, so a 4K screen gets a panel of
+// twice the size, smoothed by the browser. One gauge alone has a quarter of
+// the pixels or fewer and may go to four times.
+const MIN_SCALE = 0.25;
+const MAX_PANEL_SCALE = 2;
+const MAX_GAUGE_SCALE = 4;
+// A fingertip covers several screen pixels: a tap this close to a mouse area
+// (in CSS pixels) still reaches it.
+const TOUCH_REACH = 12;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Cursors as the gauges' mouse areas ask for them: 1 up arrow, 2 down
+// arrow, 5 hand; -1 leaves the cursor as it is.
+function arrowCursor(points, hotY, fallback) {
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">` +
+    `<polygon points="${points}" fill="white" stroke="black" stroke-width="1"/></svg>`;
+  return `url("data:image/svg+xml,${encodeURIComponent(svg)}") 8 ${hotY}, ${fallback}`;
+}
+const CURSORS = {
+  1: arrowCursor('8,1 15,9 11,9 11,15 5,15 5,9 1,9', 1, 'n-resize'),
+  2: arrowCursor('8,15 15,7 11,7 11,1 5,1 5,7 1,7', 15, 's-resize'),
+  5: 'pointer',
+};
+
+// What each mouse area does, in the order of the gauge's area table.
+export const AREA_LABELS = {
+  qheightind: ['marker knob: one step up', 'marker knob: one step down', 'baro knob: step up', 'baro knob: step down'],
+  qcdu: ['PROG', 'MENU', '6L', '2L', '3L', '4L', '5L', '6R', 'ZFW down', 'ZFW up', 'CRZ ALT down', 'CRZ ALT up',
+    'CRZ ALT down', 'CRZ ALT up', '1L', 'CLB', 'CRZ', 'DES', 'fuel used reset', 'FLAPS up', 'FLAPS down'],
+};
+
+export function areaLabel(gauge, index) {
+  const labels = AREA_LABELS[gauge.name];
+  return labels && labels[index] ? labels[index] : `${gauge.name} area ${index + 1}`;
+}
+
+// Distance from a point to a box, 0 inside it.
+function distanceTo(box, x, y) {
+  const dx = Math.max(box.x - x, 0, x - (box.x + box.width - 1));
+  const dy = Math.max(box.y - y, 0, y - (box.y + box.height - 1));
+  return Math.hypot(dx, dy);
+}
+
+export class PictureView {
+  // `gaugeName` shows that gauge alone; without it the whole panel.
+  constructor(canvas, layout, gaugeName) {
+    this.canvas = canvas;
+    this.context = canvas.getContext('2d');
+    this.gaugeName = gaugeName;
+    this.gauges = gaugeName ? layout.gauges.filter((g) => g.name === gaugeName) : layout.gauges;
+    const only = this.gauges[0];
+    this.origin = gaugeName ? { x: only.x, y: only.y } : { x: 0, y: 0 };
+    this.size = gaugeName ? { width: only.width, height: only.height } : layout.panel;
+    this.cssScale = 1;
+    this.label = document.createElement('div');
+    this.label.className = 'cursor-label';
+    this.label.hidden = true;
+    canvas.after(this.label);
+    canvas.width = this.size.width;
+    canvas.height = this.size.height;
+    canvas.addEventListener('pointermove', (event) => this.showCursor(event));
+    canvas.addEventListener('pointerleave', () => { this.label.hidden = true; });
+  }
+
+  // Shows the picture as large as fits in width x height CSS pixels.
+  fit(width, height) {
+    const k = Math.max(0.05, Math.min(width / this.size.width, height / this.size.height));
+    this.cssScale = k;
+    this.canvas.style.width = `${Math.floor(this.size.width * k)}px`;
+    this.canvas.style.height = `${Math.floor(this.size.height * k)}px`;
+  }
+
+  // The host draws the picture at the size it shows on the screen, in eighths.
+  pictureScale() {
+    const wanted = this.cssScale * (window.devicePixelRatio || 1);
+    const max = this.gaugeName ? MAX_GAUGE_SCALE : MAX_PANEL_SCALE;
+    return Math.min(max, Math.max(MIN_SCALE, Math.ceil(wanted * 8) / 8));
+  }
+
+  // The panel point under a pointer event, in the panel's own pixels.
+  panelPoint(event) {
+    const box = this.canvas.getBoundingClientRect();
+    const k = this.canvas.clientWidth / this.size.width;
+    return {
+      x: Math.floor((event.clientX - box.left - this.canvas.clientLeft) / k) + this.origin.x,
+      y: Math.floor((event.clientY - box.top - this.canvas.clientTop) / k) + this.origin.y,
+    };
+  }
+
+  // The gauge under a panel point and the area a click there reaches: the
+  // first child area in table order that holds the point, or for a finger
+  // the nearest within its reach.
+  hitTest(point, reach = 0) {
+    for (const gauge of this.gauges) {
+      const x = point.x - gauge.x, y = point.y - gauge.y;
+      if (x < 0 || y < 0 || x >= gauge.width || y >= gauge.height) continue;
+      let index = gauge.areas.findIndex((a) => distanceTo(a, x, y) === 0);
+      if (index < 0 && reach > 0) {
+        let best = reach / this.cssScale;
+        gauge.areas.forEach((a, i) => {
+          const d = distanceTo(a, x, y);
+          if (d <= best) { best = d; index = i; }
+        });
+      }
+      return { gauge, x, y, index, area: index >= 0 ? gauge.areas[index] : null };
+    }
+    return null;
+  }
+
+  // Where a click goes, as the host's click request wants it; a tap that
+  // only came near an area goes to the area's middle.
+  clickFor(event) {
+    const touch = event.pointerType === 'touch' || event.pointerType === 'pen';
+    const hit = this.hitTest(this.panelPoint(event), touch ? TOUCH_REACH : 0);
+    if (!hit) return null;
+    const a = hit.area;
+    const inside = a && hit.x >= a.x && hit.x < a.x + a.width && hit.y >= a.y && hit.y < a.y + a.height;
+    const x = a && !inside ? a.x + (a.width >> 1) : hit.x;
+    const y = a && !inside ? a.y + (a.height >> 1) : hit.y;
+    return { gauge: hit.gauge.name, x, y, label: a ? areaLabel(hit.gauge, hit.index) : null };
+  }
+
+  showCursor(event) {
+    const hit = this.hitTest(this.panelPoint(event));
+    const cursor = hit && hit.area ? hit.area.cursor : -1;
+    this.canvas.dataset.cursor = String(cursor);
+    this.canvas.style.cursor = CURSORS[cursor] || 'default';
+    if (!hit || !hit.area || cursor < 0) { this.label.hidden = true; return; }
+    this.label.textContent = areaLabel(hit.gauge, hit.index);
+    this.label.hidden = false;
+    const box = this.canvas.getBoundingClientRect();
+    this.label.style.left = `${event.clientX - box.left + this.canvas.offsetLeft + 14}px`;
+    this.label.style.top = `${event.clientY - box.top + this.canvas.offsetTop + 14}px`;
+  }
+
+  // Draws each picture as it comes, asking for the one after the last shown.
+  async run(onError) {
+    let after = 0;
+    for (;;) {
+      try {
+        const gauge = this.gaugeName ? `&gauge=${encodeURIComponent(this.gaugeName)}` : '';
+        const response = await fetch(`/api/frame.png?after=${after}&scale=${this.pictureScale()}${gauge}`,
+          { cache: 'no-store' });
+        if (!response.ok) { await sleep(500); continue; }
+        const cycle = Number(response.headers.get('X-Panel-Cycle')) || after;
+        const picture = await createImageBitmap(await response.blob());
+        if (this.canvas.width !== picture.width || this.canvas.height !== picture.height) {
+          this.canvas.width = picture.width;
+          this.canvas.height = picture.height;
+        }
+        this.context.drawImage(picture, 0, 0);
+        picture.close();
+        after = cycle;
+        this.canvas.dataset.cycle = String(cycle);
+      } catch (error) {
+        onError(error);
+        await sleep(1000);
+      }
+    }
+  }
+}
+
+// Clicks reach the host one after another, in the order they were made: two
+// quick taps (MENU, then a line key of the menu) must not overtake each
+// other on two connections.
+let clicking = Promise.resolve();
+export function sendClick(click) {
+  const body = new URLSearchParams({ gauge: click.gauge, x: click.x, y: click.y });
+  const sent = clicking.then(async () => {
+    const response = await fetch('/api/click', { method: 'POST', body });
+    const reply = await response.json();
+    if (!response.ok) throw new Error(reply.error || `/api/click: ${response.status}`);
+    return reply;
+  });
+  clicking = sent.catch(() => {});
+  return sent;
+}
