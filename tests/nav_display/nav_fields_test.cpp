@@ -185,7 +185,7 @@ TEST_F(NavFieldsTest, WaypointDistanceAndIdentifier) {
         const char* distance;
     };
     const Case cases[] = {
-        {55500, "KJFK", "30.0NM"},
+        {55500, "QZXW", "30.0NM"},
         {1850 * 123.46, "ABCDEFGHIJKLMNO", "123.5NM"},   // the longest identifier prints whole
         {0, "", "0.0NM"},
         {92.5, "A", "0.1NM"},

@@ -64,7 +64,7 @@ TEST(ServeRequest, CountsAndPlainText) {
     EXPECT_EQ(parse_count("18446744073709551615"), UINT64_MAX);
     for (const char* bad : {"", "-1", "+1", "18446744073709551616", "1a"})
         EXPECT_EQ(parse_count(bad), std::nullopt) << "'" << bad << "'";
-    EXPECT_TRUE(is_plain_text("KJFK 22L", 15));
+    EXPECT_TRUE(is_plain_text("QZXW 22L", 15));
     EXPECT_TRUE(is_plain_text("", 15));
     EXPECT_FALSE(is_plain_text("ABCDEFGHIJKLMNOP", 15));
     EXPECT_FALSE(is_plain_text("A\tB", 15));

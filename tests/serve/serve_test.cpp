@@ -197,7 +197,7 @@ const GoodRequest good_requests[] = {
     {"/api/token", "token=0x4a&value=1500.5", "tokens", "0x4a", "1500.5"},
     {"/api/token", "token=0x4a&value=-inf", "tokens", "0x4a", "\"-inf\""},
     {"/api/token", "token=0x18&value=0x1130", "tokens", "0x18", "4400"},
-    {"/api/token", "token=0x347&value=KJFK", "tokens", "0x347", "\"KJFK\""},
+    {"/api/token", "token=0x347&value=QZXW", "tokens", "0x347", "\"QZXW\""},
     {"/api/token", "token=0x999&value=7", "tokens", "0x999", "7"},
     {"/api/flight", "action=speed&value=4", "flight", "speed", "4"},
     {"/api/flight", "action=seek&value=100", "flight", "position", "100"},
