@@ -24,9 +24,7 @@ std::string joined_tokens(const ElementState& state) {
     for_each_source_var(state.element, [&](const MODULE_VAR& var) {
         if (var.id == 0) return;
         const TOKEN_INFO* info = find_token(var.id);
-        char number[16];
-        std::snprintf(number, sizeof number, "0x%x", unsigned(var.id));
-        out += (out.empty() ? "" : " ") + std::string(info ? info->name : number);
+        out += (out.empty() ? "" : " ") + (info ? std::string(info->name) : hex_text(uint32_t(var.id)));
     });
     return out;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host_error.h"
 #include "tokens.h"
 
 namespace {
@@ -20,19 +21,13 @@ constexpr std::string_view TABLE_START =
     "<!-- token table: made by token_doc from frame/token_catalogue.h (make docs) -->\n";
 constexpr std::string_view TABLE_END = "<!-- end of token table -->\n";
 
-std::string hex_number(int32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", unsigned(number));
-    return text;
-}
-
 // The catalogue's rows; the form column only where the page explains forms.
 std::string token_table(bool with_form) {
     std::ostringstream out;
     out << (with_form ? "| token | name | meaning | unit | form |\n|---|---|---|---|---|\n"
                       : "| token | name | meaning | unit |\n|---|---|---|---|\n");
     for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
-        out << "| " << hex_number(info.number) << " | `" << info.name << "` | " << info.meaning << " | " << info.unit
+        out << "| " << panelhost::hex_text(info.number) << " | `" << info.name << "` | " << info.meaning << " | " << info.unit
             << " |";
         if (with_form) out << " " << panelhost::token_form_name(info.form) << " |";
         out << "\n";

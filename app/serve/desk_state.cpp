@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "element_list.h"
 #include "json.h"
 #include "output_rows.h"
 #include "quoted.h"
@@ -51,18 +52,6 @@ constexpr TokenStart token_start[] = {
     {token_number("nav1_to_from"), 1},
 };
 
-const char* kind_name(int32_t kind) {
-    switch (kind) {
-    case ELEMENT_TYPE_STATIC_IMAGE: return "static";
-    case ELEMENT_TYPE_NEEDLE: return "needle";
-    case ELEMENT_TYPE_STRING: return "string";
-    case ELEMENT_TYPE_SLIDER: return "slider";
-    case ELEMENT_TYPE_ICON: return "icon";
-    case ELEMENT_TYPE_MOVING_IMAGE: return "moving";
-    case ELEMENT_TYPE_SPRITE: return "sprite";
-    default: return "unknown";
-    }
-}
 
 int channel_count(int32_t kind) {
     switch (kind) {
@@ -74,12 +63,6 @@ int channel_count(int32_t kind) {
     case ELEMENT_TYPE_SPRITE: return 3;
     default: return 0;
     }
-}
-
-std::string token_key(int32_t token) {
-    char key[16];
-    std::snprintf(key, sizeof key, "0x%x", static_cast<unsigned>(token));
-    return key;
 }
 
 template <typename F>
@@ -268,25 +251,25 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
     switch (token_form(token)) {
     case TOKEN_FORM::integer: {
         const auto v = parse_int32(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a 32-bit integer, not " + quoted_text(text));
+        if (!v) return refuse(400, "token " + hex_text(token) + " takes a 32-bit integer, not " + quoted_text(text));
         tokens.set_integer(token, *v);
         break;
     }
     case TOKEN_FORM::text:
         if (!is_plain_text(text, TOKEN_TEXT_MAX))
-            return refuse(400, "token " + token_key(token) + " takes printable text of at most 15 bytes");
+            return refuse(400, "token " + hex_text(token) + " takes printable text of at most 15 bytes");
         tokens.set_text(token, text);
         break;
     case TOKEN_FORM::number: {
         const auto v = parse_number(text);
-        if (!v) return refuse(400, "token " + token_key(token) + " takes a number, not " + quoted_text(text));
+        if (!v) return refuse(400, "token " + hex_text(token) + " takes a number, not " + quoted_text(text));
         tokens.set_number(token, *v);
         break;
     }
     }
     tokens_set_by_hand_.insert(token);
     JsonWriter json;
-    json.begin_object().member("token", token_key(token)).member("value", text).end_object();
+    json.begin_object().member("token", hex_text(token)).member("value", text).end_object();
     return ok(json);
 }
 
@@ -356,7 +339,7 @@ std::string token_catalogue_json() {
     JsonWriter json;
     json.begin_array();
     for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
-        json.begin_object().member("token", token_key(info.number)).member("name", info.name);
+        json.begin_object().member("token", hex_text(info.number)).member("name", info.name);
         json.member("meaning", info.meaning).member("unit", info.unit).member("form", token_form_name(info.form)).end_object();
     }
     json.end_array();
@@ -411,7 +394,7 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     const TokenStore& tokens = panel_->tokens();
     json.key("tokens").begin_object();
     for (const int32_t token : reported) {
-        json.key(token_key(token));
+        json.key(hex_text(token));
         switch (token_form(token)) {
         case TOKEN_FORM::integer: json.value(tokens.integer(token)); break;
         case TOKEN_FORM::text: json.value(tokens.text(token)); break;
@@ -428,7 +411,7 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     for (int g = 0; g < panel_->gauge_count(); ++g) {
         json.begin_object().member("name", panel_->gauge(g).name()).key("elements").begin_array();
         for (const ElementState& e : panel_->elements(g)) {
-            json.begin_object().member("kind", kind_name(e.kind)).member("resource", e.element->resource_id);
+            json.begin_object().member("kind", element_kind_name(e.kind)).member("resource", e.element->resource_id);
             json.key("values").begin_array();
             for (int c = 0; c < channel_count(e.kind); ++c) json.value(e.values[c]);
             json.end_array().member("hidden", e.hidden);

@@ -76,12 +76,6 @@ std::string check_dib(const unsigned char* data, size_t size) {
 #if defined(_WIN32)
 namespace {
 
-std::string hex_id(int32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", unsigned(id));
-    return text;
-}
-
 struct ResourceBytes {
     const unsigned char* data = nullptr;   // null: the module has no such bitmap
     size_t size = 0;
@@ -90,13 +84,13 @@ struct ResourceBytes {
 // As the panel finds a bitmap: by numeric id, in US English (1033).
 ResourceBytes find_bitmap(HMODULE module, int32_t id, const std::string& where) {
     // Numeric resource ids are 16 bits; anything else names no resource.
-    if (id < 1 || id > 0xFFFF) throw HostError(where + hex_id(id) + " is not a resource id");
+    if (id < 1 || id > 0xFFFF) throw HostError(where + hex_text(id) + " is not a resource id");
     HRSRC found = FindResourceExA(module, MAKEINTRESOURCEA(BITMAP_RESOURCE_TYPE), MAKEINTRESOURCEA(id),
                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!found) return {};
     HGLOBAL loaded = LoadResource(module, found);
     const auto* data = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-    if (!data) throw HostError(where + hex_id(id) + " cannot be loaded");
+    if (!data) throw HostError(where + hex_text(id) + " cannot be loaded");
     return {data, SizeofResource(module, found)};
 }
 
@@ -112,14 +106,14 @@ void check_module_bitmaps(void* module_handle, const std::vector<ELEMENT_HEADER*
         for (const NamedBitmap& named : ids) {
             const ResourceBytes bitmap = find_bitmap(module, named.id, where);
             if (!bitmap.data) {
-                if (named.required) throw HostError(where + hex_id(named.id) + " is not in the module (language 1033)");
+                if (named.required) throw HostError(where + hex_text(named.id) + " is not in the module (language 1033)");
                 continue;
             }
             any_found = true;
             const std::string problem = check_dib(bitmap.data, bitmap.size);
-            if (!problem.empty()) throw HostError(where + hex_id(named.id) + ": " + problem);
+            if (!problem.empty()) throw HostError(where + hex_text(named.id) + ": " + problem);
         }
-        if (!any_found) throw HostError(where + "none of the icon's states has a bitmap, from " + hex_id(ids[0].id));
+        if (!any_found) throw HostError(where + "none of the icon's states has a bitmap, from " + hex_text(ids[0].id));
     }
 }
 #endif

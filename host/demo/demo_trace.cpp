@@ -12,18 +12,6 @@ namespace {
 constexpr int32_t NAV1_FREQUENCY = token_number("nav1_frequency");
 constexpr int32_t WAYPOINT_ID = token_number("waypoint_id");
 
-std::string token_header(int32_t token) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", unsigned(token));
-    return text;
-}
-
-std::string hex_integer(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", unsigned(value));
-    return text;
-}
-
 // Column order of the three kinds, fixed here once.
 size_t first_switch_column() { return number_columns().size() + 2; }
 size_t click_column() { return first_switch_column() + switch_columns().size(); }
@@ -63,9 +51,9 @@ std::string format_clicks(const std::vector<Click>& clicks) {
 }
 
 DemoTrace::DemoTrace() {
-    for (const NumberColumn& c : number_columns()) columns_.push_back(token_header(c.token));
-    columns_.push_back(token_header(NAV1_FREQUENCY));
-    columns_.push_back(token_header(WAYPOINT_ID));
+    for (const NumberColumn& c : number_columns()) columns_.push_back(hex_text(c.token));
+    columns_.push_back(hex_text(NAV1_FREQUENCY));
+    columns_.push_back(hex_text(WAYPOINT_ID));
     for (const SwitchColumn& s : switch_columns()) columns_.emplace_back(s.name);
     columns_.push_back("click");
 }
@@ -89,7 +77,7 @@ TraceCells DemoTrace::make_row(const CycleInputs& inputs) {
     TraceCells cells;
     cells.reserve(columns_.size());
     for (const NumberColumn& c : number_columns()) cells.push_back(format_number(inputs.*c.field, c.decimals));
-    cells.push_back(hex_integer(inputs.nav1_frequency_bcd));
+    cells.push_back(hex_text(inputs.nav1_frequency_bcd));
     cells.push_back(inputs.waypoint_ident);
     for (const SwitchColumn& s : switch_columns()) cells.push_back(std::to_string(inputs.switches.*s.field));
     cells.push_back(format_clicks(inputs.clicks));

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bitmap_store.h"
+#include "element_list.h"
 #include "image_io.h"
 #include "panel_layout.h"
 #include "render_geometry.h"
@@ -27,18 +28,6 @@ constexpr double MAX_SCALE = 16.0;
 // The panel's own colour behind the gauges.
 constexpr double PANEL_BACKGROUND[3] = {0.16, 0.17, 0.18};
 
-const char* kind_name(int32_t kind) {
-    switch (kind) {
-    case ELEMENT_TYPE_STATIC_IMAGE: return "static image";
-    case ELEMENT_TYPE_NEEDLE: return "needle";
-    case ELEMENT_TYPE_STRING: return "string";
-    case ELEMENT_TYPE_SLIDER: return "slider";
-    case ELEMENT_TYPE_ICON: return "icon";
-    case ELEMENT_TYPE_MOVING_IMAGE: return "moving image";
-    case ELEMENT_TYPE_SPRITE: return "sprite";
-    default: return "element";
-    }
-}
 
 template <typename E>
 const E& as(const ElementState& state) {
@@ -110,7 +99,7 @@ GaugeArt load_gauge_art(BitmapStore& store, const std::filesystem::path& art_dir
             if (elements[i].kind == ELEMENT_TYPE_STRING) art.elements.back().text = text_style(name, int(i + 1));
         } catch (const HostError& e) {
             throw HostError(std::string(e.what()) + " (bitmap of " + name + " element " + std::to_string(i + 1) + ", " +
-                            kind_name(elements[i].kind) + ")");
+                            element_kind_name(elements[i].kind) + ")");
         }
     }
     if (elements.empty() || !art.elements[0].image)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "gauge_interface.h"
+#include "host_error.h"
 #include "token_catalogue.h"
 
 namespace gauge_interface {
@@ -53,12 +54,6 @@ const NamedVariable& described(const std::string& name) {
     for (const NamedVariable& variable : NAMED_VARIABLES)
         if (variable.name == name) return variable;
     throw std::invalid_argument("named variable '" + name + "' has no description in gauge_interface");
-}
-
-std::string hex(uint32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", number);
-    return text;
 }
 
 std::string listed(const std::vector<std::string>& items, std::string_view quote = "`") {
@@ -137,7 +132,7 @@ std::string tokens_table(const std::vector<GaugeInterface>& gauges) {
     for (int32_t number : all) {
         const TOKEN_INFO* token = find_token(number);
         const auto readers = gauges_where(gauges, [&](const GaugeInterface& g) { return g.tokens.count(number) > 0; });
-        out += row({hex(uint32_t(number)), token ? "`" + std::string(token->name) + "`" : "not in the catalogue",
+        out += row({panelhost::hex_text(uint32_t(number)), token ? "`" + std::string(token->name) + "`" : "not in the catalogue",
                     token ? token->meaning : "", token ? token->unit : "", listed(readers)});
     }
     return out;
