@@ -270,13 +270,13 @@ struct Outputs {
 // One playback of the whole flight: every cycle a frame of the film, the
 // moments' tiles, the plots' samples and the preview palette's samples.
 Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options, const CycleWindow& preview,
-                    Progress& progress) {
+                    OutputFile* film_file, Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
     const PanelRenderer renderer(playback.panel(), options.art);
     Outputs out;
-    if (!options.no_film) {
+    if (film_file) {
         const PIXPOINT size = renderer.panel_size();
-        out.film = std::make_unique<FilmEncoder>(options.out / "panel.mp4", size.x, size.y, demo::PANEL_CYCLE_HZ);
+        out.film = std::make_unique<FilmEncoder>(*film_file, size.x, size.y, demo::PANEL_CYCLE_HZ);
     }
     out.events = recorded_events(rec);
     std::multimap<uint64_t, const DemoMoment*> by_cycle;
@@ -305,13 +305,13 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
 // The second, short playback: the takeoff preview, with a palette made from
 // the artwork and from the preview's own pictures.
 std::unique_ptr<GifAnimation> draw_preview(const DemoRecording& rec, const DemoCommandOptions& options,
-                                           const CycleWindow& window, std::span<const Image> samples, Progress& progress) {
+                                           const CycleWindow& window, std::span<const Image> samples, OutputFile& gif_file,
+                                           Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
     const PanelRenderer renderer(playback.panel(), options.art);
     const GifPalette palette(art_colours(options.art, options.panel.gauges), samples);
     const PIXPOINT size = renderer.panel_size();
-    auto gif = std::make_unique<GifAnimation>(options.out / "panel.gif", size.x, size.y, preview_delay_cs(0, options.every),
-                                              palette);
+    auto gif = std::make_unique<GifAnimation>(gif_file, size.x, size.y, preview_delay_cs(0, options.every), palette);
     uint64_t frame = 0;
     while (playback.next() && playback.cycle() <= window.last) {
         const uint64_t cycle = playback.cycle();
@@ -336,24 +336,6 @@ void make_out_folder(const std::filesystem::path& out) {
     std::filesystem::create_directories(out, ec);
     if (ec) throw HostError(out.string() + ": cannot make the folder (" + ec.message() + ")");
 }
-
-// Files whose contents are ready: each starts as a temporary now, so that a
-// folder it cannot be written to is found before the flight is drawn.
-class TextOutputs {
-public:
-    void add(const std::filesystem::path& file) { files_.push_back({std::make_unique<OutputFile>(file), file}); }
-    void write(const std::filesystem::path& file, const std::string& text) {
-        for (auto& [out, path] : files_)
-            if (path == file && std::fwrite(text.data(), 1, text.size(), out->stream()) != text.size())
-                throw HostError(file.string() + ": cannot write");
-    }
-    void commit() {
-        for (auto& [out, path] : files_) out->commit();
-    }
-
-private:
-    std::vector<std::pair<std::unique_ptr<OutputFile>, std::filesystem::path>> files_;
-};
 
 void print_summary(const DemoRecording& rec, const DemoCommandOptions& options, const Outputs& out, const GifAnimation* gif,
                    const CycleWindow& preview) {
@@ -404,40 +386,44 @@ void check_summary_written() {
 int run_demo(const DemoCommandOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     make_out_folder(options.out);
-    TextOutputs texts;
-    const std::filesystem::path events = options.out / "events.csv", published = options.out / "published.csv",
-                                sheet_file = options.out / "moments.png", plot_png = options.out / "flight.png",
-                                plot_svg = options.out / "flight.svg";
-    for (const auto& file : {events, published, sheet_file, plot_png, plot_svg}) texts.add(file);
-    if (options.trace_out) texts.add(*options.trace_out);
-    if (options.dump) texts.add(*options.dump);
+    // Every output starts as a temporary now, so that a path it cannot be
+    // written to, or one named twice, stops the demo before the flight is
+    // drawn; all of them take their names together at the end, or none.
+    OutputSet outputs({});
+    OutputFile& events = outputs.add(options.out / "events.csv");
+    OutputFile& published = outputs.add(options.out / "published.csv");
+    OutputFile& sheet = outputs.add(options.out / "moments.png");
+    OutputFile& plot_png = outputs.add(options.out / "flight.png");
+    OutputFile& plot_svg = outputs.add(options.out / "flight.svg");
+    OutputFile* film_file = options.no_film ? nullptr : &outputs.add(options.out / "panel.mp4");
+    OutputFile* gif_file = options.no_gif ? nullptr : &outputs.add(options.out / "panel.gif");
+    OutputFile* trace_file = options.trace_out ? &outputs.add(*options.trace_out) : nullptr;
+    OutputFile* dump_file = options.dump ? &outputs.add(*options.dump) : nullptr;
 
     const DemoRecording rec = demo::fly_demo(options.panel, options.dump.has_value());
-    texts.write(events, rec.events_csv);
-    texts.write(published, rec.published_csv);
-    if (options.trace_out) texts.write(*options.trace_out, rec.trace_csv());
-    if (options.dump) texts.write(*options.dump, rec.dump_csv);
+    events.write(rec.events_csv);
+    published.write(rec.published_csv);
+    if (trace_file) trace_file->write(rec.trace_csv());
+    if (dump_file) dump_file->write(rec.dump_csv);
 
     Progress progress;
     const CycleWindow preview = takeoff_window(rec);
-    Outputs out = play_flight(rec, options, preview, progress);
+    Outputs out = play_flight(rec, options, preview, film_file, progress);
     if (out.film) out.film->finish();
     std::unique_ptr<GifAnimation> gif;
-    if (!options.no_gif) gif = draw_preview(rec, options, preview, out.palette_samples, progress);
+    if (gif_file) gif = draw_preview(rec, options, preview, out.palette_samples, *gif_file, progress);
     progress.clear();
-    texts.write(sheet_file, encode_png(contact_sheet("Demo flight, gate to gate: key moments", out.tiles)));
+    sheet.write(encode_png(contact_sheet("Demo flight, gate to gate: key moments", out.tiles)));
     const PlotFiles plots = flight_plots(out.samples, out.events, takeoff_marks(rec));
-    texts.write(plot_png, plots.png);
-    texts.write(plot_svg, plots.svg);
+    plot_png.write(plots.png);
+    plot_svg.write(plots.svg);
 
     print_summary(rec, options, out, gif.get(), preview);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("made in %.1f s\n", seconds);
     check_summary_written();
     // Everything is drawn and said: only now do the files take their names.
-    if (out.film) out.film->commit();
-    if (gif) gif->commit();
-    texts.commit();
+    outputs.commit();
     return 0;
 }
 

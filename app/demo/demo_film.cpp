@@ -79,8 +79,8 @@ std::vector<uint8_t> to_yuv420(const Image& image) {
     return planes;
 }
 
-FilmEncoder::FilmEncoder(const std::filesystem::path& file, int width, int height, double frames_per_second)
-    : path_(file), file_(file), width_(width), height_(height) {
+FilmEncoder::FilmEncoder(OutputFile& file, int width, int height, double frames_per_second)
+    : path_(file.target()), file_(file), width_(width), height_(height) {
     // A film whose encoder has gone must end in a message, not in SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
     const std::string size = std::to_string(width + width % 2) + "x" + std::to_string(height + height % 2);
@@ -97,7 +97,7 @@ FilmEncoder::FilmEncoder(const std::filesystem::path& file, int width, int heigh
     argv.push_back(nullptr);
 
     int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw HostError(file.string() + ": cannot start ffmpeg (" + std::strerror(errno) + ")");
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw HostError(path_.string() + ": cannot start ffmpeg (" + std::strerror(errno) + ")");
     std::fflush(file_.stream());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -109,7 +109,7 @@ FilmEncoder::FilmEncoder(const std::filesystem::path& file, int width, int heigh
     if (spawned != 0) {
         ::close(pipe_fds[1]);
         child_ = -1;
-        throw HostError(file.string() + ": cannot start ffmpeg (" + std::strerror(spawned) +
+        throw HostError(path_.string() + ": cannot start ffmpeg (" + std::strerror(spawned) +
                         "); it comes with Debian's ffmpeg package");
     }
     input_ = pipe_fds[1];

@@ -20,10 +20,11 @@ namespace panelhost {
 
 class FilmEncoder {
 public:
-    // Starts ffmpeg writing into a temporary beside `file` (throws HostError
-    // when it cannot be started). An odd width or height gets its last column
-    // or row once more, as H.264's colour planes need even sizes.
-    FilmEncoder(const std::filesystem::path& file, int width, int height, double frames_per_second);
+    // Starts ffmpeg writing into `file`, one of the demo's outputs, which
+    // takes its name with the others (throws HostError when ffmpeg cannot be
+    // started). An odd width or height gets its last column or row once
+    // more, as H.264's colour planes need even sizes.
+    FilmEncoder(OutputFile& file, int width, int height, double frames_per_second);
     ~FilmEncoder();   // an unfinished film stops ffmpeg and leaves nothing behind
     FilmEncoder(const FilmEncoder&) = delete;
     FilmEncoder& operator=(const FilmEncoder&) = delete;
@@ -33,8 +34,6 @@ public:
     void add_frame(const Image& image);
     // Ends the stream and waits for ffmpeg; throws HostError when it failed.
     void finish();
-    // Puts the finished film in place.
-    void commit() { file_.commit(); }
     uint64_t frames() const { return frames_; }
 
 private:
@@ -42,7 +41,7 @@ private:
     void stop_feeding();
 
     std::filesystem::path path_;
-    OutputFile file_;
+    OutputFile& file_;
     int width_, height_;
     int input_ = -1;    // ffmpeg's standard input
     pid_t child_ = -1;

@@ -188,12 +188,12 @@ std::vector<uint32_t> art_colours(const std::filesystem::path& art_dir, std::spa
     return {colours.begin(), colours.end()};
 }
 
-GifAnimation::GifAnimation(const std::filesystem::path& file, int width, int height, int delay_cs, const GifPalette& palette)
+GifAnimation::GifAnimation(OutputFile& file, int width, int height, int delay_cs, const GifPalette& palette)
     : file_(file), palette_(palette), width_(width), height_(height), delay_cs_(delay_cs),
       shown_(size_t(width) * size_t(height), GifPalette::UNCHANGED), line_(size_t(width)) {
     int error = 0;
     gif_ = EGifOpen(&file_, write_to_file, &error);
-    if (!gif_) throw HostError(file.string() + ": cannot start the GIF: " + GifErrorString(error));
+    if (!gif_) throw HostError(file.target().string() + ": cannot start the GIF: " + GifErrorString(error));
     EGifSetGifVersion(gif_, true);
     GifColorType colours[GifPalette::COLOURS];
     for (int i = 0; i < GifPalette::COLOURS; ++i) {

@@ -46,23 +46,24 @@ std::vector<uint32_t> art_colours(const std::filesystem::path& art_dir, std::spa
 class GifAnimation {
 public:
     // delay_cs: how long each frame stands, hundredths of a second.
-    GifAnimation(const std::filesystem::path& file, int width, int height, int delay_cs, const GifPalette& palette);
+    // Writes into `file`, one of the demo's outputs, which takes its name
+    // with the others.
+    GifAnimation(OutputFile& file, int width, int height, int delay_cs, const GifPalette& palette);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
 
     // delay_cs: this frame's own time, when frames do not all stand alike.
     void add_frame(const Image& image, int delay_cs = 0);
-    // Ends the file; commit() puts it in place. Without both nothing is left behind.
+    // Ends the file.
     void finish();
-    void commit() { file_.commit(); }
     int frames() const { return frames_; }
 
 private:
     void check(int result, const char* what) const;
     void write_loop_forever();
 
-    OutputFile file_;
+    OutputFile& file_;
     GifFileType* gif_ = nullptr;
     const GifPalette& palette_;
     int width_, height_, delay_cs_;

@@ -343,6 +343,8 @@ TEST_F(HostileInput, OutputPaths) {
          "name a .png file, not '/dev/null'"},
         {"a folder that is not there", replay({"--dump", "{dir}/absent/dump.csv"}), "cannot write (No such file or directory)"},
         {"demo into a folder that is a file", {"demo", "--out", "{dir}/kept.csv", "--no-gif"}, "{dir}/kept.csv"},
+        {"demo trace over its own events file", {"demo", "--out", "{dir}", "--no-gif", "--no-film", "--trace-out", "{dir}/events.csv"},
+         "{dir}/events.csv: refused as an output: it is also the output {dir}/events.csv"},
         {"a bad trace keeps the earlier output", {"replay", "{dir}/trace.csv", "--gauges", "qthr1,qnothing", "--dump", "{dir}/kept.csv"},
          "qnothing.gau: no such module file"},
     };
