@@ -13,16 +13,17 @@ bool overlap(PIXPOINT a, PIXPOINT as, PIXPOINT b, PIXPOINT bs) {
 }
 
 void expect_laid_out_apart(const std::vector<GaugeBox>& gauges, const PanelLayout& layout) {
-    ASSERT_EQ(layout.origins.size(), gauges.size());
+    ASSERT_EQ(layout.places.size(), gauges.size());
     for (size_t i = 0; i < gauges.size(); ++i) {
         SCOPED_TRACE(gauges[i].name);
-        const PIXPOINT o = layout.origins[i], s = gauges[i].size;
+        const PIXPOINT o = layout.places[i].origin, s = gauges[i].size;
+        EXPECT_EQ(layout.places[i].scale, 1.0);
         EXPECT_GE(o.x, PANEL_MARGIN);
         EXPECT_GE(o.y, PANEL_MARGIN);
         EXPECT_LE(o.x + s.x, layout.size.x - PANEL_MARGIN);
         EXPECT_LE(o.y + s.y, layout.size.y - PANEL_MARGIN);
         for (size_t j = i + 1; j < gauges.size(); ++j)
-            EXPECT_FALSE(overlap(o, s, layout.origins[j], gauges[j].size)) << "overlaps " << gauges[j].name;
+            EXPECT_FALSE(overlap(o, s, layout.places[j].origin, gauges[j].size)) << "overlaps " << gauges[j].name;
     }
 }
 
@@ -31,7 +32,8 @@ TEST(PanelLayout, GaugesSitApartInsideThePanelInCockpitOrder) {
                                         {"qcdu", {310, 288}},   {"qNavdsp", {180, 212}}};
     const PanelLayout layout = lay_out_panel(five);
     expect_laid_out_apart(five, layout);
-    const auto& o = layout.origins;
+    std::vector<PIXPOINT> o;
+    for (const GaugePlace& place : layout.places) o.push_back(place.origin);
     EXPECT_LT(o[4].x, o[2].x) << "the navigation display left of the altimeter";
     EXPECT_LT(o[2].x, o[0].x) << "the altimeter left of the EPR gauges";
     EXPECT_EQ(o[0].x, o[1].x) << "the EPR gauges stacked";
