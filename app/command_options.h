@@ -40,8 +40,9 @@ struct ServeOptions {
     std::optional<std::filesystem::path> trace;
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> dump;
-    // The gauges loaded, in panel order; with a layout file they must be its gauges.
-    std::optional<std::vector<std::string>> gauges;
+    // The gauges loaded, in panel order (none given: the layout's, else the
+    // default panel); with a layout file they must be its gauges.
+    std::vector<std::string> gauges;
     std::optional<std::filesystem::path> layout;
     std::filesystem::path modules;
     std::filesystem::path art;

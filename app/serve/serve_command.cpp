@@ -119,15 +119,15 @@ void write_session(PanelThread& panel, OutputFile* record, OutputFile* dump, Out
 // The gauges the bench loads: --gauges, else the layout's, else the default
 // panel. A layout places its own gauges, so --gauges beside it must name them.
 std::vector<std::string> bench_gauges(const ServeOptions& options, const std::optional<PanelLayoutFile>& layout) {
-    if (!layout) return options.gauges.value_or(default_panel_order());
+    if (!layout) return options.gauges.empty() ? default_panel_order() : options.gauges;
     const std::vector<std::string> placed = layout->gauge_names();
-    if (options.gauges && *options.gauges != placed) {
+    if (!options.gauges.empty() && options.gauges != placed) {
         const auto joined = [](const std::vector<std::string>& names) {
             std::string text;
             for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
             return text;
         };
-        throw HostError("--gauges " + joined(*options.gauges) + " differs from the gauges of " + layout->file.string() + " (" +
+        throw HostError("--gauges " + joined(options.gauges) + " differs from the gauges of " + layout->file.string() + " (" +
                         joined(placed) + "): give the same gauges in the same order, or leave --gauges out");
     }
     return placed;
