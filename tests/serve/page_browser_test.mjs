@@ -264,6 +264,14 @@ async function playerKeys(page) {
   await stateWhere(page, (s) => s.flight.position === Math.max(0, paused.flight.position + 18 - 180),
     'shift and the left arrow ten seconds back');
   saw('shift and the left arrow seek ten seconds back');
+  await page.keyboard.press('l');
+  await stateWhere(page, (s) => s.flight.looping, 'l looping the flight');
+  await page.waitForFunction(() => document.getElementById('position').textContent.endsWith(', looping'), null,
+    { timeout: GUARD_MS });
+  saw('l loops the flight, and the page says so');
+  await page.keyboard.press('l');
+  await stateWhere(page, (s) => !s.flight.looping, 'l again ending the loop');
+  saw('l again stops looping');
   check(start.flight.source === 'demo', 'the keys drove the demo flight');
 }
 
