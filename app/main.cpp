@@ -150,7 +150,7 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
     cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
     cmd->add_flag("--no-film", options->no_film, "Leave out the film");
     cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
-    add_layout_option(cmd, options->layout, "it places the demo panel's five gauges");
+    add_layout_option(cmd, options->layout, "the demo panel's five gauges, in any order");
     add_modules_option(cmd, options->panel.modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps");
     run_when_parsed(cmd, action, options, run_demo);
