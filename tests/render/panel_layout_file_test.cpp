@@ -1,5 +1,6 @@
-// Panel layout files: read and checked, each gauge drawn and clicked where
-// the file puts it, at its scale; the example file is the built-in layout.
+// Panel layout files read and checked: each gauge's place and scale, and
+// every mistake refused with the file and the item named (the pictures they
+// give are in panel_picture_test.cpp).
 #include <gtest/gtest.h>
 
 #include "host_error.h"
@@ -8,8 +9,6 @@
 
 namespace panelhost {
 namespace {
-
-std::filesystem::path example_layout() { return paneltest::source_dir() / "scenarios" / "panel-layout.json"; }
 
 // The HostError's message that `step` throws, or a failure.
 template <typename Step>
@@ -138,87 +137,6 @@ TEST_F(LayoutFile, AGaugeOffThePanelOverAnotherOrMissingIsRefused) {
         const std::string message = refusal_of([&] { lay_out_panel(gauges, layout); });
         EXPECT_TRUE(message.starts_with(file.string() + ": ")) << message;
         EXPECT_NE(message.find(row.message), std::string::npos) << message;
-    }
-}
-
-int channel_distance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
-    return largest;
-}
-
-class LayoutPicture : public paneltest::PanelTest {
-protected:
-    // The panel powered, engine 1 running, the altimeter off zero.
-    void bring_up(const std::vector<std::string>& gauges) {
-        load(gauges);
-        set_switch("power", 1);
-        set(token_number("eng1_epr"), 1.2);
-        set(token_number("eng1_running"), 20);
-        set(token_number("altitude"), 12340);
-        cycle(2);
-    }
-};
-
-TEST_F(LayoutPicture, TheExampleFileDrawsTheBuiltInPanel) {
-    const PanelLayoutFile example = read_panel_layout(example_layout());
-    bring_up(example.gauge_names());
-    const PanelRenderer built_in(panel(), paneltest::art_dir());
-    const PanelRenderer from_file(panel(), paneltest::art_dir(), example);
-    EXPECT_EQ(from_file.panel_size().x, built_in.panel_size().x);
-    EXPECT_EQ(from_file.panel_size().y, built_in.panel_size().y);
-    for (double scale : {1.0, 2.0, 1.5}) {
-        SCOPED_TRACE(scale);
-        EXPECT_TRUE(from_file.render_panel(scale).pixels == built_in.render_panel(scale).pixels);
-    }
-}
-
-// Each gauge shows in the panel at its place as it is drawn alone at its
-// scale (times the picture's); a gauge drawn again after a change gives the
-// picture drawn whole.
-TEST_F(LayoutPicture, EachGaugeIsDrawnAtItsPlaceAndScale) {
-    bring_up({"qthr1", "qheightind", "qNavdsp"});
-    const std::filesystem::path file = paneltest::scratch_dir() / "layout.json";
-    paneltest::write_file(file, R"({"gauges": [
-        {"name": "qthr1", "x": 16, "y": 16, "scale": 2},
-        {"name": "qheightind", "x": 420, "y": 16, "scale": 0.5},
-        {"name": "qNavdsp", "x": 420, "y": 160}]})");
-    const PanelLayoutFile layout = read_panel_layout(file);
-    const PanelRenderer renderer(panel(), paneltest::art_dir(), layout);
-    EXPECT_EQ(renderer.gauge_box(0).x, 386);
-    EXPECT_EQ(renderer.gauge_box(1).x, 130);
-    EXPECT_EQ(renderer.panel_size().x, 420 + 180 + PANEL_MARGIN);
-    EXPECT_EQ(renderer.panel_size().y, 160 + 212 + PANEL_MARGIN);
-    for (double picture_scale : {1.0, 2.0}) {
-        SCOPED_TRACE(picture_scale);
-        const Image whole = renderer.render_panel(picture_scale);
-        for (int g = 0; g < panel().gauge_count(); ++g) {
-            SCOPED_TRACE(panel().gauge(g).name());
-            const Image alone = renderer.render_gauge(g, renderer.gauge_scale(g) * picture_scale);
-            const PIXPOINT o = renderer.gauge_origin(g);
-            const int ox = int(o.x * picture_scale), oy = int(o.y * picture_scale);
-            long compared = 0, different = 0;
-            for (int y = 0; y < alone.height; ++y)
-                for (int x = 0; x < alone.width; ++x) {
-                    if (rendertest::alpha_at(alone, x, y) != 255) continue;   // the panel shows through there
-                    ++compared;
-                    if (channel_distance(rendertest::rgb_at(alone, x, y), rendertest::rgb_at(whole, ox + x, oy + y)) > 3)
-                        ++different;
-                }
-            EXPECT_GT(compared, alone.width * alone.height / 4);
-            EXPECT_EQ(different, 0);
-        }
-    }
-    for (double picture_scale : {1.0, 2.0}) {
-        SCOPED_TRACE(picture_scale);
-        renderer.render_panel(picture_scale);
-        set(token_number("eng1_epr"), 1.5 + picture_scale / 10);
-        set(token_number("altitude"), 15000 + picture_scale);
-        cycle(1);
-        // A renderer of its own draws everything once on a bare panel.
-        const Image kept = renderer.render_panel(picture_scale);
-        const PanelRenderer fresh(panel(), paneltest::art_dir(), layout);
-        EXPECT_TRUE(kept.pixels == fresh.render_panel(picture_scale).pixels);
     }
 }
 
