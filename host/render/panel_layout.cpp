@@ -198,17 +198,18 @@ int whole_number(const std::filesystem::path& file, const std::string& item, con
     return int(n);
 }
 
-double gauge_scale(const std::filesystem::path& file, const std::string& item, const Json& gauge) {
+double read_scale(const std::filesystem::path& file, const std::string& item, const Json& gauge) {
     if (!gauge.contains("scale")) return 1.0;
     const Json& value = gauge["scale"];
     if (!value.is_number()) refuse(file, item, "scale must be a number, not " + quoted_text(value.dump()));
     const double scale = value.get<double>();
+    static_assert(MIN_GAUGE_SCALE == 0.25 && MAX_GAUGE_SCALE == 4.0, "the message names the range");
     if (!(scale >= MIN_GAUGE_SCALE && scale <= MAX_GAUGE_SCALE))
         refuse(file, item, "scale " + value.dump() + " is outside 0.25 to 4");
     return scale;
 }
 
-std::string gauge_name(const std::filesystem::path& file, const std::string& item, const Json& gauge) {
+std::string read_name(const std::filesystem::path& file, const std::string& item, const Json& gauge) {
     const Json& value = member(file, item, gauge, "name");
     if (!value.is_string()) refuse(file, item, "name must be a text, not " + quoted_text(value.dump()));
     const std::string name = value.get<std::string>();
@@ -220,11 +221,11 @@ std::string gauge_name(const std::filesystem::path& file, const std::string& ite
 PanelLayoutFile::Gauge read_gauge(const std::filesystem::path& file, size_t index, const Json& gauge) {
     check_keys(file, item_name(index), gauge, {"name", "x", "y", "scale"});
     PanelLayoutFile::Gauge read;
-    read.name = gauge_name(file, item_name(index), gauge);
+    read.name = read_name(file, item_name(index), gauge);
     const std::string item = item_name(index, read.name);
     read.place.origin = {whole_number(file, item, gauge, "x", 0, MAX_PANEL_SIDE),
                          whole_number(file, item, gauge, "y", 0, MAX_PANEL_SIDE)};
-    read.place.scale = gauge_scale(file, item, gauge);
+    read.place.scale = read_scale(file, item, gauge);
     return read;
 }
 
@@ -292,8 +293,10 @@ PanelLayout lay_out_panel(const std::vector<GaugeBox>& gauges, const PanelLayout
         extent.x = std::max(extent.x, place.origin.x + boxes.back().size.x);
         extent.y = std::max(extent.y, place.origin.y + boxes.back().size.y);
     }
-    // Without a size of its own the panel ends a margin beyond its last gauges.
-    layout.size = file.size.value_or(PIXPOINT{extent.x + PANEL_MARGIN, extent.y + PANEL_MARGIN});
+    // Without a size of its own the panel ends a margin beyond its last
+    // gauges (or at the largest panel, the margin cut).
+    const auto side = [](int end) { return std::min(end + PANEL_MARGIN, MAX_PANEL_SIDE); };
+    layout.size = file.size.value_or(PIXPOINT{side(extent.x), side(extent.y)});
     const PIXPOINT limit = file.size ? *file.size : PIXPOINT{MAX_PANEL_SIDE, MAX_PANEL_SIDE};
     for (size_t i = 0; i < boxes.size(); ++i) {
         const PlacedBox& box = boxes[i];

@@ -56,6 +56,12 @@ TEST_F(LayoutFile, GivesEachGaugeItsPlaceAndScaleAndThePanelItsSize) {
         "gauges": [{"name": "qthr1", "x": 0, "y": 0}, {"name": "qcdu", "x": 590, "y": 112}]})")));
     EXPECT_EQ(sized.size.x, 900);
     EXPECT_EQ(sized.size.y, 400);
+
+    // At the edge of the largest panel the margin gives way.
+    const PanelLayout edge = lay_out_panel(gauges, read_panel_layout(write(R"({"gauges": [
+        {"name": "qthr1", "x": 3999, "y": 0, "scale": 0.5}, {"name": "qcdu", "x": 0, "y": 0}]})")));
+    EXPECT_EQ(edge.size.x, MAX_PANEL_SIDE);
+    EXPECT_EQ(edge.size.y, 288 + PANEL_MARGIN);
 }
 
 TEST_F(LayoutFile, EveryMistakeIsRefusedNamingTheFileAndTheItem) {
