@@ -68,12 +68,14 @@ void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string
                         " (default: the art folder of an installed panelhost's prefix, else the source tree's art/)");
 }
 
+#if defined(PANEL_HAVE_RENDER_COMMAND)
 // --layout F, as every command that draws the whole panel takes it.
 void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layout, const std::string& gauges) {
     cmd->add_option("--layout", layout,
                     "Panel layout file (JSON): " + gauges +
                         ", where each sits on the panel and at what scale (default: the cockpit's arrangement)");
 }
+#endif
 
 void add_replay_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ReplayOptions>();
