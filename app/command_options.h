@@ -27,6 +27,7 @@ struct RenderOptions {
     std::filesystem::path out;
     std::optional<std::string> gauge;
     double scale = 1.0;
+    std::optional<std::filesystem::path> layout;   // a panel layout file; else the cockpit's
     std::filesystem::path modules;
     std::filesystem::path art;
 };
@@ -39,6 +40,10 @@ struct ServeOptions {
     std::optional<std::filesystem::path> trace;
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> dump;
+    // The gauges loaded, in panel order (none given: the layout's, else the
+    // default panel); with a layout file they must be its gauges.
+    std::vector<std::string> gauges;
+    std::optional<std::filesystem::path> layout;
     std::filesystem::path modules;
     std::filesystem::path art;
 };
@@ -54,6 +59,7 @@ struct DemoCommandOptions {
     int every = 1;
     bool no_gif = false;
     bool no_film = false;
+    std::optional<std::filesystem::path> layout;   // must place the demo panel's gauges
     demo::DemoOptions panel;
     std::filesystem::path art;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_options.h"
+#include "panel.h"
 
 namespace panelhost {
 namespace {
@@ -34,6 +35,12 @@ std::string bash_completion_script(const std::vector<CommandWords>& commands, co
            "    case ${COMP_WORDS[1]} in\n" + cases +
            "    *) return ;;\n"
            "    esac\n"
+           // A gauge list is completed name by name after its last comma.
+           "    if [[ $prev == --gauge || $prev == --gauges ]]; then\n"
+           "        local last=${cur##*,}\n"
+           "        COMPREPLY=($(compgen -P \"${cur%\"$last\"}\" -W \"" + joined(default_panel_order()) + "\" -- \"$last\"))\n"
+           "        return\n"
+           "    fi\n"
            "    if [[ $valued == *\" $prev \"* || $cur != -* ]]; then\n"
            "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
            "    else\n"

@@ -68,6 +68,15 @@ void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string
                         " (default: the art folder of an installed panelhost's prefix, else the source tree's art/)");
 }
 
+#if defined(PANEL_HAVE_RENDER_COMMAND)
+// --layout F, as every command that draws the whole panel takes it.
+void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layout, const std::string& gauges) {
+    cmd->add_option("--layout", layout,
+                    "Panel layout file (JSON): " + gauges +
+                        ", where each sits on the panel and at what scale (default: the cockpit's arrangement)");
+}
+#endif
+
 void add_replay_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ReplayOptions>();
     options->gauges = default_panel_order();
@@ -122,6 +131,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator(check_png_name, "FILE.png"));
     cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + panel_gauges::MODULE_NAMES + ")");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
+    add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
     run_when_parsed(cmd, action, options, run_render);
@@ -142,6 +152,7 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
     cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
     cmd->add_flag("--no-film", options->no_film, "Leave out the film");
     cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
+    add_layout_option(cmd, options->layout, "the demo panel's five gauges, in any order");
     add_modules_option(cmd, options->panel.modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps");
     run_when_parsed(cmd, action, options, run_demo);
@@ -158,6 +169,11 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--record", options->record,
                     "When the bench stops, write the session as a trace that replay runs to the same outputs");
     cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does");
+    cmd->add_option("--gauges", options->gauges,
+                    std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
+                        panel_gauges::MODULE_NAMES + ", or the layout's)")
+        ->delimiter(',');
+    add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
     run_when_parsed(cmd, action, options, run_serve);

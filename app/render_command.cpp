@@ -31,9 +31,13 @@ void run_to_cycle(TraceReader& reader, TraceApplier& applier, Panel& panel, cons
 }  // namespace
 
 int run_render(const RenderOptions& options) {
-    OutputSet outputs({options.trace});
+    const std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
+    // The layout file is an input too: never written over.
+    std::vector<std::filesystem::path> inputs = {options.trace};
+    if (options.layout) inputs.push_back(*options.layout);
+    OutputSet outputs(inputs);
     OutputFile& out = outputs.add(options.out);
-    const std::vector<std::string>& gauges = default_panel_order();
+    const std::vector<std::string> gauges = layout ? layout->gauge_names() : default_panel_order();
     TraceReader reader(options.trace);
     reader.set_known_gauges(gauges);
     Panel panel(gauges, options.modules);
@@ -46,7 +50,7 @@ int run_render(const RenderOptions& options) {
     }
     // The art is checked before any cycle runs, so a bad bitmap stops the
     // command at once.
-    const PanelRenderer renderer(panel, options.art);
+    const PanelRenderer renderer(panel, options.art, layout);
     panel.start();
     run_to_cycle(reader, applier, panel, options);
     const Image image = gauge >= 0 ? renderer.render_gauge(gauge, options.scale) : renderer.render_panel(options.scale);

@@ -269,10 +269,10 @@ struct Outputs {
 
 // One playback of the whole flight: every cycle a frame of the film, the
 // moments' tiles, the plots' samples and the preview palette's samples.
-Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options, const CycleWindow& preview,
-                    OutputFile* film_file, Progress& progress) {
+Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options, const std::optional<PanelLayoutFile>& layout,
+                    const CycleWindow& preview, OutputFile* film_file, Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
-    const PanelRenderer renderer(playback.panel(), options.art);
+    const PanelRenderer renderer(playback.panel(), options.art, layout);
     Outputs out;
     if (film_file) {
         const PIXPOINT size = renderer.panel_size();
@@ -305,10 +305,10 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
 // The second, short playback: the takeoff preview, with a palette made from
 // the artwork and from the preview's own pictures.
 std::unique_ptr<GifAnimation> draw_preview(const DemoRecording& rec, const DemoCommandOptions& options,
-                                           const CycleWindow& window, std::span<const Image> samples, OutputFile& gif_file,
-                                           Progress& progress) {
+                                           const std::optional<PanelLayoutFile>& layout, const CycleWindow& window,
+                                           std::span<const Image> samples, OutputFile& gif_file, Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
-    const PanelRenderer renderer(playback.panel(), options.art);
+    const PanelRenderer renderer(playback.panel(), options.art, layout);
     const GifPalette palette(art_colours(options.art, options.panel.gauges), samples);
     const PIXPOINT size = renderer.panel_size();
     auto gif = std::make_unique<GifAnimation>(gif_file, size.x, size.y, preview_delay_cs(0, options.every), palette);
@@ -385,11 +385,12 @@ void check_summary_written() {
 
 int run_demo(const DemoCommandOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    const std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
     make_out_folder(options.out);
     // Every output starts as a temporary now, so that a path it cannot be
     // written to, or one named twice, stops the demo before the flight is
     // drawn; all of them take their names together at the end, or none.
-    OutputSet outputs({});
+    OutputSet outputs(options.layout ? std::vector<std::filesystem::path>{*options.layout} : std::vector<std::filesystem::path>{});
     OutputFile& events = outputs.add(options.out / "events.csv");
     OutputFile& published = outputs.add(options.out / "published.csv");
     OutputFile& sheet = outputs.add(options.out / "moments.png");
@@ -408,10 +409,10 @@ int run_demo(const DemoCommandOptions& options) {
 
     Progress progress;
     const CycleWindow preview = takeoff_window(rec);
-    Outputs out = play_flight(rec, options, preview, film_file, progress);
+    Outputs out = play_flight(rec, options, layout, preview, film_file, progress);
     if (out.film) out.film->finish();
     std::unique_ptr<GifAnimation> gif;
-    if (gif_file) gif = draw_preview(rec, options, preview, out.palette_samples, *gif_file, progress);
+    if (gif_file) gif = draw_preview(rec, options, layout, preview, out.palette_samples, *gif_file, progress);
     progress.clear();
     sheet.write(encode_png(contact_sheet("Demo flight, gate to gate: key moments", out.tiles)));
     const PlotFiles plots = flight_plots(out.samples, out.events, takeoff_marks(rec));

@@ -84,7 +84,7 @@ Reply refuse(int status, const std::string& reason) {
 
 DeskState::DeskState(const ServeSetup& setup) {
     const DemoPlayerMaker make_demo = record_demo_player(setup.modules);
-    panel_ = std::make_unique<Panel>(default_panel_order(), setup.modules);
+    panel_ = std::make_unique<Panel>(setup.gauges, setup.modules);
     for (const SwitchStart& s : switch_start) panel_->publish_switch(s.name) = s.value;
     for (const TokenStart& t : token_start) panel_->tokens().set_number(t.token, t.value);
     // Players publish the switches they drive before the panel starts, as a
@@ -92,7 +92,7 @@ DeskState::DeskState(const ServeSetup& setup) {
     if (setup.trace) players_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);
     players_["demo"] = make_demo(*panel_);
     source_ = setup.trace ? "trace" : "demo";
-    renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art);
+    renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art, setup.layout);
     // Only the knob turned on the bench moves the setting: a flight's own
     // clicks are already in its rows' settings, and a replay of its trace
     // (which applies no key event) must see the same numbers.
@@ -135,7 +135,7 @@ void DeskState::advance_player(int rows) {
     TracePlayer* f = player();
     for (int i = 0; i < rows; ++i) {
         bool stepped = false;
-        if (!guarded([&] { stepped = f->step(true); })) break;
+        if (!guarded([&] { stepped = f->advance(true); })) break;
         if (!stepped) {
             playing_ = false;
             break;
@@ -217,9 +217,13 @@ Reply DeskState::click_picture(int32_t x, int32_t y) {
         return refuse(400, "the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the panel picture (" +
                                std::to_string(size.x) + " x " + std::to_string(size.y) + ")");
     for (int g = 0; g < panel_->gauge_count(); ++g) {
-        const PIXPOINT origin = renderer_->gauge_origin(g), extent = renderer_->gauge_size(g);
-        if (x >= origin.x && x < origin.x + extent.x && y >= origin.y && y < origin.y + extent.y)
-            return deliver_click(g, x - origin.x, y - origin.y);
+        const PIXPOINT origin = renderer_->gauge_origin(g), box = renderer_->gauge_box(g), extent = renderer_->gauge_size(g);
+        if (x < origin.x || x >= origin.x + box.x || y < origin.y || y >= origin.y + box.y) continue;
+        // The panel's pixels to the gauge's own, as the picture shows it.
+        const auto own = [&](int32_t at, int32_t from, int32_t length) {
+            return std::min(length - 1, int32_t(std::floor((at - from) / renderer_->gauge_scale(g))));
+        };
+        return deliver_click(g, own(x, origin.x, extent.x), own(y, origin.y, extent.y));
     }
     JsonWriter json;
     json.begin_object().key("gauge").null().member("handled", false).end_object();
@@ -280,9 +284,9 @@ Reply DeskState::describe_player() const {
 }
 
 Reply DeskState::player_command(const std::string& action, const std::optional<std::string>& value) {
-    const bool takes_value = action == "speed" || action == "seek" || action == "source";
+    const bool takes_value = action == "speed" || action == "seek" || action == "source" || action == "loop";
     if (action != "play" && action != "pause" && !takes_value)
-        return refuse(400, "unknown flight action " + quoted_text(action) + " (play, pause, speed, seek, source)");
+        return refuse(400, "unknown flight action " + quoted_text(action) + " (play, pause, speed, seek, source, loop)");
     if (takes_value != value.has_value())
         return refuse(400, "the action " + quoted_text(action) + (takes_value ? " needs a value" : " takes no value"));
     if (action == "source") {
@@ -307,6 +311,9 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
                                    quoted_text(*value));
         seek_to_ = uint64_t(*row);
         continue_seek();
+    } else if (action == "loop") {
+        if (*value != "on" && *value != "off") return refuse(400, "loop is on or off, not " + quoted_text(*value));
+        f->set_looping(*value == "on");
     } else if (action == "play") {
         // Play at the end starts the flight again: what a user pressing play
         // after the landing means.
@@ -325,7 +332,7 @@ void DeskState::write_player(JsonWriter& json) const {
     for (const auto& entry : players_) json.value(entry.first);
     json.end_array();
     json.member("name", f ? f->name() : std::string()).member("phase", f ? f->phase() : std::string());
-    json.member("playing", playing_).member("speed", speed_);
+    json.member("playing", playing_).member("looping", f ? f->looping() : false).member("speed", speed_);
     json.member("position", f ? f->position() : 0ull).member("length", f ? f->length() : 0ull);
     json.member("finished", f ? f->finished() : false).member("error", player_error_).key("seeking_to");
     if (seek_to_)
@@ -362,6 +369,7 @@ std::string DeskState::layout_json() const {
         const PIXPOINT origin = renderer_->gauge_origin(g), extent = renderer_->gauge_size(g);
         json.begin_object().member("name", panel_->gauge(g).name());
         json.member("x", origin.x).member("y", origin.y).member("width", extent.x).member("height", extent.y);
+        json.member("scale", renderer_->gauge_scale(g));
         json.key("areas").begin_array();
         for_each_area(panel_->gauge(g), [&](const MOUSERECT& r) {
             json.begin_object().member("x", r.relative_box.x).member("y", r.relative_box.y);

@@ -18,6 +18,7 @@
 #include "session_recorder.h"
 #include "trace_player.h"
 #include "panel.h"
+#include "panel_layout.h"
 #include "panel_renderer.h"
 
 namespace panelhost {
@@ -29,6 +30,8 @@ struct ServeSetup {
     std::filesystem::path art;
     std::optional<std::filesystem::path> trace;
     bool keep_dump = false;   // the live panel's dump, as a replay writes it (serve --dump)
+    std::vector<std::string> gauges = default_panel_order();   // in panel order
+    std::optional<PanelLayoutFile> layout;                     // where they sit; else the cockpit's arrangement
 };
 
 // An answer to one request: HTTP status and a JSON body.

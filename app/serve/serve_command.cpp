@@ -21,6 +21,7 @@
 #include "command_options.h"
 #include "host_error.h"
 #include "output_file.h"
+#include "panel_layout.h"
 
 namespace panelhost {
 namespace {
@@ -115,14 +116,36 @@ void write_session(PanelThread& panel, OutputFile* record, OutputFile* dump, Out
         std::printf("panelhost serve: the recording reached %zu MiB and ends there\n", SessionRecorder::LIMIT_BYTES >> 20);
 }
 
+// The gauges the bench loads: --gauges, else the layout's, else the default
+// panel. A layout places its own gauges, so --gauges beside it must name them.
+std::vector<std::string> bench_gauges(const ServeOptions& options, const std::optional<PanelLayoutFile>& layout) {
+    if (!layout) return options.gauges.empty() ? default_panel_order() : options.gauges;
+    const std::vector<std::string> placed = layout->gauge_names();
+    if (!options.gauges.empty() && options.gauges != placed) {
+        const auto joined = [](const std::vector<std::string>& names) {
+            std::string text;
+            for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+            return text;
+        };
+        throw HostError("--gauges " + joined(options.gauges) + " differs from the gauges of " + layout->file.string() + " (" +
+                        joined(placed) + "): give the same gauges in the same order, or leave --gauges out");
+    }
+    return placed;
+}
+
 }  // namespace
 
 int run_serve(const ServeOptions& options) {
     const ListenAddress address = parse_listen(options.listen);
+    std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
+    std::vector<std::string> gauges = bench_gauges(options, layout);
     const ServePage page(default_serve_page_dir());
     const CalloutSounds sounds(options.art);
     // The outputs are checked before the bench starts, written when it stops.
-    OutputSet outputs(options.trace ? std::vector<std::filesystem::path>{*options.trace} : std::vector<std::filesystem::path>{});
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& input : {options.trace, options.layout})
+        if (input) inputs.push_back(*input);
+    OutputSet outputs(inputs);
     OutputFile* record = options.record ? &outputs.add(*options.record) : nullptr;
     OutputFile* dump = options.dump ? &outputs.add(*options.dump) : nullptr;
 
@@ -130,7 +153,7 @@ int run_serve(const ServeOptions& options) {
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
-    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr});
+    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr, std::move(gauges), std::move(layout)});
 
     server.set_socket_options(reuse_address_only);
     server.set_payload_max_length(16 * 1024);

@@ -26,6 +26,13 @@ bool TracePlayer::seek(uint64_t row, std::chrono::steady_clock::time_point until
     return true;
 }
 
+bool TracePlayer::advance(bool deliver_clicks) {
+    if (step(deliver_clicks)) return true;
+    if (!looping_ || length() == 0) return false;
+    rewind();
+    return step(deliver_clicks);
+}
+
 void step_barometer_tokens(TokenStore& tokens, int millibars) {
     constexpr int32_t MILLIBARS = token_number("baro_mb"), INCHES = token_number("baro_inhg");
     const double setting = tokens.number(MILLIBARS) + millibars;

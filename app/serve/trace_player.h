@@ -32,11 +32,21 @@ public:
     // a HostError leaves the player where it was.
     virtual void rewind() = 0;
 
+    // Playing on: a step, and at the end, when looping, the first row again
+    // (the gauges go on from where the last row left them, as a flight
+    // flown twice would). False at the end otherwise, and for no rows.
+    bool advance(bool deliver_clicks);
+    void set_looping(bool looping) { looping_ = looping; }
+    bool looping() const { return looping_; }
+
     // Moves toward `row` rows applied, setting every skipped row's values but
     // delivering none of their clicks (they belong to cycles that did not
     // run); stops at `until` so that a long seek leaves the clock its ticks.
     // True once there (or at the end).
     bool seek(uint64_t row, std::chrono::steady_clock::time_point until);
+
+private:
+    bool looping_ = false;
 };
 
 // The altimeter's barometric knob turned on the bench: one millibar a step,

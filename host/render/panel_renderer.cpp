@@ -362,7 +362,9 @@ struct PanelRenderer::State {
     // The gauges' art for drawing at `scale`: at a whole scale above 1 every
     // bitmap scaled once, so that drawing it is a copy and no filtering.
     const std::vector<GaugeArt>& art_at(double scale) {
-        if (scale <= 1 || scale != std::floor(scale)) return gauges;
+        // Beyond the largest picture scale (a gauge enlarged on a large
+        // picture) the bitmaps would take too much memory: filtered instead.
+        if (scale <= 1 || scale != std::floor(scale) || scale > MAX_SCALE) return gauges;
         const int k = int(scale);
         auto found = scaled_art.find(k);
         if (found != scaled_art.end()) return found->second;
@@ -391,6 +393,17 @@ struct PanelRenderer::State {
             for (size_t i = 0; i < elements.size() && i < art.elements.size(); ++i)
                 if (!elements[i].hidden) draw_element(cr, elements[i], art.elements[i]);
         });
+    }
+
+    // Draws one gauge where the layout puts it, at its size there, on a
+    // panel picture drawn at `picture_scale`.
+    void draw_placed(cairo_t* cr, int gauge, double picture_scale) {
+        const GaugePlace& place = layout.places[size_t(gauge)];
+        cairo_save(cr);
+        cairo_translate(cr, place.origin.x, place.origin.y);
+        cairo_scale(cr, place.scale, place.scale);
+        draw_gauge(cr, gauge, art_at(picture_scale * place.scale));
+        cairo_restore(cr);
     }
 
     template <typename Draw>
@@ -455,13 +468,14 @@ void paint_background(cairo_t* cr) {
 
 }  // namespace
 
-PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir) : state_(std::make_unique<State>(panel)) {
+PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir, const std::optional<PanelLayoutFile>& layout)
+    : state_(std::make_unique<State>(panel)) {
     std::vector<GaugeBox> boxes;
     for (int g = 0; g < panel.gauge_count(); ++g) {
         state_->gauges.push_back(load_gauge_art(state_->store, art_dir, panel, g));
         boxes.push_back({panel.gauge(g).name(), state_->gauges.back().size});
     }
-    state_->layout = lay_out_panel(boxes);
+    state_->layout = layout ? lay_out_panel(boxes, *layout) : lay_out_panel(boxes);
 }
 
 PanelRenderer::~PanelRenderer() = default;
@@ -515,16 +529,17 @@ Image PanelRenderer::render_panel(double scale) const {
     if (!redrawn.empty()) {
         // Each changed gauge's box, panel colour first, drawn over in place:
         // the gauges do not overlap, so the others' pixels stay as they are.
+        // The box is whole panel pixels, so no edge pixel keeps a trace of
+        // the picture before.
         draw_on(s.panel_picture, [&](cairo_t* cr) {
             cairo_scale(cr, scale, scale);
             for (int g : redrawn) {
-                const PIXPOINT origin = gauge_origin(g), size = gauge_size(g);
+                const PIXPOINT origin = gauge_origin(g), box = gauge_box(g);
                 cairo_save(cr);
-                cairo_translate(cr, origin.x, origin.y);
-                cairo_rectangle(cr, 0, 0, size.x, size.y);
+                cairo_rectangle(cr, origin.x, origin.y, box.x, box.y);
                 cairo_clip(cr);
                 paint_background(cr);
-                s.draw_gauge(cr, g, s.art_at(scale));
+                s.draw_placed(cr, g, scale);
                 cairo_restore(cr);
                 s.keep_looks(g);
             }
@@ -536,17 +551,15 @@ Image PanelRenderer::render_panel(double scale) const {
 Image PanelRenderer::draw_whole_panel(double scale) const {
     return draw_picture(panel_size(), scale, [&](cairo_t* cr) {
         paint_background(cr);
-        for (int g = 0; g < int(state_->gauges.size()); ++g) {
-            const PIXPOINT origin = gauge_origin(g);
-            cairo_save(cr);
-            cairo_translate(cr, origin.x, origin.y);
-            state_->draw_gauge(cr, g, state_->art_at(scale));
-            cairo_restore(cr);
-        }
+        for (int g = 0; g < int(state_->gauges.size()); ++g) state_->draw_placed(cr, g, scale);
     });
 }
 
-PIXPOINT PanelRenderer::gauge_origin(int gauge) const { return state_->layout.origins.at(size_t(gauge)); }
+PIXPOINT PanelRenderer::gauge_origin(int gauge) const { return state_->layout.places.at(size_t(gauge)).origin; }
+
+double PanelRenderer::gauge_scale(int gauge) const { return state_->layout.places.at(size_t(gauge)).scale; }
+
+PIXPOINT PanelRenderer::gauge_box(int gauge) const { return placed_size(gauge_size(gauge), gauge_scale(gauge)); }
 
 PIXPOINT PanelRenderer::gauge_size(int gauge) const { return state_->gauges.at(size_t(gauge)).size; }
 

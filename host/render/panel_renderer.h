@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "gauge_records.h"
 #include "host_error.h"
 #include "panel.h"
+#include "panel_layout.h"
 
 namespace panelhost {
 
@@ -24,8 +26,11 @@ class PanelRenderer {
 public:
     // Loads and checks every bitmap the panel's gauges can show, once (throws
     // HostError naming the file and what is wrong: missing, truncated, not
-    // 8-bit, compressed, wrong palette).
-    PanelRenderer(Panel& panel, const std::filesystem::path& art_dir);
+    // 8-bit, compressed, wrong palette). The gauges sit where `layout` puts
+    // them, else as in the cockpit (throws HostError for a layout that
+    // does not fit these gauges).
+    PanelRenderer(Panel& panel, const std::filesystem::path& art_dir,
+                  const std::optional<PanelLayoutFile>& layout = std::nullopt);
     ~PanelRenderer();
     PanelRenderer(const PanelRenderer&) = delete;
     PanelRenderer& operator=(const PanelRenderer&) = delete;
@@ -40,6 +45,8 @@ public:
     // its gauge would draw it: for checking where texts fall.
     Image render_text(int gauge, int element, std::string_view text, double scale = 1.0) const;
     PIXPOINT gauge_origin(int gauge) const;                    // where a gauge sits in the panel picture (scale 1)
+    double gauge_scale(int gauge) const;                       // its own pixels to the panel picture's
+    PIXPOINT gauge_box(int gauge) const;                       // the box it takes in the panel picture (scale 1)
     PIXPOINT gauge_size(int gauge) const;                      // the gauge's root bitmap size
     PIXPOINT panel_size() const;                               // the panel picture at scale 1
     size_t bitmap_count() const;                               // bitmaps decoded (each once)

@@ -22,6 +22,7 @@ using panelhost::demo::Snapshot;
 using paneltest::read_file;
 using paneltest::run_panelhost;
 using paneltest::scratch_dir;
+using paneltest::write_file;
 
 // Half the last decimal the trace keeps of airspeed and altitude: the gauges
 // see the model's numbers rounded that far.
@@ -370,6 +371,38 @@ TEST_F(DemoCommand, LeavesNoFileBehindWhenTheArtIsMissing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "flight.csv"));
     if (std::filesystem::exists(dir / "demo")) {
         EXPECT_TRUE(std::filesystem::is_empty(dir / "demo"));
+    }
+}
+
+// The demo flies its own five gauges: a layout places them, each where it
+// says, or the demo stops before anything is written.
+TEST_F(DemoCommand, DrawsThePanelAsTheLayoutFileLaysItOut) {
+    const auto dir = scratch_dir();
+    write_file(dir / "layout.json", R"({"panel": {"width": 900, "height": 700}, "gauges": [
+        {"name": "qNavdsp", "x": 16, "y": 16, "scale": 1.25},
+        {"name": "qheightind", "x": 300, "y": 16},
+        {"name": "qthr1", "x": 580, "y": 16},
+        {"name": "qthr2", "x": 580, "y": 200},
+        {"name": "qcdu", "x": 300, "y": 390, "scale": 0.75}]})");
+    const auto demo = run_panelhost({"demo", "--out", (dir / "demo").string(), "--no-film", "--every", "500", "--layout",
+                                     (dir / "layout.json").string()});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "demo" / "panel.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->SWidth, 900);
+    EXPECT_EQ(gif->SHeight, 700);
+    DGifCloseFile(gif, &error);
+
+    write_file(dir / "four.json", R"({"gauges": [{"name": "qthr1", "x": 0, "y": 0}, {"name": "qthr2", "x": 200, "y": 0},
+        {"name": "qheightind", "x": 400, "y": 0}, {"name": "qcdu", "x": 0, "y": 300}]})");
+    const auto refused = run_panelhost({"demo", "--out", (dir / "refused").string(), "--trace-out",
+                                        (dir / "flight.csv").string(), "--layout", (dir / "four.json").string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("four.json: places no qNavdsp, which is on the panel"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "flight.csv"));
+    if (std::filesystem::exists(dir / "refused")) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "refused"));
     }
 }
 

@@ -147,6 +147,9 @@ COMPLETION_CASES = [
     (["panelhost", "render", "--"], "--cycle", "--dump"),
     (["panelhost", "demo", "--no"], "--no-gif", "--art"),
     (["panelhost", "serve", "--li"], "--listen", "--trace"),
+    (["panelhost", "serve", "--la"], "--layout", "--listen"),
+    (["panelhost", "render", "--gauge", "qN"], "qNavdsp", "qcdu"),
+    (["panelhost", "serve", "--gauges", "qthr1,qc"], "qthr1,qcdu", "qcdu"),
 ]
 
 

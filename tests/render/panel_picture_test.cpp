@@ -1,5 +1,6 @@
 // The picture of the whole panel: where the gauges sit and that each is
-// drawn there as it is drawn alone.
+// drawn there as it is drawn alone, in the built-in arrangement and at the
+// places and scales of a layout file.
 #include <gtest/gtest.h>
 
 #include "panel_layout.h"
@@ -13,16 +14,17 @@ bool overlap(PIXPOINT a, PIXPOINT as, PIXPOINT b, PIXPOINT bs) {
 }
 
 void expect_laid_out_apart(const std::vector<GaugeBox>& gauges, const PanelLayout& layout) {
-    ASSERT_EQ(layout.origins.size(), gauges.size());
+    ASSERT_EQ(layout.places.size(), gauges.size());
     for (size_t i = 0; i < gauges.size(); ++i) {
         SCOPED_TRACE(gauges[i].name);
-        const PIXPOINT o = layout.origins[i], s = gauges[i].size;
+        const PIXPOINT o = layout.places[i].origin, s = gauges[i].size;
+        EXPECT_EQ(layout.places[i].scale, 1.0);
         EXPECT_GE(o.x, PANEL_MARGIN);
         EXPECT_GE(o.y, PANEL_MARGIN);
         EXPECT_LE(o.x + s.x, layout.size.x - PANEL_MARGIN);
         EXPECT_LE(o.y + s.y, layout.size.y - PANEL_MARGIN);
         for (size_t j = i + 1; j < gauges.size(); ++j)
-            EXPECT_FALSE(overlap(o, s, layout.origins[j], gauges[j].size)) << "overlaps " << gauges[j].name;
+            EXPECT_FALSE(overlap(o, s, layout.places[j].origin, gauges[j].size)) << "overlaps " << gauges[j].name;
     }
 }
 
@@ -31,7 +33,8 @@ TEST(PanelLayout, GaugesSitApartInsideThePanelInCockpitOrder) {
                                         {"qcdu", {310, 288}},   {"qNavdsp", {180, 212}}};
     const PanelLayout layout = lay_out_panel(five);
     expect_laid_out_apart(five, layout);
-    const auto& o = layout.origins;
+    std::vector<PIXPOINT> o;
+    for (const GaugePlace& place : layout.places) o.push_back(place.origin);
     EXPECT_LT(o[4].x, o[2].x) << "the navigation display left of the altimeter";
     EXPECT_LT(o[2].x, o[0].x) << "the altimeter left of the EPR gauges";
     EXPECT_EQ(o[0].x, o[1].x) << "the EPR gauges stacked";
@@ -57,11 +60,30 @@ int channel_distance(uint32_t a, uint32_t b) {
     return largest;
 }
 
+// A gauge drawn alone against the panel picture with the gauge's top left at
+// (ox, oy): of its opaque pixels (elsewhere the panel shows through), how
+// many differ. Filtering of turned bitmaps rounds a level or two
+// differently at another offset.
+struct Likeness {
+    long compared = 0, different = 0;
+};
+Likeness compare_placed(const Image& alone, const Image& whole, int ox, int oy) {
+    Likeness likeness;
+    for (int y = 0; y < alone.height; ++y)
+        for (int x = 0; x < alone.width; ++x) {
+            if (rendertest::alpha_at(alone, x, y) != 255) continue;
+            ++likeness.compared;
+            if (channel_distance(rendertest::rgb_at(alone, x, y), rendertest::rgb_at(whole, ox + x, oy + y)) > 3)
+                ++likeness.different;
+        }
+    return likeness;
+}
+
 class PanelPicture : public paneltest::PanelTest {
 protected:
-    // The whole panel powered, engine 1 running, the altimeter off zero.
-    void bring_panel_up() {
-        load(default_panel_order());
+    // The panel powered, engine 1 running, the altimeter off zero.
+    void bring_panel_up(const std::vector<std::string>& gauges = default_panel_order()) {
+        load(gauges);
         set_switch("power", 1);
         set(token_number("eng1_epr"), 1.2);
         set(token_number("eng1_running"), 20);
@@ -80,17 +102,9 @@ TEST_F(PanelPicture, EachGaugeAppearsAtItsOriginAsItIsDrawnAlone) {
         SCOPED_TRACE(panel().gauge(g).name());
         const Image alone = renderer.render_gauge(g);
         const PIXPOINT o = renderer.gauge_origin(g);
-        long compared = 0, different = 0;
-        for (int y = 0; y < alone.height; ++y)
-            for (int x = 0; x < alone.width; ++x) {
-                if (rendertest::alpha_at(alone, x, y) != 255) continue;   // the panel shows through there
-                ++compared;
-                // Filtering of turned bitmaps rounds a level or two differently at another offset.
-                if (channel_distance(rendertest::rgb_at(alone, x, y), rendertest::rgb_at(whole, o.x + x, o.y + y)) > 3)
-                    ++different;
-            }
-        EXPECT_GT(compared, alone.width * alone.height / 4);
-        EXPECT_EQ(different, 0);
+        const Likeness likeness = compare_placed(alone, whole, o.x, o.y);
+        EXPECT_GT(likeness.compared, alone.width * alone.height / 4);
+        EXPECT_EQ(likeness.different, 0);
     }
     const Image half = renderer.render_panel(0.5);
     EXPECT_EQ(half.width, (whole.width + 1) / 2);
@@ -123,6 +137,62 @@ TEST_F(PanelPicture, OnlyChangedGaugesAreDrawnAgainAndTheResultIsTheWholeDrawing
             EXPECT_GT(different, 0);
         else
             EXPECT_EQ(different, 0);
+    }
+}
+
+std::filesystem::path example_layout() { return paneltest::source_dir() / "scenarios" / "panel-layout.json"; }
+
+TEST_F(PanelPicture, TheExampleFileDrawsTheBuiltInPanel) {
+    const PanelLayoutFile example = read_panel_layout(example_layout());
+    bring_panel_up(example.gauge_names());
+    const PanelRenderer built_in(panel(), paneltest::art_dir());
+    const PanelRenderer from_file(panel(), paneltest::art_dir(), example);
+    EXPECT_EQ(from_file.panel_size().x, built_in.panel_size().x);
+    EXPECT_EQ(from_file.panel_size().y, built_in.panel_size().y);
+    for (double scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        EXPECT_TRUE(from_file.render_panel(scale).pixels == built_in.render_panel(scale).pixels);
+    }
+}
+
+// Each gauge shows in the panel at its place as it is drawn alone at its
+// scale (times the picture's); a gauge drawn again after a change gives the
+// picture drawn whole.
+TEST_F(PanelPicture, EachGaugeIsDrawnAtItsPlaceAndScale) {
+    bring_panel_up({"qthr1", "qheightind", "qNavdsp"});
+    const std::filesystem::path file = paneltest::scratch_dir() / "layout.json";
+    paneltest::write_file(file, R"({"gauges": [
+        {"name": "qthr1", "x": 16, "y": 16, "scale": 2},
+        {"name": "qheightind", "x": 420, "y": 16, "scale": 0.5},
+        {"name": "qNavdsp", "x": 420, "y": 160}]})");
+    const PanelLayoutFile layout = read_panel_layout(file);
+    const PanelRenderer renderer(panel(), paneltest::art_dir(), layout);
+    EXPECT_EQ(renderer.gauge_box(0).x, 386);
+    EXPECT_EQ(renderer.gauge_box(1).x, 130);
+    EXPECT_EQ(renderer.panel_size().x, 420 + 180 + PANEL_MARGIN);
+    EXPECT_EQ(renderer.panel_size().y, 160 + 212 + PANEL_MARGIN);
+    for (double picture_scale : {1.0, 2.0}) {
+        SCOPED_TRACE(picture_scale);
+        const Image whole = renderer.render_panel(picture_scale);
+        for (int g = 0; g < panel().gauge_count(); ++g) {
+            SCOPED_TRACE(panel().gauge(g).name());
+            const Image alone = renderer.render_gauge(g, renderer.gauge_scale(g) * picture_scale);
+            const PIXPOINT o = renderer.gauge_origin(g);
+            const Likeness likeness = compare_placed(alone, whole, int(o.x * picture_scale), int(o.y * picture_scale));
+            EXPECT_GT(likeness.compared, alone.width * alone.height / 4);
+            EXPECT_EQ(likeness.different, 0);
+        }
+    }
+    for (double picture_scale : {1.0, 2.0}) {
+        SCOPED_TRACE(picture_scale);
+        renderer.render_panel(picture_scale);
+        set(token_number("eng1_epr"), 1.5 + picture_scale / 10);
+        set(token_number("altitude"), 15000 + picture_scale);
+        cycle(1);
+        // A renderer of its own draws everything once on a bare panel.
+        const Image kept = renderer.render_panel(picture_scale);
+        const PanelRenderer fresh(panel(), paneltest::art_dir(), layout);
+        EXPECT_TRUE(kept.pixels == fresh.render_panel(picture_scale).pixels);
     }
 }
 

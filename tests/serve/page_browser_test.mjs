@@ -11,8 +11,9 @@
 // Environment (set by the CTest registration): PANELHOST, the built program;
 // PLAYWRIGHT_CORE, the npm module's folder; CHROMIUM, the browser.
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 
@@ -39,8 +40,8 @@ function loadPlaywright() {
 
 // ---- the bench program ----------------------------------------------------
 
-function startServer(program) {
-  const child = spawn(program, ['serve', '--listen', '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+function startServer(program, extra = []) {
+  const child = spawn(program, ['serve', '--listen', '127.0.0.1:0', ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   const address = new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });
@@ -264,6 +265,14 @@ async function playerKeys(page) {
   await stateWhere(page, (s) => s.flight.position === Math.max(0, paused.flight.position + 18 - 180),
     'shift and the left arrow ten seconds back');
   saw('shift and the left arrow seek ten seconds back');
+  await page.keyboard.press('l');
+  await stateWhere(page, (s) => s.flight.looping, 'l looping the flight');
+  await page.waitForFunction(() => document.getElementById('position').textContent.endsWith(', looping'), null,
+    { timeout: GUARD_MS });
+  saw('l loops the flight, and the page says so');
+  await page.keyboard.press('l');
+  await stateWhere(page, (s) => !s.flight.looping, 'l again ending the loop');
+  saw('l again stops looping');
   check(start.flight.source === 'demo', 'the keys drove the demo flight');
 }
 
@@ -481,6 +490,38 @@ async function unknownGaugeRefused(url) {
   check(icon.status === 200 && icon.headers.get('content-type') === 'image/svg+xml', `the bench has a favicon (${icon.status})`);
 }
 
+// A bench laid out by a layout file, the speeds unit shown at three
+// quarters of its size: the page takes each gauge's place and scale from the
+// layout, so a key is reached where the smaller picture shows it.
+async function scaledLayoutClicks(browser, program) {
+  const file = path.join(os.tmpdir(), `bench-layout-${process.pid}.json`);
+  writeFileSync(file, JSON.stringify({ gauges: [
+    { name: 'qheightind', x: 16, y: 16, scale: 1.5 }, { name: 'qcdu', x: 420, y: 40, scale: 0.75 }] }));
+  const bench = startServer(program, ['--layout', file]);
+  try {
+    const url = await bench.address;
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+    const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+    const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+    check(layout.gauges.length === 2 && cdu.scale === 0.75, `the layout file's gauges and scales are the page's (${layout.gauges.length} gauges)`);
+    const prog = cdu.areas.find((a) => a.x === 192 && a.y === 262);
+    const key = await pagePoint(page, { x: cdu.x + (prog.x + prog.width / 2) * cdu.scale,
+      y: cdu.y + (prog.y + prog.height / 2) * cdu.scale }, layout.panel);
+    await page.mouse.move(key.x, key.y);
+    await page.waitForFunction(() => document.getElementById('panel').dataset.cursor === '5', null, { timeout: GUARD_MS });
+    await page.mouse.click(key.x, key.y);
+    const shown = await stateWhere(page, (s) => element(s, 'qcdu', PROGRESS_PAGE).values[0] === 1,
+      'the PROGRESS page after a click on the scaled PROG key');
+    check(shown.clicks.handled === 1, 'a click on the scaled speeds unit reached its PROG key');
+    await page.close();
+  } finally {
+    await stopServer(bench);
+    rmSync(file, { force: true });
+  }
+}
+
 // ---- run ------------------------------------------------------------------
 
 async function main() {
@@ -519,6 +560,7 @@ async function main() {
     await page.close();
     await unknownGaugeRefused(url);
     await onEveryScreen(browser, url, layout);
+    await scaledLayoutClicks(browser, need('PANELHOST'));
   } finally {
     if (browser) await browser.close();
     const exit = await stopServer(bench);

@@ -76,5 +76,35 @@ TEST(ServeRecord, ARecordedSessionReplaysToTheLivePanelsDump) {
                                                              << paneltest::run_panelhost({"diff", live_dump.string(), replayed_dump.string()}).out;
 }
 
+// A bench of chosen gauges, its flight looping round: the recording replays
+// on a panel of the same gauges to the live dump.
+TEST(ServeRecord, ASessionOfChosenGaugesAndALoopedFlightReplaysToItsDump) {
+    const auto dir = paneltest::scratch_dir();
+    const auto recording = dir / "session.csv";
+    const auto live_dump = dir / "live_dump.csv";
+    const std::string trace = (paneltest::source_dir() / "scenarios" / "hazards.csv").string();
+    ServedPanel bench({"--gauges", "qcdu,qthr1", "--trace", trace, "--record", recording.string(), "--dump", live_dump.string()});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const double length = member_number(member_text(get(client, "/api/state").body, "flight"), "length");
+    for (const char* form : {"action=loop&value=on", "action=speed&value=8", "action=play"})
+        ASSERT_EQ(post_form(client, "/api/flight", form).status, 200);
+    ASSERT_EQ(post_form(client, "/api/click", "gauge=qcdu&x=209&y=272").status, 200);
+    // Once round and a little more (a cycle a row): still playing, so it came round.
+    wait_cycles(client, length + 40);
+    EXPECT_EQ(member_text(member_text(get(client, "/api/state").body, "flight"), "playing"), "true");
+    const ServedPanel::Exit exit = bench.stop();
+    ASSERT_EQ(exit.status, 0) << exit.err;
+
+    const auto replayed_dump = dir / "replayed_dump.csv";
+    const auto replayed = paneltest::run_panelhost({"replay", recording.string(), "--gauges", "qcdu,qthr1", "--modules",
+                                                    paneltest::module_dir().string(), "--dump", replayed_dump.string()});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string live = paneltest::read_file(live_dump);
+    EXPECT_EQ(live.find(",qNavdsp,"), std::string::npos) << "only the gauges asked for";
+    EXPECT_TRUE(live == paneltest::read_file(replayed_dump)) << "the replay differs from the live panel: "
+                                                             << paneltest::run_panelhost({"diff", live_dump.string(), replayed_dump.string()}).out;
+}
+
 }  // namespace
 }  // namespace servetest

@@ -2,8 +2,10 @@
 // serves, what it refuses, and what the requests do to the panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ const BadRequest bad_requests[] = {
     {"POST", "/api/flight", "action=seek&value=99999999", {}, 400, "the row must be"},
     {"POST", "/api/flight", "action=play&value=1", {}, 400, "takes no value"},
     {"POST", "/api/flight", "action=source&value=trace", {}, 400, "no flight source 'trace'"},
+    {"POST", "/api/flight", "action=loop&value=maybe", {}, 400, "loop is on or off, not 'maybe'"},
+    {"POST", "/api/flight", "action=loop", {}, 400, "needs a value"},
     {"POST", "/api/switch", "name=power&value=0", {{"Host", "bench.example.com"}}, 403, "another site"},
     {"POST", "/api/switch", "name=power&value=0", {{"Origin", "http://bench.example.com"}}, 403, "another site"},
     {"GET", "/api/state?cycle=1", "", {}, 400, "unknown field 'cycle'"},
@@ -164,6 +168,16 @@ TEST(Serve, TokensAreTheCatalogueRowByRow) {
     EXPECT_NE(answer.body.find("\"form\":\"text\""), std::string::npos);
 }
 
+// One gauge's entry of the layout, up to its mouse areas.
+std::string gauge_entry(const std::string& layout, const std::string& name) {
+    const size_t at = layout.find("\"name\":\"" + name + "\"");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << name << " in the layout";
+        return "{}";
+    }
+    return "{" + layout.substr(at, layout.find("\"areas\"", at) - at - 1) + "}";
+}
+
 TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     ServedPanel bench;
     ASSERT_TRUE(bench.started());
@@ -203,6 +217,8 @@ const GoodRequest good_requests[] = {
     {"/api/flight", "action=seek&value=100", "flight", "position", "100"},
     {"/api/flight", "action=play", "flight", "playing", "true"},
     {"/api/flight", "action=pause", "flight", "playing", "false"},
+    {"/api/flight", "action=loop&value=on", "flight", "looping", "true"},
+    {"/api/flight", "action=loop&value=off", "flight", "looping", "false"},
 };
 
 TEST(Serve, SwitchesTokensAndFlightControlsShowInTheState) {
@@ -238,16 +254,104 @@ TEST(Serve, TraceIsASecondFlightSource) {
     EXPECT_EQ(member_text(demo.body, "name"), "\"demo flight\"");
 }
 
+TEST(Serve, ALoopedFlightStartsAgainAtItsEnd) {
+    const std::string trace = (paneltest::source_dir() / "scenarios" / "hazards.csv").string();
+    ServedPanel bench({"--trace", trace});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const double length = member_number(member_text(get(client, "/api/state").body, "flight"), "length");
+    EXPECT_EQ(post_form(client, "/api/flight", "action=loop&value=on").status, 200);
+    EXPECT_EQ(post_form(client, "/api/flight", "action=seek&value=" + std::to_string(int(length) - 5)).status, 200);
+    EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+    // Past the end within a second or so; the position comes round and it goes on playing.
+    double position = length;
+    std::string flight;
+    for (int look = 0; look < 100 && position >= length - 5; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        flight = member_text(get(client, "/api/state").body, "flight");
+        position = member_number(flight, "position");
+    }
+    EXPECT_LT(position, length - 5) << flight;
+    EXPECT_EQ(member_text(flight, "playing"), "true");
+    EXPECT_EQ(member_text(flight, "looping"), "true");
+    EXPECT_EQ(member_text(flight, "error"), "\"\"");
+}
+
+// --gauges loads those gauges, in that order; the demo flight still plays,
+// its clicks on gauges not loaded passed over.
+TEST(Serve, GaugesOptionLoadsThoseGaugesInThatOrder) {
+    ServedPanel bench({"--gauges", "qcdu,qthr1"});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    const std::string gauges = member_text(layout, "gauges");
+    EXPECT_EQ(count_of(gauges, "\"name\":"), 2u);
+    EXPECT_LT(gauges.find("\"name\":\"qcdu\""), gauges.find("\"name\":\"qthr1\"")) << gauges;
+    const std::string state = get(client, "/api/state").body;
+    EXPECT_EQ(count_of(member_text(state, "gauges"), "{\"name\":"), 2u);
+    const Answer off_panel = post_form(client, "/api/click", "gauge=qNavdsp&x=1&y=1");
+    EXPECT_EQ(off_panel.status, 400);
+    EXPECT_NE(off_panel.body.find("no gauge named 'qNavdsp'"), std::string::npos) << off_panel.body;
+    EXPECT_EQ(post_form(client, "/api/flight", "action=speed&value=64").status, 200);
+    EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string flight = member_text(get(client, "/api/state").body, "flight");
+    EXPECT_GT(member_number(flight, "position"), 100) << flight;
+    EXPECT_EQ(member_text(flight, "error"), "\"\"");
+}
+
+// A layout file's places and scales are the picture's and the clicks': a
+// point of the panel picture reaches the gauge's own pixel under it.
+TEST(Serve, LayoutFilePlacesAndScalesTheGaugesForPicturesAndClicks) {
+    const std::filesystem::path file = paneltest::scratch_dir() / "layout.json";
+    paneltest::write_file(file, R"({"panel": {"width": 760, "height": 560}, "gauges": [
+        {"name": "qheightind", "x": 16, "y": 16, "scale": 2},
+        {"name": "qcdu", "x": 560, "y": 16, "scale": 0.5}]})");
+    ServedPanel bench({"--layout", file.string()});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    EXPECT_EQ(member_text(layout, "panel"), "{\"width\":760,\"height\":560}");
+    const std::string cdu = gauge_entry(layout, "qcdu");
+    EXPECT_EQ(member_number(cdu, "x"), 560);
+    EXPECT_EQ(member_number(cdu, "scale"), 0.5);
+    EXPECT_EQ(member_number(cdu, "width"), 310) << "the gauge's own size";
+    EXPECT_EQ(member_number(gauge_entry(layout, "qheightind"), "scale"), 2);
+    struct Click {
+        int x, y;             // on the panel picture
+        const char* gauge;
+        int gauge_x, gauge_y;
+        const char* cursor;
+    } clicks[] = {
+        {16 + 2 * 30, 16 + 2 * 230, "qheightind", 30, 230, "1"},    // the baro knob, up
+        {16 + 2 * 30 + 1, 16 + 2 * 230 + 1, "qheightind", 30, 230, "1"},
+        {560 + 209 / 2, 16 + 273 / 2, "qcdu", 208, 272, "5"},         // PROG
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.gauge);
+        const Answer answer = post_form(client, "/api/click", "x=" + std::to_string(c.x) + "&y=" + std::to_string(c.y));
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(member_text(answer.body, "gauge"), std::string("\"") + c.gauge + "\"");
+        EXPECT_EQ(member_number(answer.body, "x"), c.gauge_x);
+        EXPECT_EQ(member_number(answer.body, "y"), c.gauge_y);
+        EXPECT_EQ(member_text(answer.body, "cursor"), c.cursor);
+    }
+    const Answer between = post_form(client, "/api/click", "x=540&y=20");
+    EXPECT_EQ(member_text(between.body, "gauge"), "null");
+    Answer frame;
+    for (int attempt = 0; attempt < 5 && frame.status != 200; ++attempt) frame = get(client, "/api/frame.png");
+    ASSERT_GT(frame.body.size(), 24u);
+    EXPECT_EQ(static_cast<unsigned char>(frame.body[18]) << 8 | static_cast<unsigned char>(frame.body[19]), 760);
+    EXPECT_EQ(static_cast<unsigned char>(frame.body[22]) << 8 | static_cast<unsigned char>(frame.body[23]), 560);
+}
+
 TEST(Serve, ClickReachesTheMouseAreaAndReportsItsCursor) {
     ServedPanel bench;
     ASSERT_TRUE(bench.started());
     httplib::Client client = bench.client();
     // The altimeter's baro knob, by gauge and by panel picture point (the
     // gauge's origin is in the layout).
-    const std::string layout = get(client, "/api/layout").body;
-    const size_t at = layout.find("\"name\":\"qheightind\"");
-    ASSERT_NE(at, std::string::npos);
-    const std::string gauge = "{" + layout.substr(at, layout.find("\"areas\"", at) - at) + "}";
+    const std::string gauge = gauge_entry(get(client, "/api/layout").body, "qheightind");
     const int picture_x = int(member_number(gauge, "x")) + 30, picture_y = int(member_number(gauge, "y")) + 230;
 
     const Answer by_gauge = post_form(client, "/api/click", "gauge=qheightind&x=30&y=230");
@@ -353,12 +457,16 @@ TEST(Serve, StopsOnSigtermAndSaysWhere) {
 
 struct BadOption {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
 };
 
 TEST(ServeCommand, BadOptionsStopItWithAMessage) {
     const std::string bad_trace = (paneltest::scratch_dir() / "bad.csv").string();
     paneltest::write_file(bad_trace, "altitude,bogus\n1,2\n");
+    const std::string layout_file = (paneltest::scratch_dir() / "layout.json").string();
+    paneltest::write_file(layout_file, R"({"gauges": [{"name": "qcdu", "x": 0, "y": 0}, {"name": "qthr1", "x": 400, "y": 0}]})");
+    const std::string off_panel = (paneltest::scratch_dir() / "off.json").string();
+    paneltest::write_file(off_panel, R"({"panel": {"width": 300, "height": 300}, "gauges": [{"name": "qcdu", "x": 0, "y": 0}]})");
     const BadOption cases[] = {
         {{"serve", "--listen", "8018"}, "give HOST:PORT"},
         {{"serve", "--listen", "127.0.0.1:65536"}, "the port must be 0 to 65535"},
@@ -367,6 +475,14 @@ TEST(ServeCommand, BadOptionsStopItWithAMessage) {
         {{"serve", "--listen", "192.0.2.1:0"}, "cannot listen on 192.0.2.1:0"},
         {{"serve", "--trace", bad_trace}, "bad.csv:1:2: unknown column 'bogus'"},
         {{"serve", "--trace", bad_trace + ".missing"}, "File does not exist"},
+        {{"serve", "--gauges", "qcdu,qradar"}, "qradar"},
+        {{"serve", "--gauges", "qcdu,qcdu"}, "gauge qcdu is named twice"},
+        {{"serve", "--gauges", ""}, "/.gau: no such module file"},
+        {{"serve", "--layout", layout_file + ".missing"}, "layout.json.missing: no such layout file"},
+        {{"serve", "--layout", off_panel}, "off.json: gauges[0] (qcdu): falls off the panel"},
+        {{"serve", "--layout", layout_file, "--gauges", "qthr1"},
+         "--gauges qthr1 differs from the gauges of " + layout_file + " (qcdu,qthr1)"},
+        {{"serve", "--layout", layout_file, "--gauges", "qthr1,qcdu"}, "give the same gauges in the same order"},
     };
     for (const BadOption& bad : cases) {
         SCOPED_TRACE(bad.args.back());

@@ -125,7 +125,8 @@ function wireTokens() {
 }
 
 // Space plays or pauses the flight, the arrows seek a second (with shift
-// ten), as in a film player; not while a control has the keyboard.
+// ten) and l turns looping on or off, as in a film player; not while a
+// control has the keyboard.
 const SEEK_ROWS = 18;
 let lastFlight = null;
 function wireKeys() {
@@ -136,6 +137,8 @@ function wireKeys() {
     const step = SEEK_ROWS * (event.shiftKey ? 10 : 1);
     if (event.key === ' ') {
       act(post('/api/flight', { action: lastFlight.playing ? 'pause' : 'play' }));
+    } else if (event.key === 'l' || event.key === 'L') {
+      act(post('/api/flight', { action: 'loop', value: lastFlight.looping ? 'off' : 'on' }));
     } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
       const row = lastFlight.position + (event.key === 'ArrowRight' ? step : -step);
       act(post('/api/flight', { action: 'seek', value: Math.max(0, Math.min(lastFlight.length, row)) }));
@@ -181,7 +184,8 @@ function showFlight(flight) {
   const seek = $('seek');
   seek.max = String(flight.length);
   if (seek !== document.activeElement) seek.value = String(flight.position);
-  $('position').textContent = `row ${flight.position} of ${flight.length}${flight.playing ? ', playing' : ''}`;
+  $('position').textContent =
+    `row ${flight.position} of ${flight.length}${flight.playing ? ', playing' : ''}${flight.looping ? ', looping' : ''}`;
   $('phase').textContent = flight.name ? `${flight.name}: ${flight.phase || ''}` : 'no flight loaded';
   $('flight-error').textContent = flight.error;
   $('play').disabled = flight.sources.length === 0;

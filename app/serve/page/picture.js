@@ -55,9 +55,11 @@ export class PictureView {
     this.canvas = canvas;
     this.context = canvas.getContext('2d');
     this.gaugeName = gaugeName;
-    this.gauges = gaugeName ? layout.gauges.filter((g) => g.name === gaugeName) : layout.gauges;
+    // A gauge alone is drawn at its own size, wherever the layout puts it.
+    this.gauges = gaugeName
+      ? layout.gauges.filter((g) => g.name === gaugeName).map((g) => ({ ...g, x: 0, y: 0, scale: 1 }))
+      : layout.gauges;
     const only = this.gauges[0];
-    this.origin = gaugeName ? { x: only.x, y: only.y } : { x: 0, y: 0 };
     this.size = gaugeName ? { width: only.width, height: only.height } : layout.panel;
     this.cssScale = 1;
     this.label = document.createElement('div');
@@ -90,8 +92,8 @@ export class PictureView {
     const box = this.canvas.getBoundingClientRect();
     const k = this.canvas.clientWidth / this.size.width;
     return {
-      x: Math.floor((event.clientX - box.left - this.canvas.clientLeft) / k) + this.origin.x,
-      y: Math.floor((event.clientY - box.top - this.canvas.clientTop) / k) + this.origin.y,
+      x: Math.floor((event.clientX - box.left - this.canvas.clientLeft) / k),
+      y: Math.floor((event.clientY - box.top - this.canvas.clientTop) / k),
     };
   }
 
@@ -100,11 +102,13 @@ export class PictureView {
   // the nearest within its reach.
   hitTest(point, reach = 0) {
     for (const gauge of this.gauges) {
-      const x = point.x - gauge.x, y = point.y - gauge.y;
+      // The layout may show a gauge larger or smaller than its own pixels.
+      const scale = gauge.scale || 1;
+      const x = Math.floor((point.x - gauge.x) / scale), y = Math.floor((point.y - gauge.y) / scale);
       if (x < 0 || y < 0 || x >= gauge.width || y >= gauge.height) continue;
       let index = gauge.areas.findIndex((a) => distanceTo(a, x, y) === 0);
       if (index < 0 && reach > 0) {
-        let best = reach / this.cssScale;
+        let best = reach / (this.cssScale * scale);
         gauge.areas.forEach((a, i) => {
           const d = distanceTo(a, x, y);
           if (d <= best) { best = d; index = i; }
