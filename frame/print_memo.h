@@ -11,6 +11,7 @@
 
 #include <type_traits>
 
+#include "fixed_text.h"
 #include "gauge_records.h"
 
 // One bounded print into the buffer the panel gave the string element.
@@ -39,6 +40,7 @@ struct PRINT_MEMO {
     int32_t size;
     int32_t length;
     int32_t decimals;          // of `format`'s one number; -1: not such a format
+    FIXED_FORMAT shape;        // `format` as print_fixed reads it
     bool keyed;                // `key` is the last number's rounded key
     double key;                // what the text depends on (see rounded_key)
     unsigned char args[32];    // the numbers as they were passed
@@ -117,6 +119,17 @@ inline T printable(T value) {
         return value;
 }
 
+// One number in a fixed-point field is made by print_fixed; everything else
+// by the C library.
+template <typename... Args>
+inline void print_text_made(ELEMENT_STRING* element, const char* format, const FIXED_FORMAT& shape, Args... args) {
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) {
+        if (element->string && print_fixed(element->string, element->string_size, format, shape, double(args)...))
+            return;
+    }
+    print_text_now(element, format, printable(args)...);
+}
+
 // A print with numbers only is remembered; one with a text argument (whose
 // contents may change behind the same pointer) always prints.
 template <typename... Args>
@@ -130,16 +143,18 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
                                 memo->size == element->string_size && memo->length == length;
         if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
         const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
+        const FIXED_FORMAT shape = same_place ? memo->shape : fixed_format_of(format);
         double key = 0;
         const bool keyed = one_number_key(decimals, key, args...);
         const bool same_text = keyed && same_place && memo->keyed && memcmp(&memo->key, &key, sizeof key) == 0;
-        if (!same_text) print_text_now(element, format, printable(args)...);
+        if (!same_text) print_text_made(element, format, shape, args...);
         if (memo) {
             memo->format = format;
             memo->buffer = element->string;
             memo->size = element->string_size;
             memo->length = length;
             memo->decimals = decimals;
+            memo->shape = shape;
             memcpy(memo->args, packed, sizeof packed);
             memo->keyed = keyed;
             memo->key = key;
