@@ -41,8 +41,8 @@ struct PRINT_MEMO {
     int32_t length;
     int32_t decimals;          // of `format`'s one number; -1: not such a format
     FIXED_FORMAT shape;        // `format` as print_fixed reads it
-    bool keyed;                // `key` is the last number's rounded key
-    double key;                // what the text depends on (see rounded_key)
+    bool keyed;                // `key` is the last number's key
+    uint64_t key;              // what the text depends on (see fixed_key)
     unsigned char args[32];    // the numbers as they were passed
 };
 
@@ -74,6 +74,7 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
 
 // A format that prints one number with up to three decimals ("%3.0f",
 // "%4.1f", "TO%200.0f"): its decimals, or -1 for any other format.
+static_assert(EXACT_DECIMALS_MAX == 3, "every such format has a key");
 inline int32_t fixed_decimals(const char* format) {
     const char* p = strchr(format, '%');
     if (!p || strchr(p + 1, '%')) return -1;
@@ -84,26 +85,22 @@ inline int32_t fixed_decimals(const char* format) {
     return p[1] - '0';
 }
 
-// printf rounds a number's exact value to its decimals. The number times
-// 10^decimals is within half a unit in the last place of the exact product,
-// so unless it lies next to a half, its nearest whole number tells the text:
-// two numbers with the same key print alike. A number next to a half (or a
-// half itself, which the C library rounds its own way), NaN and the
-// infinities have no key and always print.
-inline bool rounded_key(int32_t decimals, double value, double& key) {
-    static const double scale[] = {1, 10, 100, 1000};
-    const double scaled = value * scale[decimals];
-    key = nearbyint(scaled);
-    const double from_half = fabs(fabs(scaled - key) - 0.5);
-    if (decimals == 0) return from_half > 0;   // exact: only the half itself is in doubt
-    const double ulp = nextafter(fabs(scaled), INFINITY) - fabs(scaled);
-    return from_half > 8 * ulp;
+// printf's text of one fixed-point number depends only on the number's sign
+// and on its exact value rounded to the decimals, so that pair is the key:
+// two numbers with the same key print alike. Numbers whose rounding is not
+// worked out exactly here (NaN, the infinities, 2^53 and beyond) have no key
+// and always print.
+inline bool fixed_key(int32_t decimals, double value, uint64_t& key) {
+    uint64_t scaled = 0;
+    if (!exact_scaled(value, decimals, scaled)) return false;
+    key = scaled << 1 | (signbit(value) ? 1u : 0u);
+    return true;
 }
 
 template <typename... Args>
-inline bool one_number_key(int32_t decimals, double& key, Args... args) {
+inline bool one_number_key(int32_t decimals, uint64_t& key, Args... args) {
     if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...))
-        return decimals >= 0 && rounded_key(decimals, double(args)..., key);
+        return decimals >= 0 && fixed_key(decimals, double(args)..., key);
     else
         return false;
 }
@@ -144,9 +141,9 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
         if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
         const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
         const FIXED_FORMAT shape = same_place ? memo->shape : fixed_format_of(format);
-        double key = 0;
+        uint64_t key = 0;
         const bool keyed = one_number_key(decimals, key, args...);
-        const bool same_text = keyed && same_place && memo->keyed && memcmp(&memo->key, &key, sizeof key) == 0;
+        const bool same_text = keyed && same_place && memo->keyed && memo->key == key;
         if (!same_text) print_text_made(element, format, shape, args...);
         if (memo) {
             memo->format = format;
