@@ -165,3 +165,44 @@ inline bool print_fixed(char* out, int32_t size, const char* format, const FIXED
     *text.out = '\0';
     return true;
 }
+
+// Where the one text sits in a "literal%.Nsliteral" format: a text cut to N
+// bytes (the waypoint identifier's "%.15s").
+struct TEXT_FORMAT {
+    int16_t prefix = -1;   // bytes before the '%'; -1: not such a format
+    int16_t suffix = 0;    // offset of the literal text after the 's'
+    int32_t precision = 0;
+};
+
+enum { TEXT_PRECISION_MAX = 999 };
+
+inline TEXT_FORMAT text_format_of(const char* format) {
+    TEXT_FORMAT shape;
+    const char* percent = strchr(format, '%');
+    if (!percent || percent - format > INT16_MAX || percent[1] != '.') return shape;
+    const char* p = percent + 2;
+    int precision = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) precision = precision * 10 + (*p - '0');
+    if (digits == 0 || digits > 3 || precision > TEXT_PRECISION_MAX || *p != 's') return shape;
+    const char* suffix = p + 1;
+    if (strchr(suffix, '%') || suffix - format > INT16_MAX) return shape;
+    shape.prefix = int16_t(percent - format);
+    shape.suffix = int16_t(suffix - format);
+    shape.precision = precision;
+    return shape;
+}
+
+// The text snprintf(out, size, format, text) gives, for a format of the
+// shape above and a text that is there; false (nothing written) otherwise,
+// since C libraries print a missing text each their own way.
+inline bool print_text_field(char* out, int32_t size, const char* format, const TEXT_FORMAT& shape, const char* text) {
+    if (shape.prefix < 0 || size <= 0 || !text) return false;
+    BOUNDED_TEXT field{out, size - 1};
+    field.put(format, shape.prefix);
+    field.put(text, int32_t(strnlen(text, size_t(shape.precision))));
+    const char* suffix = format + shape.suffix;
+    field.put(suffix, int32_t(strlen(suffix)));
+    *field.out = '\0';
+    return true;
+}

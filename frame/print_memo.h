@@ -116,12 +116,16 @@ inline T printable(T value) {
         return value;
 }
 
-// One number in a fixed-point field is made by print_fixed; everything else
-// by the C library.
+// One number in a fixed-point field is made by print_fixed, one text cut to
+// a length by print_text_field; everything else by the C library.
 template <typename... Args>
 inline void print_text_made(ELEMENT_STRING* element, const char* format, const FIXED_FORMAT& shape, Args... args) {
     if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) {
         if (element->string && print_fixed(element->string, element->string_size, format, shape, double(args)...))
+            return;
+    } else if constexpr (sizeof...(Args) == 1 && (std::is_convertible_v<Args, const char*> && ...)) {
+        if (element->string &&
+            print_text_field(element->string, element->string_size, format, text_format_of(format), args...))
             return;
     }
     print_text_now(element, format, printable(args)...);
@@ -157,6 +161,6 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
             memo->key = key;
         }
     } else {
-        print_text_now(element, format, printable(args)...);
+        print_text_made(element, format, FIXED_FORMAT{}, args...);
     }
 }

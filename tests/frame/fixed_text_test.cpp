@@ -128,16 +128,53 @@ TEST(FixedText, TheGaugesFormatsAreFound) {
     }
 }
 
+TEST(FixedText, TheGaugesTextFormatIsFound) {
+    EXPECT_TRUE(gauge_formats().count("%.15s"));
+    EXPECT_GE(text_format_of("%.15s").prefix, 0) << "made by print_text_field";
+}
+
 TEST(FixedText, OnlyFormatsOfOneFixedNumberAreTakenOn) {
     for (const char* other : {"%+.0f", "%-6.1f", "% .2f", "%#.0f", "%f", "%.f", "%5.1e", "%3.0g", "%d", "%s", "%.15s",
                               "1%d%d.%d%d", "no number", "%.0f:%.0f", "%%.1f", "%.1f%%", "%1000.0f", "%.10f", "%*.1f",
                               "%.*f", "%l.1f", "%.1Lf", "%.1F"})
         EXPECT_LT(fixed_format_of(other).prefix, 0) << other;
     for (const std::string& f : gauge_formats())
-        if (fixed_format_of(f.c_str()).prefix < 0) {
-            EXPECT_TRUE(f.find("%.15s") != std::string::npos || f.find("%d") != std::string::npos)
-                << f << ": a gauge's format left to the C library";
+        if (fixed_format_of(f.c_str()).prefix < 0 && text_format_of(f.c_str()).prefix < 0) {
+            EXPECT_NE(f.find("%d"), std::string::npos) << f << ": a gauge's format left to the C library";
         }
+}
+
+TEST(TextField, OnlyFormatsOfOneCutTextAreTakenOn) {
+    for (const char* other : {"%s", "%5.3s", "%-.3s", "%.s", "%.15s%d", "%.1000s", "%.*s", "%.3ls", "%%.3s", "%.3d",
+                              "%.3f", "%.0001s", "no text"})
+        EXPECT_LT(text_format_of(other).prefix, 0) << other;
+    EXPECT_GE(text_format_of("%.15s").prefix, 0);
+    EXPECT_EQ(text_format_of("ID %.3s!").precision, 3);
+}
+
+// The cut texts against snprintf, byte for byte, at every buffer size.
+TEST(TextField, CutTextsAgainstSnprintf) {
+    std::vector<std::string> formats = {"%.15s", "ID %.3s!", "%.1s", "%.0s", "%.999s", "%.15sNM"};
+    for (const std::string& f : gauge_formats())
+        if (text_format_of(f.c_str()).prefix >= 0) formats.push_back(f);
+    const std::string texts[] = {"", "A", "WPT01", "NIKOL", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOP",
+                                 std::string(300, 'x'), "\xc3\xa9t\xc3\xa9", "tab\there", "end\x7f"};
+    for (const std::string& format : formats) {
+        const TEXT_FORMAT shape = text_format_of(format.c_str());
+        for (const std::string& text : texts) {
+            for (int32_t size : SIZES) {
+                char ours[260], theirs[260];
+                memset(ours, 0x7f, sizeof ours);
+                memset(theirs, 0x7f, sizeof theirs);
+                ASSERT_TRUE(print_text_field(ours, size, format.c_str(), shape, text.c_str())) << format;
+                snprintf(theirs, size_t(size), format.c_str(), text.c_str());
+                ASSERT_EQ(memcmp(ours, theirs, sizeof ours), 0) << format << " of '" << text << "' in " << size;
+            }
+        }
+    }
+    char untouched[8] = "mark";
+    EXPECT_FALSE(print_text_field(untouched, 8, "%.15s", text_format_of("%.15s"), nullptr)) << "left to the C library";
+    EXPECT_STREQ(untouched, "mark");
 }
 
 TEST(FixedText, NonFiniteNumbersAreLeftToTheCLibrary) {
