@@ -16,13 +16,14 @@
 
 #include <charconv>
 
-// Where the one number sits in a "literal%[0][width].Pfliteral" format.
+// Where the one number sits in a "literal%[flags][width].Pfliteral" format.
 struct FIXED_FORMAT {
     int16_t prefix = -1;   // bytes before the '%'; -1: not such a format
     int16_t suffix = 0;    // offset of the literal text after the 'f'
     int16_t width = 0;
     int8_t decimals = 0;
     bool zero_pad = false;
+    bool other_flags = false;   // '-', '+' or ' ': the field is the C library's
 };
 
 enum { FIXED_WIDTH_MAX = 999, FIXED_DECIMALS_MAX = 9 };
@@ -32,8 +33,15 @@ inline FIXED_FORMAT fixed_format_of(const char* format) {
     const char* percent = strchr(format, '%');
     if (!percent || percent - format > INT16_MAX) return shape;
     const char* p = percent + 1;
-    bool zero_pad = false;
-    for (; *p == '0'; ++p) zero_pad = true;
+    bool zero_pad = false, other_flags = false;
+    for (;; ++p) {
+        if (*p == '0')
+            zero_pad = true;
+        else if (*p == '-' || *p == '+' || *p == ' ')
+            other_flags = true;
+        else
+            break;
+    }
     int width = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         width = width * 10 + (*p - '0');
@@ -47,8 +55,12 @@ inline FIXED_FORMAT fixed_format_of(const char* format) {
     shape.width = int16_t(width);
     shape.decimals = int8_t(p[1] - '0');
     shape.zero_pad = zero_pad;
+    shape.other_flags = other_flags;
     return shape;
 }
+
+// Whether print_fixed makes the text of such a format.
+inline bool fixed_made_here(const FIXED_FORMAT& shape) { return shape.prefix >= 0 && !shape.other_flags; }
 
 // Bytes into a buffer of `size`, as many as fit before its closing NUL.
 struct BOUNDED_TEXT {
@@ -144,7 +156,7 @@ inline int32_t fixed_number(char* out, double value, int decimals) {
 // The text snprintf(out, size, format, value) gives, for a format of the
 // shape above and a finite value; false (nothing written) for anything else.
 inline bool print_fixed(char* out, int32_t size, const char* format, const FIXED_FORMAT& shape, double value) {
-    if (shape.prefix < 0 || size <= 0 || !isfinite(value)) return false;
+    if (!fixed_made_here(shape) || size <= 0 || !isfinite(value)) return false;
     char number[FIXED_NUMBER_ROOM];
     const int32_t length = fixed_number(number, value, shape.decimals);
     if (length < 0) return false;

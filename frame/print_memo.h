@@ -39,8 +39,7 @@ struct PRINT_MEMO {
     const char* buffer;
     int32_t size;
     int32_t length;
-    int32_t decimals;          // of `format`'s one number; -1: not such a format
-    FIXED_FORMAT shape;        // `format` as print_fixed reads it
+    FIXED_FORMAT shape;        // where `format` has its one number, if it has one
     bool keyed;                // `key` is the last number's key
     uint64_t key;              // what the text depends on (see fixed_key)
     unsigned char args[32];    // the numbers as they were passed
@@ -72,18 +71,13 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
     return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
 }
 
-// A format that prints one number with up to three decimals ("%3.0f",
-// "%4.1f", "TO%200.0f"): its decimals, or -1 for any other format.
+// The decimals of a format that prints one number with up to three
+// decimals ("%3.0f", "%4.1f", "TO%200.0f"), or -1 for any other format.
 static_assert(EXACT_DECIMALS_MAX == 3, "every such format has a key");
-inline int32_t fixed_decimals(const char* format) {
-    const char* p = strchr(format, '%');
-    if (!p || strchr(p + 1, '%')) return -1;
-    for (++p; *p == '0' || *p == '-' || *p == '+' || *p == ' '; ++p) {
-    }
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p[0] != '.' || p[1] < '0' || p[1] > '3' || p[2] != 'f') return -1;
-    return p[1] - '0';
+inline int32_t key_decimals(const FIXED_FORMAT& shape) {
+    return shape.prefix >= 0 && shape.decimals <= EXACT_DECIMALS_MAX ? shape.decimals : -1;
 }
+inline int32_t fixed_decimals(const char* format) { return key_decimals(fixed_format_of(format)); }
 
 // printf's text of one fixed-point number depends only on the number's sign
 // and on its exact value rounded to the decimals, so that pair is the key:
@@ -143,10 +137,9 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
         const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
                                 memo->size == element->string_size && memo->length == length;
         if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
-        const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
         const FIXED_FORMAT shape = same_place ? memo->shape : fixed_format_of(format);
         uint64_t key = 0;
-        const bool keyed = one_number_key(decimals, key, args...);
+        const bool keyed = one_number_key(key_decimals(shape), key, args...);
         const bool same_text = keyed && same_place && memo->keyed && memo->key == key;
         if (!same_text) print_text_made(element, format, shape, args...);
         if (memo) {
@@ -154,7 +147,6 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
             memo->buffer = element->string;
             memo->size = element->string_size;
             memo->length = length;
-            memo->decimals = decimals;
             memo->shape = shape;
             memcpy(memo->args, packed, sizeof packed);
             memo->keyed = keyed;

@@ -50,7 +50,7 @@ std::set<std::string> gauge_formats() {
 std::vector<std::string> fixed_formats() {
     std::vector<std::string> formats;
     for (const std::string& f : gauge_formats())
-        if (fixed_format_of(f.c_str()).prefix >= 0) formats.push_back(f);
+        if (fixed_made_here(fixed_format_of(f.c_str()))) formats.push_back(f);
     for (const char* extra : {"%9.9f", "%07.3f", "%1.0f", "%0000012.2f:", "%.5f"}) formats.push_back(extra);
     return formats;
 }
@@ -124,7 +124,7 @@ TEST(FixedText, TheGaugesFormatsAreFound) {
     for (const char* known : {"%.2f", "%3.0f", "TO%200.0f", "FROM%200.0f", "%02.0fZ", "%00.0f", "290/.%03.0f",
                               "%.1fNM", "%5.1f", "%02.0f:"}) {
         EXPECT_TRUE(formats.count(known)) << known;
-        EXPECT_GE(fixed_format_of(known).prefix, 0) << known << " is made by print_fixed";
+        EXPECT_TRUE(fixed_made_here(fixed_format_of(known))) << known << " is made by print_fixed";
     }
 }
 
@@ -134,12 +134,15 @@ TEST(FixedText, TheGaugesTextFormatIsFound) {
 }
 
 TEST(FixedText, OnlyFormatsOfOneFixedNumberAreTakenOn) {
-    for (const char* other : {"%+.0f", "%-6.1f", "% .2f", "%#.0f", "%f", "%.f", "%5.1e", "%3.0g", "%d", "%s", "%.15s",
-                              "1%d%d.%d%d", "no number", "%.0f:%.0f", "%%.1f", "%.1f%%", "%1000.0f", "%.10f", "%*.1f",
-                              "%.*f", "%l.1f", "%.1Lf", "%.1F"})
-        EXPECT_LT(fixed_format_of(other).prefix, 0) << other;
+    for (const char* other : {"%+.0f", "%-6.1f", "% .2f", "%0-4.1f", "%#.0f", "%f", "%.f", "%5.1e", "%3.0g", "%d", "%s",
+                              "%.15s", "1%d%d.%d%d", "no number", "%.0f:%.0f", "%%.1f", "%.1f%%", "%1000.0f", "%.10f",
+                              "%*.1f", "%.*f", "%l.1f", "%.1Lf", "%.1F"}) {
+        char buffer[16] = "mark";
+        EXPECT_FALSE(print_fixed(buffer, int32_t(sizeof buffer), other, fixed_format_of(other), 1.5)) << other;
+        EXPECT_STREQ(buffer, "mark") << other;
+    }
     for (const std::string& f : gauge_formats())
-        if (fixed_format_of(f.c_str()).prefix < 0 && text_format_of(f.c_str()).prefix < 0) {
+        if (!fixed_made_here(fixed_format_of(f.c_str())) && text_format_of(f.c_str()).prefix < 0) {
             EXPECT_NE(f.find("%d"), std::string::npos) << f << ": a gauge's format left to the C library";
         }
 }
