@@ -17,6 +17,7 @@
 
 #include "fixed_text.h"
 #include "print_memo.h"
+#include "random_double.h"
 
 namespace {
 
@@ -212,16 +213,12 @@ TEST(FixedText, RandomNumbersAgainstSnprintf) {
     std::uniform_real_distribution<double> readout(-100000.0, 100000.0);
     std::uniform_real_distribution<double> small(-2.0, 2.0);
     std::uniform_real_distribution<double> tiny(-0.01, 0.01);
-    std::uniform_int_distribution<uint64_t> bits;
     const std::vector<std::string> formats = fixed_formats();
     constexpr int PER_FORMAT = 40000;
     for (const std::string& format : formats) {
         for (int i = 0; i < PER_FORMAT; ++i) {
-            double any = 0;
-            do {
-                const uint64_t pattern = bits(random);
-                memcpy(&any, &pattern, sizeof any);
-            } while (!std::isfinite(any));
+            double any = random_double_bits(random);
+            while (!std::isfinite(any)) any = random_double_bits(random);
             const int32_t size = SIZES[size_t(i) % std::size(SIZES)];
             ASSERT_TRUE(same_text(format, readout(random), 256));
             ASSERT_TRUE(same_text(format, small(random), 256));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gauge_frame.h"
+#include "random_double.h"
 
 namespace {
 
@@ -69,14 +70,11 @@ TEST(WholeFmod, RandomNumbersAgainstFmod) {
     std::uniform_real_distribution<double> altitude(-2000.0, 60000.0);
     std::uniform_real_distribution<double> wide(-1e15, 1e15);
     std::uniform_int_distribution<int64_t> whole(-10000000, 10000000);
-    std::uniform_int_distribution<uint64_t> bits;
     const double gauge_divisors[] = {10, 50, 100, 1000, 10000, 100000, 3, 360};
     constexpr int PER_DIVISOR = 250000;
     for (double d : gauge_divisors) {
         for (int i = 0; i < PER_DIVISOR; ++i) {
-            double any;
-            const uint64_t pattern = bits(random);
-            std::memcpy(&any, &pattern, sizeof any);
+            const double any = random_double_bits(random);
             const double near_whole = double(whole(random)) + (i % 3 - 1) * 1e-9;
             ASSERT_TRUE(same_remainder(altitude(random), d));
             ASSERT_TRUE(same_remainder(wide(random), d));
