@@ -169,8 +169,26 @@ inline float round_to_float(double v) {
     return float(v);
 }
 
+// fmod by a whole divisor (the drums' and dials' 10, 50, 1000), without the
+// C library's long division. Below 2^52 the whole part q of the rounded
+// division is the true quotient's (a whole divisor keeps the rounding from
+// reaching the next whole number); q·d is then a whole number below 2^53
+// and v - q·d exact, fmod's own result. The remainder is checked all the
+// same (inside (-d, d), with the sign of v) before it is trusted; larger
+// numbers, NaN, infinities and other divisors are the C library's.
+inline double whole_fmod(double v, double d) {
+    const double limit = 4503599627370496.0;   // 2^52
+    if (fabs(v) < limit && d >= 1 && d < limit && d == double(int64_t(d))) {
+        const double q = double(int64_t(v / d));
+        const double r = v - q * d;
+        if (r == 0) return copysign(0.0, v);
+        if (fabs(r) < d && signbit(r) == signbit(v)) return r;
+    }
+    return fmod(v, d);
+}
+
 // The whole digit of place p (10, 100, ...) of v; keeps the sign of v.
-inline double place_digit(double v, double place) { return fmod((v - fmod(v, place)) / place, 10.0); }
+inline double place_digit(double v, double place) { return whole_fmod((v - whole_fmod(v, place)) / place, 10.0); }
 
 // Two's-complement addition, as the hardware wraps it.
 inline int32_t wrapping_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }

@@ -11,6 +11,7 @@
 
 #include <type_traits>
 
+#include "fixed_text.h"
 #include "gauge_records.h"
 
 // One bounded print into the buffer the panel gave the string element.
@@ -38,9 +39,9 @@ struct PRINT_MEMO {
     const char* buffer;
     int32_t size;
     int32_t length;
-    int32_t decimals;          // of `format`'s one number; -1: not such a format
-    bool keyed;                // `key` is the last number's rounded key
-    double key;                // what the text depends on (see rounded_key)
+    FIXED_FORMAT shape;        // where `format` has its one number, if it has one
+    bool keyed;                // `key` is the last number's key
+    uint64_t key;              // what the text depends on (see fixed_key)
     unsigned char args[32];    // the numbers as they were passed
 };
 
@@ -70,38 +71,30 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
     return int32_t(sizeof first) + pack_memo_args(out + sizeof first, rest...);
 }
 
-// A format that prints one number with up to three decimals ("%3.0f",
-// "%4.1f", "TO%200.0f"): its decimals, or -1 for any other format.
-inline int32_t fixed_decimals(const char* format) {
-    const char* p = strchr(format, '%');
-    if (!p || strchr(p + 1, '%')) return -1;
-    for (++p; *p == '0' || *p == '-' || *p == '+' || *p == ' '; ++p) {
-    }
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p[0] != '.' || p[1] < '0' || p[1] > '3' || p[2] != 'f') return -1;
-    return p[1] - '0';
+// The decimals of a format that prints one number with up to three
+// decimals ("%3.0f", "%4.1f", "TO%200.0f"), or -1 for any other format.
+static_assert(EXACT_DECIMALS_MAX == 3, "every such format has a key");
+inline int32_t key_decimals(const FIXED_FORMAT& shape) {
+    return shape.prefix >= 0 && shape.decimals <= EXACT_DECIMALS_MAX ? shape.decimals : -1;
 }
+inline int32_t fixed_decimals(const char* format) { return key_decimals(fixed_format_of(format)); }
 
-// printf rounds a number's exact value to its decimals. The number times
-// 10^decimals is within half a unit in the last place of the exact product,
-// so unless it lies next to a half, its nearest whole number tells the text:
-// two numbers with the same key print alike. A number next to a half (or a
-// half itself, which the C library rounds its own way), NaN and the
-// infinities have no key and always print.
-inline bool rounded_key(int32_t decimals, double value, double& key) {
-    static const double scale[] = {1, 10, 100, 1000};
-    const double scaled = value * scale[decimals];
-    key = nearbyint(scaled);
-    const double from_half = fabs(fabs(scaled - key) - 0.5);
-    if (decimals == 0) return from_half > 0;   // exact: only the half itself is in doubt
-    const double ulp = nextafter(fabs(scaled), INFINITY) - fabs(scaled);
-    return from_half > 8 * ulp;
+// printf's text of one fixed-point number depends only on the number's sign
+// and on its exact value rounded to the decimals, so that pair is the key:
+// two numbers with the same key print alike. Numbers whose rounding is not
+// worked out exactly here (NaN, the infinities, 2^53 and beyond) have no key
+// and always print.
+inline bool fixed_key(int32_t decimals, double value, uint64_t& key) {
+    uint64_t scaled = 0;
+    if (!exact_scaled(value, decimals, scaled)) return false;
+    key = scaled << 1 | (signbit(value) ? 1u : 0u);
+    return true;
 }
 
 template <typename... Args>
-inline bool one_number_key(int32_t decimals, double& key, Args... args) {
+inline bool one_number_key(int32_t decimals, uint64_t& key, Args... args) {
     if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...))
-        return decimals >= 0 && rounded_key(decimals, double(args)..., key);
+        return decimals >= 0 && fixed_key(decimals, double(args)..., key);
     else
         return false;
 }
@@ -117,6 +110,21 @@ inline T printable(T value) {
         return value;
 }
 
+// One number in a fixed-point field is made by print_fixed, one text cut to
+// a length by print_text_field; everything else by the C library.
+template <typename... Args>
+inline void print_text_made(ELEMENT_STRING* element, const char* format, const FIXED_FORMAT& shape, Args... args) {
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) {
+        if (element->string && print_fixed(element->string, element->string_size, format, shape, double(args)...))
+            return;
+    } else if constexpr (sizeof...(Args) == 1 && (std::is_convertible_v<Args, const char*> && ...)) {
+        if (element->string &&
+            print_text_field(element->string, element->string_size, format, text_format_of(format), args...))
+            return;
+    }
+    print_text_now(element, format, printable(args)...);
+}
+
 // A print with numbers only is remembered; one with a text argument (whose
 // contents may change behind the same pointer) always prints.
 template <typename... Args>
@@ -129,22 +137,22 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
         const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
                                 memo->size == element->string_size && memo->length == length;
         if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
-        const int32_t decimals = same_place ? memo->decimals : fixed_decimals(format);
-        double key = 0;
-        const bool keyed = one_number_key(decimals, key, args...);
-        const bool same_text = keyed && same_place && memo->keyed && memcmp(&memo->key, &key, sizeof key) == 0;
-        if (!same_text) print_text_now(element, format, printable(args)...);
+        const FIXED_FORMAT shape = same_place ? memo->shape : fixed_format_of(format);
+        uint64_t key = 0;
+        const bool keyed = one_number_key(key_decimals(shape), key, args...);
+        const bool same_text = keyed && same_place && memo->keyed && memo->key == key;
+        if (!same_text) print_text_made(element, format, shape, args...);
         if (memo) {
             memo->format = format;
             memo->buffer = element->string;
             memo->size = element->string_size;
             memo->length = length;
-            memo->decimals = decimals;
+            memo->shape = shape;
             memcpy(memo->args, packed, sizeof packed);
             memo->keyed = keyed;
             memo->key = key;
         }
     } else {
-        print_text_now(element, format, printable(args)...);
+        print_text_made(element, format, FIXED_FORMAT{}, args...);
     }
 }

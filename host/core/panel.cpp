@@ -242,14 +242,6 @@ inline void Panel::walk_run(LoadedGauge& gauge, const ElementRun& run) {
         ELEMENT_HEADER* const element = state.element;
         auto* e = reinterpret_cast<E*>(element);
         if constexpr (count > 0) {
-            // The next element's declaration is seldom in the cache by now
-            // (the gauges' own work in between pushes it out): fetch it
-            // while this element's callbacks run.
-            if (i + 1 < end) {
-                auto* next = reinterpret_cast<E*>(gauge.elements[i + 1].element);
-                (__builtin_prefetch(&(next->*Callbacks)), ...);
-                __builtin_prefetch(&next->header.image_flags);
-            }
             int index = 0;
             ((take_result<Observed>(state, int(i) + 1, index, channel_at(count, index), call(e, e->*Callbacks)), ++index),
              ...);

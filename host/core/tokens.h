@@ -13,11 +13,21 @@ namespace panelhost {
 
 inline constexpr size_t TOKEN_TEXT_MAX = 15;   // bytes of a text token, without its NUL
 
+inline constexpr int32_t TOKEN_NUMBER_LIMIT = 0x1000;   // tokens at or above read 0
+
+// The catalogue's forms by token number: a trace asks for its cells' form
+// on every cell, so the catalogue is not searched each time.
+inline constexpr std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> TOKEN_FORMS = [] {
+    std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> forms{};
+    forms.fill(TOKEN_FORM::number);
+    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
+    return forms;
+}();
+
 // How a token's value reaches the gauge's variable record; a token the
 // catalogue does not list is a number.
 constexpr TOKEN_FORM token_form(int32_t token) {
-    const TOKEN_INFO* info = find_token(token);
-    return info ? info->form : TOKEN_FORM::number;
+    return token >= 0 && token < TOKEN_NUMBER_LIMIT ? TOKEN_FORMS[size_t(token)] : TOKEN_FORM::number;
 }
 
 // A form as the live bench and the token page name it.
@@ -42,7 +52,7 @@ struct NumberBinding {
 
 class TokenStore {
 public:
-    static constexpr int32_t TOKEN_LIMIT = 0x1000;   // tokens at or above read 0
+    static constexpr int32_t TOKEN_LIMIT = TOKEN_NUMBER_LIMIT;
 
     TokenStore();
     // Inline: a trace sets every token column of every row.
@@ -68,7 +78,7 @@ public:
         var.var_value = VAR_VALUE{};
         const int32_t token = var.id;
         if (!in_range(token)) return;
-        switch (FORMS[size_t(token)]) {
+        switch (TOKEN_FORMS[size_t(token)]) {
         case TOKEN_FORM::integer: var.var_value.d = integers_[size_t(token)]; break;
         case TOKEN_FORM::text: var.var_value.p = texts_[TEXT_SLOTS[size_t(token)]].data(); break;
         case TOKEN_FORM::number: var.var_value.n = numbers_[size_t(token)]; break;
@@ -93,14 +103,8 @@ public:
 private:
     static bool in_range(int32_t token) { return token > 0 && token < TOKEN_LIMIT; }
 
-    // The catalogue's forms by token number, and each text token's place
-    // among the texts: looked up once per refresh, so made at compile time.
-    static constexpr std::array<TOKEN_FORM, TOKEN_LIMIT> FORMS = [] {
-        std::array<TOKEN_FORM, TOKEN_LIMIT> forms{};
-        forms.fill(TOKEN_FORM::number);
-        for (const TOKEN_INFO& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
-        return forms;
-    }();
+    // Each text token's place among the texts: looked up once per refresh,
+    // so made at compile time.
     static constexpr size_t TEXT_TOKENS = [] {
         size_t count = 0;
         for (const TOKEN_INFO& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;

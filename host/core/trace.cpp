@@ -281,6 +281,7 @@ bool TraceReader::split_line(std::string_view line) {
         closed = split_csv_line(quoted_line_, unquoted_cells_);
         cells_.assign(unquoted_cells_.begin(), unquoted_cells_.end());
     }
+    if (line.size() <= MAX_CELL_BYTES) return closed;
     for (size_t i = 0; i < cells_.size(); ++i)
         if (cells_[i].size() > MAX_CELL_BYTES)
             fail(i + 1, "cell of " + std::to_string(cells_[i].size()) + " bytes, longer than " +
@@ -313,6 +314,8 @@ void TraceReader::parse_header(std::string_view line) {
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
                 fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
         }
+        plain_columns_.push_back(column.kind == TraceColumn::Kind::named ||
+                                 (column.kind == TraceColumn::Kind::token && token_form(column.token) != TOKEN_FORM::text));
         columns_.push_back(std::move(column));
     }
 }
@@ -422,7 +425,14 @@ bool TraceReader::next(TraceRow& row) {
              "row has " + std::to_string(cells_.size()) + " cells, the header has " + std::to_string(columns_.size()));
     row.cycle = ++cycle_;
     row.cells.resize(columns_.size());
-    for (size_t i = 0; i < cells_.size(); ++i) parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        // Most cells of a recorded flight are empty (the value is kept); a
+        // number's or a switch's empty cell holds nothing to clear.
+        if (cells_[i].empty() && plain_columns_[i])
+            row.cells[i].present = false;
+        else
+            parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+    }
     return true;
 }
 

@@ -74,6 +74,7 @@ private:
     uint64_t line_ = 0;
     uint64_t cycle_ = 0;
     std::vector<TraceColumn> columns_;
+    std::vector<bool> plain_columns_;       // per column: neither clicks nor text
     std::vector<std::string> known_gauges_;
     std::vector<std::string_view> cells_;   // the current line's cells
     std::string quoted_line_;               // a line with quotes, copied for unquoting

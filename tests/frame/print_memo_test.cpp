@@ -76,24 +76,33 @@ TEST(FixedDecimals, OnlyFormatsOfOneFixedNumber) {
     for (const Case& c : cases) EXPECT_EQ(fixed_decimals(c.format), c.decimals) << c.format;
 }
 
-TEST(RoundedKey, NoKeyNextToAHalfOrForNonFiniteNumbers) {
+// The key is the sign and the exact value rounded as printf rounds: a tie
+// goes to the even neighbour, a double just below a decimal half (1.005 is
+// 1.00499999...) rounds down.
+TEST(FixedKey, SignAndRoundedValueAndNoKeyForNonFiniteOrHugeNumbers) {
     struct Case {
         int32_t decimals;
         double value;
         bool keyed;
-        double key;   // when keyed
+        uint64_t rounded;   // when keyed
+        bool negative;
     };
     const Case cases[] = {
-        {0, 2.4, true, 2},      {0, 2.6, true, 3},     {0, -2.4, true, -2},    {0, 2.5, false, 0},
-        {0, -0.5, false, 0},    {1, 0.25, false, 0},   {1, 0.26, true, 3},     {2, 1.005, false, 0},
-        {2, 1.2345, true, 123}, {3, 0.0005, false, 0}, {3, 0.0004, true, 0},   {0, NAN, false, 0},
-        {0, INFINITY, false, 0}, {0, -INFINITY, false, 0},
+        {0, 2.4, true, 2, false},      {0, 2.6, true, 3, false},       {0, -2.4, true, 2, true},
+        {0, 2.5, true, 2, false},      {0, 3.5, true, 4, false},       {0, -0.5, true, 0, true},
+        {0, -0.001, true, 0, true},    {0, -0.0, true, 0, true},       {0, 0.0, true, 0, false},
+        {1, 0.25, true, 2, false},     {1, 0.26, true, 3, false},      {2, 1.005, true, 100, false},
+        {2, 1.2345, true, 123, false}, {3, 0.0005, true, 1, false},    {3, 0.0004, true, 0, false},
+        {3, 4.9e-324, true, 0, false}, {0, 9007199254740991.0, true, 9007199254740991u, false},
+        {0, 9007199254740992.0, false, 0, false}, {0, NAN, false, 0, false},
+        {0, INFINITY, false, 0, false}, {0, -INFINITY, false, 0, false},
     };
     for (const Case& c : cases) {
-        double key = -1;
-        EXPECT_EQ(rounded_key(c.decimals, c.value, key), c.keyed) << c.value << " to " << c.decimals;
+        uint64_t key = 1;
+        EXPECT_EQ(fixed_key(c.decimals, c.value, key), c.keyed) << c.value << " to " << c.decimals;
         if (c.keyed) {
-            EXPECT_EQ(key, c.key) << c.value;
+            EXPECT_EQ(key >> 1, c.rounded) << c.value;
+            EXPECT_EQ((key & 1) != 0, c.negative) << c.value;
         }
     }
 }
@@ -115,7 +124,10 @@ TEST(PrintMemo, SkipsOnlyAPrintThatMustGiveTheSameText) {
         {"the same number", ONE_DECIMAL, 1.25, 1.25, true},
         {"another number, the same rounded text", ONE_DECIMAL, 1.21, 1.24, true},
         {"another rounded text", ONE_DECIMAL, 1.21, 1.26, false},
-        {"next to a half", NO_DECIMALS, 2.2, 2.5, false},
+        {"a half that rounds to the same text", NO_DECIMALS, 2.2, 2.5, true},
+        {"a half that rounds to another text", NO_DECIMALS, 2.5, 3.5, false},
+        {"minus zero after a negative that rounds to it", NO_DECIMALS, -0.3, -0.0, true},
+        {"zero after a negative that rounds to minus zero", NO_DECIMALS, -0.3, 0.0, false},
         {"not a number after a number", NO_DECIMALS, 2.2, NAN, false},
         {"a format without a key, another number", EXPONENT, 1.21, 1.22, false},
         {"a format without a key, the same number", EXPONENT, 1.21, 1.21, true},
