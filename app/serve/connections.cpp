@@ -153,7 +153,13 @@ void BenchWorkers::enqueue(std::function<void()> fn) {
     });
 }
 
-BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {}
+// httplib's own defaults (five requests, five seconds) would be announced in
+// every reply's Keep-Alive header, and a browser that believes them opens a
+// new connection every five requests: the header says what this loop does.
+BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {
+    set_keep_alive_max_count(limits.requests_per_connection);
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keep_alive_idle).count());
+}
 
 void BenchServer::set_workers(size_t count) {
     new_task_queue = [this, count] {

@@ -1,6 +1,7 @@
 #include "panel_thread.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,10 @@ constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
 // Pictures are drawn only while someone has asked for one lately.
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
+
+bool changed_after(const Frame& frame, uint64_t cycle) {
+    return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
+}
 
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -219,13 +224,66 @@ std::vector<PictureKind> PanelThread::pictures_wanted() {
     return wanted;
 }
 
+PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
+    DrawnPicture drawn;
+    drawn.cycle = desk_->cycle();
+    const double scale = kind.scale();
+    if (!kind.tiled) {
+        drawn.tile_count = 1;
+        const std::string name = kind.gauge < 0 ? "" : gauge_names_[size_t(kind.gauge)];
+        drawn.changed[0] = DrawnTile{name, 0, 0, drawn.cycle, desk_->render(kind.gauge, scale)};
+        drawn.width = drawn.changed[0].pixels.width;
+        drawn.height = drawn.changed[0].pixels.height;
+        return drawn;
+    }
+    const PanelRenderer& renderer = desk_->renderer();
+    // The panel's tiles: first the whole picture, for what lies between the
+    // gauges (drawn once), then each gauge's box.
+    std::vector<int> gauges{kind.gauge};
+    if (kind.gauge < 0)
+        for (int g = 0; g < int(gauge_names_.size()); ++g) gauges.push_back(g);
+    std::vector<std::string>& looks = drawn_looks_[kind];
+    const bool fresh = looks.size() != gauges.size();
+    if (fresh) looks.assign(gauges.size(), std::string());
+    drawn.tile_count = gauges.size();
+    for (size_t t = 0; t < gauges.size(); ++t) {
+        const int g = gauges[t];
+        const bool backdrop = g < 0;
+        std::string now = backdrop ? std::string() : renderer.gauge_looks(g);
+        if (!fresh && now == looks[t]) continue;
+        looks[t] = std::move(now);
+        DrawnTile tile{backdrop ? "" : gauge_names_[size_t(g)], 0, 0, drawn.cycle, {}};
+        if (backdrop || kind.gauge >= 0) {
+            tile.pixels = desk_->render(g, scale);
+        } else {
+            const PIXPOINT origin = renderer.gauge_origin(g);
+            tile.x = int(std::lround(origin.x * scale));
+            tile.y = int(std::lround(origin.y * scale));
+            tile.pixels = renderer.render_gauge_box(g, scale);
+        }
+        drawn.changed.emplace(t, std::move(tile));
+    }
+    const auto [width, height] = kind.gauge < 0 ? renderer.panel_size() : renderer.gauge_size(kind.gauge);
+    drawn.width = std::max(1, int(std::lround(width * scale)));
+    drawn.height = std::max(1, int(std::lround(height * scale)));
+    return drawn;
+}
+
 void PanelThread::draw_pictures() {
     const std::vector<PictureKind> wanted = pictures_wanted();
+    std::erase_if(drawn_looks_, [&](const auto& kept) { return std::find(wanted.begin(), wanted.end(), kept.first) == wanted.end(); });
     if (wanted.empty()) return;
     for (const PictureKind& kind : wanted) {
-        Image picture = desk_->render(kind.gauge, kind.scale());
+        DrawnPicture drawn = changed_tiles(kind);
         std::lock_guard lock(picture_mutex_);
-        drawn_.insert_or_assign(kind, std::pair{desk_->cycle(), std::move(picture)});
+        // Tiles drawn while the last ones were still being encoded replace
+        // them; a tile that changed then and not since is kept.
+        DrawnPicture& waiting = drawn_[kind];
+        waiting.cycle = drawn.cycle;
+        waiting.tile_count = drawn.tile_count;
+        waiting.width = drawn.width;
+        waiting.height = drawn.height;
+        for (auto& [number, tile] : drawn.changed) waiting.changed.insert_or_assign(number, std::move(tile));
     }
     picture_cv_.notify_one();
 }
@@ -240,32 +298,55 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     asked_at_[kind] = now_ns();
     const auto newer = [&] {
         const auto found = frames_.find(kind);
-        return found != frames_.end() && found->second->cycle > cycle;
+        return found != frames_.end() && changed_after(*found->second, cycle);
     };
     frame_cv_.wait_for(lock, wait, [&] { return stopping_ || newer(); });
     const auto found = frames_.find(kind);
     return found == frames_.end() ? nullptr : found->second;
 }
 
+// The picture as of `drawn`: its changed tiles encoded, the others as they
+// were; null when a tile never had a picture or one cannot be encoded.
+std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, const DrawnPicture& drawn) {
+    auto frame = std::make_shared<Frame>();
+    frame->cycle = drawn.cycle;
+    frame->width = drawn.width;
+    frame->height = drawn.height;
+    {
+        std::lock_guard lock(picture_mutex_);
+        const auto before = frames_.find(kind);
+        if (before != frames_.end() && before->second->tiles.size() == drawn.tile_count) frame->tiles = before->second->tiles;
+    }
+    frame->tiles.resize(drawn.tile_count);
+    for (const auto& [number, drawn_tile] : drawn.changed) {
+        auto tile = std::make_shared<Tile>();
+        tile->gauge = drawn_tile.gauge;
+        tile->x = drawn_tile.x;
+        tile->y = drawn_tile.y;
+        tile->changed = drawn_tile.cycle;
+        try {
+            tile->png = encode_png(drawn_tile.pixels, PngCompression::fast);
+        } catch (const HostError&) {
+            return nullptr;
+        }
+        frame->tiles[number] = std::move(tile);
+    }
+    const bool whole = std::all_of(frame->tiles.begin(), frame->tiles.end(), [](const auto& tile) { return tile != nullptr; });
+    return whole ? frame : nullptr;
+}
+
 void PanelThread::encode_pictures() {
     for (;;) {
-        std::map<PictureKind, std::pair<uint64_t, Image>> drawn;
+        std::map<PictureKind, DrawnPicture> drawn;
         {
             std::unique_lock lock(picture_mutex_);
             picture_cv_.wait(lock, [this] { return stopping_ || !drawn_.empty(); });
             if (stopping_) return;
             drawn.swap(drawn_);
         }
-        // A picture drawn while the last one was still being encoded simply
-        // replaces it: the browser wants the newest, not every one.
-        for (auto& [kind, picture] : drawn) {
-            auto frame = std::make_shared<Frame>();
-            frame->cycle = picture.first;
-            try {
-                frame->png = encode_png(picture.second);
-            } catch (const HostError&) {
-                continue;
-            }
+        for (const auto& [kind, picture] : drawn) {
+            auto frame = encoded(kind, picture);
+            if (!frame) continue;
             std::lock_guard lock(picture_mutex_);
             frames_.insert_or_assign(kind, std::move(frame));
         }
