@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,19 +24,24 @@ bool holds_picture(const Image& image) {
 
 int channel(uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); }
 
-// PNG keeps colours straight, Cairo premultiplied by alpha.
+bool opaque(const Image& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
+}
+
+// A picture with alpha as PNG wants it: RGBA, the colours straight (Cairo
+// keeps them premultiplied by alpha).
 std::vector<unsigned char> straight_rgba(const Image& image) {
-    std::vector<unsigned char> rgba(image.pixels.size() * 4);
-    unsigned char* out = rgba.data();
+    std::vector<unsigned char> bytes(image.pixels.size() * 4);
+    unsigned char* out = bytes.data();
     for (const uint32_t pixel : image.pixels) {
         const unsigned alpha = pixel >> 24;
-        for (int shift : {16, 8, 0}) {
+        for (const int shift : {16, 8, 0}) {
             const unsigned c = pixel >> shift & 0xFF;
             *out++ = static_cast<unsigned char>(alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
         }
         *out++ = static_cast<unsigned char>(alpha);
     }
-    return rgba;
+    return bytes;
 }
 
 struct PngWriter {
@@ -63,11 +69,13 @@ void append_to_string(png_structp png, png_bytep data, png_size_t length) {
 
 // libpng reports errors by a long jump back here: nothing between it and
 // libpng owns anything.
-bool write_png_rows(PngWriter& writer, const Image& image, png_bytepp rows, PngCompression compression, std::string& out) {
+bool write_png_rows(PngWriter& writer, const Image& image, png_bytepp rows, bool with_alpha, PngCompression compression,
+                    std::string& out) {
     png_structp png = writer.png;
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, append_to_string, nullptr);
-    png_set_IHDR(png, writer.info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, writer.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (compression == PngCompression::fast) {
         // A live picture is sent once and thrown away: the fastest deflate
@@ -77,6 +85,16 @@ bool write_png_rows(PngWriter& writer, const Image& image, png_bytepp rows, PngC
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     png_write_info(png, writer.info);
+    if (!with_alpha) {
+        // Cairo's pixel is one native 32-bit word, alpha in the top byte:
+        // blue, green, red, alpha in memory on a little-endian machine.
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
@@ -100,15 +118,19 @@ Image image_of(cairo_surface_t* surface) {
 
 std::string encode_png(const Image& image, PngCompression compression) {
     if (!holds_picture(image)) throw HostError("no picture to encode");
-    const std::vector<unsigned char> rgba = straight_rgba(image);
+    // An opaque picture goes as RGB straight from Cairo's rows (a quarter
+    // fewer bytes to deflate, nothing to convert); one with alpha as RGBA.
+    const bool with_alpha = !opaque(image);
+    const std::vector<unsigned char> rgba = with_alpha ? straight_rgba(image) : std::vector<unsigned char>();
+    const unsigned char* pixels = with_alpha ? rgba.data() : reinterpret_cast<const unsigned char*>(image.pixels.data());
     std::vector<png_bytep> rows(size_t(image.height));
-    for (int y = 0; y < image.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(rgba.data() + size_t(y) * size_t(image.width) * 4);
+    for (int y = 0; y < image.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * size_t(image.width) * 4);
     std::string png;
-    png.reserve(rgba.size() / 4);
+    png.reserve(image.pixels.size());
     PngWriter writer;
     if (!writer.png || !writer.info) throw HostError("out of memory for a PNG");
-    if (!write_png_rows(writer, image, rows.data(), compression, png)) throw HostError("cannot encode a PNG: " + writer.error);
+    if (!write_png_rows(writer, image, rows.data(), with_alpha, compression, png))
+        throw HostError("cannot encode a PNG: " + writer.error);
     return png;
 }
 
