@@ -73,6 +73,10 @@ const BadRequest bad_requests[] = {
     {"GET", "/api/frame.png?scale=2x", "", {}, 400, "the scale must be a number from 0.25 to 4"},
     {"GET", "/api/frame.png?gauge=qnothing", "", {}, 400, "no gauge named 'qnothing'"},
     {"GET", "/api/frame.png?scale=1&scale=2", "", {}, 400, "more than once"},
+    {"GET", "/api/tiles?after=1e3", "", {}, 400, "'after' must be a whole number"},
+    {"GET", "/api/tiles?scale=0", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/tiles?gauge=qnothing", "", {}, 400, "no gauge named 'qnothing'"},
+    {"GET", "/api/tiles?tile=1", "", {}, 400, "unknown field 'tile'"},
     {"GET", "/gauge/qnothing", "", {}, 404, "no gauge named 'qnothing' on the panel"},
     {"GET", "/gauge/qcdu/../index.html", "", {}, 404, "there is no GET"},
     {"GET", "/api/nothing", "", {}, 404, "there is no GET /api/nothing"},
@@ -294,6 +298,71 @@ TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
     const std::string panel = member_text(get(client, "/api/layout").body, "panel");
     EXPECT_EQ(be32(16), uint32_t(member_number(panel, "width")));
     EXPECT_EQ(be32(20), uint32_t(member_number(panel, "height")));
+}
+
+// One answer of /api/tiles: its cycle and the tiles it brought.
+struct TileAnswer {
+    int status = -1;
+    uint64_t cycle = 0;
+    std::vector<std::string> gauges;   // "" is the whole picture
+    bool every_tile_a_png = true;
+    std::string index;
+};
+
+TileAnswer get_tiles(httplib::Client& client, const std::string& query) {
+    TileAnswer tiles;
+    const httplib::Result answer = client.Get(("/api/tiles?" + query).c_str());
+    if (!answer) return tiles;
+    tiles.status = answer->status;
+    tiles.cycle = std::strtoull(answer->get_header_value("X-Panel-Cycle").c_str(), nullptr, 10);
+    tiles.index = answer->get_header_value("X-Tiles");
+    size_t offset = 0;
+    for (size_t at = tiles.index.find("{\"gauge\":"); at != std::string::npos; at = tiles.index.find("{\"gauge\":", at + 1)) {
+        const std::string tile = tiles.index.substr(at, tiles.index.find('}', at) + 1 - at);
+        tiles.gauges.push_back(member_text(tile, "gauge"));
+        tiles.gauges.back() = tiles.gauges.back().substr(1, tiles.gauges.back().size() - 2);
+        const size_t bytes = size_t(member_number(tile, "bytes"));
+        tiles.every_tile_a_png = tiles.every_tile_a_png && answer->body.compare(offset + 1, 3, "PNG") == 0;
+        offset += bytes;
+    }
+    tiles.every_tile_a_png = tiles.every_tile_a_png && offset == answer->body.size();
+    return tiles;
+}
+
+// A still panel sends nothing after its first tiles; a click sends the one
+// gauge it changed, in the first answer of a cycle after the state that
+// counts it (a click is never shown late).
+TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const TileAnswer first = get_tiles(client, "after=0&scale=1");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_TRUE(first.every_tile_a_png) << first.index;
+    EXPECT_EQ(first.gauges, (std::vector<std::string>{"", "qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"}));
+    const std::string panel = member_text(get(client, "/api/layout").body, "panel");
+    EXPECT_EQ(member_number(first.index, "width"), member_number(panel, "width"));
+    EXPECT_EQ(member_number(first.index, "height"), member_number(panel, "height"));
+
+    // The flight has not started: nothing moves.
+    const TileAnswer still = get_tiles(client, "after=" + std::to_string(first.cycle) + "&scale=1");
+    EXPECT_EQ(still.status, 204);
+    EXPECT_GT(still.cycle, first.cycle);
+    EXPECT_TRUE(still.gauges.empty());
+
+    const Answer prog = post_form(client, "/api/click", "gauge=qcdu&x=209&y=273");
+    ASSERT_EQ(member_text(prog.body, "handled"), "true");
+    const uint64_t clicked_in = uint64_t(member_number(get(client, "/api/state").body, "cycle"));
+    const TileAnswer shown = get_tiles(client, "after=" + std::to_string(still.cycle) + "&scale=1");
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_GT(shown.cycle, clicked_in);
+    EXPECT_EQ(shown.gauges, std::vector<std::string>{"qcdu"});
+    EXPECT_TRUE(shown.every_tile_a_png) << shown.index;
+
+    // One gauge alone: one tile, then nothing while it stays as it is.
+    const TileAnswer alone = get_tiles(client, "gauge=qNavdsp&scale=2");
+    EXPECT_EQ(alone.gauges, std::vector<std::string>{"qNavdsp"});
+    EXPECT_EQ(get_tiles(client, "gauge=qNavdsp&scale=2&after=" + std::to_string(alone.cycle)).status, 204);
 }
 
 // The picture a viewer asks for: the panel or one gauge, at the size its
