@@ -224,14 +224,31 @@ std::vector<PictureKind> PanelThread::pictures_wanted() {
     return wanted;
 }
 
+// A tiled kind's tile of `gauge` (-1: the whole picture) where it goes in
+// the picture: the panel's gauges in their boxes on the panel colour, one
+// gauge alone as it draws itself.
+PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const {
+    const PanelRenderer& renderer = desk_->renderer();
+    const double scale = kind.scale();
+    DrawnTile tile{gauge < 0 ? "" : gauge_names_[size_t(gauge)], 0, 0, cycle, {}};
+    if (gauge < 0 || kind.gauge >= 0) {
+        tile.pixels = desk_->render(gauge, scale);
+        return tile;
+    }
+    const PIXPOINT origin = renderer.gauge_origin(gauge);
+    tile.x = int(std::lround(origin.x * scale));
+    tile.y = int(std::lround(origin.y * scale));
+    tile.pixels = renderer.render_gauge_box(gauge, scale);
+    return tile;
+}
+
 PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
     DrawnPicture drawn;
     drawn.cycle = desk_->cycle();
-    const double scale = kind.scale();
     if (!kind.tiled) {
         drawn.tile_count = 1;
-        const std::string name = kind.gauge < 0 ? "" : gauge_names_[size_t(kind.gauge)];
-        drawn.changed[0] = DrawnTile{name, 0, 0, drawn.cycle, desk_->render(kind.gauge, scale)};
+        drawn.changed[0] = DrawnTile{kind.gauge < 0 ? "" : gauge_names_[size_t(kind.gauge)], 0, 0, drawn.cycle,
+                                     desk_->render(kind.gauge, kind.scale())};
         drawn.width = drawn.changed[0].pixels.width;
         drawn.height = drawn.changed[0].pixels.height;
         return drawn;
@@ -247,25 +264,14 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
     if (fresh) looks.assign(gauges.size(), std::string());
     drawn.tile_count = gauges.size();
     for (size_t t = 0; t < gauges.size(); ++t) {
-        const int g = gauges[t];
-        const bool backdrop = g < 0;
-        std::string now = backdrop ? std::string() : renderer.gauge_looks(g);
+        std::string now = gauges[t] < 0 ? std::string() : renderer.gauge_looks(gauges[t]);
         if (!fresh && now == looks[t]) continue;
         looks[t] = std::move(now);
-        DrawnTile tile{backdrop ? "" : gauge_names_[size_t(g)], 0, 0, drawn.cycle, {}};
-        if (backdrop || kind.gauge >= 0) {
-            tile.pixels = desk_->render(g, scale);
-        } else {
-            const PIXPOINT origin = renderer.gauge_origin(g);
-            tile.x = int(std::lround(origin.x * scale));
-            tile.y = int(std::lround(origin.y * scale));
-            tile.pixels = renderer.render_gauge_box(g, scale);
-        }
-        drawn.changed.emplace(t, std::move(tile));
+        drawn.changed.emplace(t, draw_tile(kind, gauges[t], drawn.cycle));
     }
     const auto [width, height] = kind.gauge < 0 ? renderer.panel_size() : renderer.gauge_size(kind.gauge);
-    drawn.width = std::max(1, int(std::lround(width * scale)));
-    drawn.height = std::max(1, int(std::lround(height * scale)));
+    drawn.width = std::max(1, int(std::lround(width * kind.scale())));
+    drawn.height = std::max(1, int(std::lround(height * kind.scale())));
     return drawn;
 }
 

@@ -26,9 +26,10 @@ namespace panelhost {
 // Which picture a viewer asks for: the panel or one gauge, at a scale in
 // eighths (so that a window being resized does not ask for a new size with
 // every pixel).
-// Tiled, the panel comes as one tile per gauge's box and one gauge as one
-// tile, each sent only when its pixels changed; else the whole picture,
-// anew every cycle.
+// Tiled, the panel comes as one tile per gauge's box (and the whole panel
+// once) and one gauge as one tile, each drawn and sent only when its
+// gauge's elements gave another value, hidden flag or text; else the whole
+// picture, anew every cycle.
 struct PictureKind {
     int gauge = -1;   // -1: the whole panel
     int eighths = 8;
@@ -39,7 +40,7 @@ struct PictureKind {
 
 // A part of a picture, in the picture's pixels.
 struct Tile {
-    std::string gauge;      // the gauge it shows
+    std::string gauge;      // the gauge it shows; "": the whole picture
     int x = 0, y = 0;
     uint64_t changed = 0;   // the cycle its pixels last changed
     std::string png;
@@ -117,8 +118,9 @@ private:
         size_t tile_count = 0;
         std::map<size_t, DrawnTile> changed;   // by tile number
     };
-    // The tiles of `kind` whose pixels changed since last drawn, by number.
+    // The tiles of `kind` whose gauge changed since they were last drawn.
     DrawnPicture changed_tiles(const PictureKind& kind);
+    DrawnTile draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const;
     std::shared_ptr<const Frame> encoded(const PictureKind& kind, const DrawnPicture& drawn);
 
     // Commands.
