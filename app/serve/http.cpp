@@ -184,7 +184,7 @@ void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread&
     if (auto refusal = read_frame_fields(req, panel, after, kind)) return answer(res, *refusal);
     const auto frame = panel.frame_after(kind, after, FRAME_WAIT);
     if (!frame) return answer(res, refuse(503, "no picture of that kind drawn yet"));
-    res.set_content(frame->tiles.front()->png, "image/png");
+    res.set_content(frame->tiles.front()->part_png, "image/png");
     res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
     res.set_header("Cache-Control", "no-store");
 }
@@ -207,9 +207,19 @@ void get_tiles(const httplib::Request& req, httplib::Response& res, PanelThread&
     std::string body;
     for (const auto& tile : frame->tiles) {
         if (tile->changed <= after) continue;
-        index.begin_object().member("gauge", tile->gauge).member("x", tile->x).member("y", tile->y);
-        index.member("bytes", tile->png.size()).end_object();
-        body += tile->png;
+        // A viewer who has the tile as it was before gets the part that
+        // changed; one further behind, the whole tile.
+        const bool part = after >= tile->before;
+        const std::string* png = &tile->part_png;
+        try {
+            if (!part) png = &tile->whole_png();
+        } catch (const HostError& e) {
+            return answer(res, refuse(500, e.what()));
+        }
+        index.begin_object().member("gauge", tile->gauge);
+        index.member("x", part ? tile->part_x : tile->x).member("y", part ? tile->part_y : tile->y);
+        index.member("bytes", png->size()).end_object();
+        body += *png;
     }
     index.end_array().end_object();
     if (body.empty()) {

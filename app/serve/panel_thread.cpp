@@ -26,6 +26,49 @@ bool changed_after(const Frame& frame, uint64_t cycle) {
     return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
 }
 
+struct PictureBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool same_pixel_row(const Image& a, const Image& b, int y) {
+    const size_t w = size_t(a.width);
+    return std::equal(a.pixels.begin() + ptrdiff_t(size_t(y) * w), a.pixels.begin() + ptrdiff_t(size_t(y + 1) * w),
+                      b.pixels.begin() + ptrdiff_t(size_t(y) * w));
+}
+
+// The smallest box that holds every pixel where `a` and `b` differ (empty
+// when none does); all of `b` when their sizes differ.
+PictureBox changed_box(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
+    int top = 0, bottom = b.height - 1;
+    while (top <= bottom && same_pixel_row(a, b, top)) ++top;
+    if (top > bottom) return {};
+    while (same_pixel_row(a, b, bottom)) --bottom;
+    int left = b.width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* pa = a.pixels.data() + size_t(y) * size_t(b.width);
+        const uint32_t* pb = b.pixels.data() + size_t(y) * size_t(b.width);
+        for (int x = 0; x < left; ++x)
+            if (pa[x] != pb[x]) left = x;
+        for (int x = b.width - 1; x > right; --x)
+            if (pa[x] != pb[x]) right = x;
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+Image cropped(const Image& image, const PictureBox& box) {
+    if (box.x == 0 && box.y == 0 && box.width == image.width && box.height == image.height) return image;
+    Image part;
+    part.width = box.width;
+    part.height = box.height;
+    part.pixels.resize(size_t(box.width) * size_t(box.height));
+    for (int y = 0; y < box.height; ++y) {
+        const auto row = image.pixels.begin() + ptrdiff_t(size_t(box.y + y) * size_t(image.width) + size_t(box.x));
+        std::copy(row, row + box.width, part.pixels.begin() + ptrdiff_t(size_t(y) * size_t(box.width)));
+    }
+    return part;
+}
+
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
@@ -311,9 +354,10 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     return found == frames_.end() ? nullptr : found->second;
 }
 
-// The picture as of `drawn`: its changed tiles encoded, the others as they
-// were; null when a tile never had a picture or one cannot be encoded.
-std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, const DrawnPicture& drawn) {
+// The picture as of `drawn`: each changed tile with the part of it that
+// differs from the tile before (all of it when there was none), the others
+// as they were; null when a tile never had a picture or cannot be encoded.
+std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, DrawnPicture& drawn) {
     auto frame = std::make_shared<Frame>();
     frame->cycle = drawn.cycle;
     frame->width = drawn.width;
@@ -324,21 +368,37 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, const
         if (before != frames_.end() && before->second->tiles.size() == drawn.tile_count) frame->tiles = before->second->tiles;
     }
     frame->tiles.resize(drawn.tile_count);
-    for (const auto& [number, drawn_tile] : drawn.changed) {
+    for (auto& [number, drawn_tile] : drawn.changed) {
+        const Tile* old = frame->tiles[number].get();
+        auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
+        PictureBox part{0, 0, pixels->width, pixels->height};
+        if (kind.tiled && old) {
+            part = changed_box(*old->pixels, *pixels);
+            if (part.width == 0) continue;   // drawn again, the same pixels
+        }
         auto tile = std::make_shared<Tile>();
         tile->gauge = drawn_tile.gauge;
         tile->x = drawn_tile.x;
         tile->y = drawn_tile.y;
         tile->changed = drawn_tile.cycle;
+        tile->before = kind.tiled && old ? old->changed : 0;
+        tile->part_x = drawn_tile.x + part.x;
+        tile->part_y = drawn_tile.y + part.y;
         try {
-            tile->png = encode_png(drawn_tile.pixels, PngCompression::fast);
+            tile->part_png = encode_png(cropped(*pixels, part), PngCompression::fast);
         } catch (const HostError&) {
             return nullptr;
         }
+        tile->pixels = std::move(pixels);
         frame->tiles[number] = std::move(tile);
     }
     const bool whole = std::all_of(frame->tiles.begin(), frame->tiles.end(), [](const auto& tile) { return tile != nullptr; });
     return whole ? frame : nullptr;
+}
+
+const std::string& Tile::whole_png() const {
+    std::call_once(encoded_, [this] { whole_png_ = encode_png(*pixels, PngCompression::fast); });
+    return whole_png_;
 }
 
 void PanelThread::encode_pictures() {
@@ -350,7 +410,7 @@ void PanelThread::encode_pictures() {
             if (stopping_) return;
             drawn.swap(drawn_);
         }
-        for (const auto& [kind, picture] : drawn) {
+        for (auto& [kind, picture] : drawn) {
             auto frame = encoded(kind, picture);
             if (!frame) continue;
             std::lock_guard lock(picture_mutex_);

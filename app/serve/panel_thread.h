@@ -38,12 +38,24 @@ struct PictureKind {
     auto operator<=>(const PictureKind&) const = default;
 };
 
-// A part of a picture, in the picture's pixels.
+// A part of a picture, in the picture's pixels, as it last changed, with
+// the part of it that changed then: all that a viewer who has the tile as it
+// was before needs.
 struct Tile {
-    std::string gauge;      // the gauge it shows; "": the whole picture
+    std::string gauge;       // the gauge it shows; "": the whole picture
     int x = 0, y = 0;
-    uint64_t changed = 0;   // the cycle its pixels last changed
-    std::string png;
+    uint64_t changed = 0;    // the cycle its pixels last changed
+    uint64_t before = 0;     // the cycle of the change before that (0: none)
+    int part_x = 0, part_y = 0;
+    std::string part_png;
+    std::shared_ptr<const Image> pixels;   // the whole tile
+    // The whole tile's PNG, made for the first viewer who lacks the tile as
+    // it was before (throws HostError when it cannot be encoded).
+    const std::string& whole_png() const;
+
+private:
+    mutable std::once_flag encoded_;
+    mutable std::string whole_png_;
 };
 
 // A picture as of one cycle: its tiles, each as last changed.
@@ -121,7 +133,7 @@ private:
     // The tiles of `kind` whose gauge changed since they were last drawn.
     DrawnPicture changed_tiles(const PictureKind& kind);
     DrawnTile draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const;
-    std::shared_ptr<const Frame> encoded(const PictureKind& kind, const DrawnPicture& drawn);
+    std::shared_ptr<const Frame> encoded(const PictureKind& kind, DrawnPicture& drawn);
 
     // Commands.
     mutable std::mutex queue_mutex_;
