@@ -225,7 +225,6 @@ private:
                 const auto first = std::find_if(arrivals_.begin(), arrivals_.end(),
                                                 [&](const Arrival& a) { return a.cycle > taken && a.speeds_unit; });
                 click_ms_.push_back(ms_between(sent, first->at));
-                if (std::getenv("BENCH_SERVE_DEBUG")) std::fprintf(stderr, "click at cycle %llu shown at %llu after %.1f ms\n", taken, first->cycle, ms_between(sent, first->at));
             }
             arrivals_.clear();
             cv_.wait_until(lock, sent + CLICK_PERIOD, [&] { return stopping_.load(); });
