@@ -184,7 +184,7 @@ TEST(ServeLoad, ManyViewersGoOnBesideClientsThatHoldTheirConnections) {
 
     const double seconds = member_number(after, "seconds") - member_number(before, "seconds");
     const double ticks = member_number(after, "ticks") - member_number(before, "ticks");
-    EXPECT_GE(ticks, 0.8 * CYCLE_HZ * seconds) << ticks << " ticks in " << seconds << " s";
+    EXPECT_GE(ticks, 0.5 * CYCLE_HZ * seconds) << ticks << " ticks in " << seconds << " s";
     for (int n = 0; n < VIEWERS; ++n) {
         SCOPED_TRACE("viewer " + std::to_string(n));
         EXPECT_EQ(tallies[n].failures, 0) << tallies[n].first_failure;

@@ -348,6 +348,14 @@ TileAnswer get_tiles(httplib::Client& client, const std::string& query) {
     return answer;
 }
 
+// The first tiles of a kind nobody asked for yet are drawn from the next
+// cycle on, and may take longer than a request waits (503).
+TileAnswer first_tiles(httplib::Client& client, const std::string& query) {
+    TileAnswer answer;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || answer.status == 503); ++attempt) answer = get_tiles(client, query);
+    return answer;
+}
+
 // A gauge's box in the layout, as a tile at scale 1 would cover it.
 TileSeen gauge_box(const std::string& layout, const std::string& name) {
     const std::string gauges = member_text(layout, "gauges");
@@ -376,7 +384,7 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
     httplib::Client client = bench.client();
     const std::string layout = get(client, "/api/layout").body;
     const TileSeen cdu = gauge_box(layout, "qcdu");
-    const TileAnswer first = get_tiles(client, "after=0&scale=1");
+    const TileAnswer first = first_tiles(client, "after=0&scale=1");
     ASSERT_EQ(first.status, 200);
     EXPECT_TRUE(first.every_tile_a_png) << first.index;
     ASSERT_EQ(first.gauges(), (std::vector<std::string>{"", "qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"}));
@@ -411,7 +419,7 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
     EXPECT_TRUE(same_place(behind.tiles[0], cdu)) << behind.index;
 
     // One gauge alone: one tile, then nothing while it stays as it is.
-    const TileAnswer alone = get_tiles(client, "gauge=qNavdsp&scale=2");
+    const TileAnswer alone = first_tiles(client, "gauge=qNavdsp&scale=2");
     EXPECT_EQ(alone.gauges(), std::vector<std::string>{"qNavdsp"});
     EXPECT_EQ(get_tiles(client, "gauge=qNavdsp&scale=2&after=" + std::to_string(alone.cycle)).status, 204);
 }
