@@ -153,7 +153,14 @@ void BenchWorkers::enqueue(std::function<void()> fn) {
     });
 }
 
-BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {}
+// httplib's own defaults (five requests, five seconds) would be announced in
+// every reply's Keep-Alive header while this loop keeps a connection for far
+// more: a client that goes by the header would reconnect every five
+// requests. The header says what the loop does.
+BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {
+    set_keep_alive_max_count(limits.requests_per_connection);
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keep_alive_idle).count());
+}
 
 void BenchServer::set_workers(size_t count) {
     new_task_queue = [this, count] {

@@ -70,6 +70,7 @@ public:
     Image render(int gauge, double scale) const {
         return gauge < 0 ? renderer_->render_panel(scale) : renderer_->render_gauge(gauge, scale);
     }
+    const PanelRenderer& renderer() const { return *renderer_; }
     std::vector<std::string> gauge_names() const;
     uint64_t cycle() const { return panel_->cycle(); }
     Panel& panel() { return *panel_; }

@@ -12,6 +12,7 @@
 #include "request.h"
 #include "host_error.h"
 #include "quoted.h"
+#include "json.h"
 
 namespace panelhost {
 namespace {
@@ -183,9 +184,50 @@ void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread&
     if (auto refusal = read_frame_fields(req, panel, after, kind)) return answer(res, *refusal);
     const auto frame = panel.frame_after(kind, after, FRAME_WAIT);
     if (!frame) return answer(res, refuse(503, "no picture of that kind drawn yet"));
-    res.set_content(frame->png, "image/png");
+    res.set_content(frame->tiles.front()->part_png, "image/png");
     res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
     res.set_header("Cache-Control", "no-store");
+}
+
+// The tiles that changed after the cycle the viewer last saw, in one answer:
+// their PNGs back to back, and where each goes and how long it is in
+// X-Tiles. Nothing changed within the wait: 204, the picture as it was
+// still holds at X-Panel-Cycle.
+void get_tiles(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    uint64_t after = 0;
+    PictureKind kind;
+    kind.tiled = true;
+    if (auto refusal = read_frame_fields(req, panel, after, kind)) return answer(res, *refusal);
+    const auto frame = panel.frame_after(kind, after, FRAME_WAIT);
+    if (!frame) return answer(res, refuse(503, "no picture of that kind drawn yet"));
+    res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
+    res.set_header("Cache-Control", "no-store");
+    JsonWriter index;
+    index.begin_object().member("width", frame->width).member("height", frame->height).key("tiles").begin_array();
+    std::string body;
+    for (const auto& tile : frame->tiles) {
+        if (tile->changed <= after) continue;
+        // A viewer who has the tile as it was before gets the part that
+        // changed; one further behind, the whole tile.
+        const bool part = after >= tile->before;
+        const std::string* png = &tile->part_png;
+        try {
+            if (!part) png = &tile->whole_png();
+        } catch (const HostError& e) {
+            return answer(res, refuse(500, e.what()));
+        }
+        index.begin_object().member("gauge", tile->gauge);
+        index.member("x", part ? tile->part_x : tile->x).member("y", part ? tile->part_y : tile->y);
+        index.member("bytes", png->size()).end_object();
+        body += *png;
+    }
+    index.end_array().end_object();
+    if (body.empty()) {
+        res.status = 204;
+        return;
+    }
+    res.set_header("X-Tiles", index.take());
+    res.set_content(body, "application/octet-stream");
 }
 
 void get_events(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
@@ -314,6 +356,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     });
     server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
     server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
+    server.Get("/api/tiles", [panel](const httplib::Request& req, httplib::Response& res) { get_tiles(req, res, *panel); });
 
     add_post(server, s, "/api/click", post_click);
     add_post(server, s, "/api/switch", post_switch);

@@ -1,6 +1,7 @@
 #include "panel_thread.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,53 @@ constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
 // Pictures are drawn only while someone has asked for one lately.
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
+
+bool changed_after(const Frame& frame, uint64_t cycle) {
+    return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
+}
+
+struct PictureBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool same_pixel_row(const Image& a, const Image& b, int y) {
+    const size_t w = size_t(a.width);
+    return std::equal(a.pixels.begin() + ptrdiff_t(size_t(y) * w), a.pixels.begin() + ptrdiff_t(size_t(y + 1) * w),
+                      b.pixels.begin() + ptrdiff_t(size_t(y) * w));
+}
+
+// The smallest box that holds every pixel where `a` and `b` differ (empty
+// when none does); all of `b` when their sizes differ.
+PictureBox changed_box(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
+    int top = 0, bottom = b.height - 1;
+    while (top <= bottom && same_pixel_row(a, b, top)) ++top;
+    if (top > bottom) return {};
+    while (same_pixel_row(a, b, bottom)) --bottom;
+    int left = b.width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* pa = a.pixels.data() + size_t(y) * size_t(b.width);
+        const uint32_t* pb = b.pixels.data() + size_t(y) * size_t(b.width);
+        for (int x = 0; x < left; ++x)
+            if (pa[x] != pb[x]) left = x;
+        for (int x = b.width - 1; x > right; --x)
+            if (pa[x] != pb[x]) right = x;
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+Image cropped(const Image& image, const PictureBox& box) {
+    if (box.x == 0 && box.y == 0 && box.width == image.width && box.height == image.height) return image;
+    Image part;
+    part.width = box.width;
+    part.height = box.height;
+    part.pixels.resize(size_t(box.width) * size_t(box.height));
+    for (int y = 0; y < box.height; ++y) {
+        const auto row = image.pixels.begin() + ptrdiff_t(size_t(box.y + y) * size_t(image.width) + size_t(box.x));
+        std::copy(row, row + box.width, part.pixels.begin() + ptrdiff_t(size_t(y) * size_t(box.width)));
+    }
+    return part;
+}
 
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -219,13 +267,72 @@ std::vector<PictureKind> PanelThread::pictures_wanted() {
     return wanted;
 }
 
+// A tiled kind's tile of `gauge` (-1: the whole picture) where it goes in
+// the picture: the panel's gauges in their boxes on the panel colour, one
+// gauge alone as it draws itself.
+PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const {
+    const PanelRenderer& renderer = desk_->renderer();
+    const double scale = kind.scale();
+    DrawnTile tile{gauge < 0 ? "" : gauge_names_[size_t(gauge)], 0, 0, cycle, {}};
+    if (gauge < 0 || kind.gauge >= 0) {
+        tile.pixels = desk_->render(gauge, scale);
+        return tile;
+    }
+    const PIXPOINT origin = renderer.gauge_origin(gauge);
+    tile.x = int(std::lround(origin.x * scale));
+    tile.y = int(std::lround(origin.y * scale));
+    tile.pixels = renderer.render_gauge_box(gauge, scale);
+    return tile;
+}
+
+PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
+    DrawnPicture drawn;
+    drawn.cycle = desk_->cycle();
+    if (!kind.tiled) {
+        drawn.tile_count = 1;
+        drawn.changed[0] = DrawnTile{kind.gauge < 0 ? "" : gauge_names_[size_t(kind.gauge)], 0, 0, drawn.cycle,
+                                     desk_->render(kind.gauge, kind.scale())};
+        drawn.width = drawn.changed[0].pixels.width;
+        drawn.height = drawn.changed[0].pixels.height;
+        return drawn;
+    }
+    const PanelRenderer& renderer = desk_->renderer();
+    // The panel's tiles: first the whole picture, for what lies between the
+    // gauges (drawn once), then each gauge's box.
+    std::vector<int> gauges{kind.gauge};
+    if (kind.gauge < 0)
+        for (int g = 0; g < int(gauge_names_.size()); ++g) gauges.push_back(g);
+    std::vector<std::string>& looks = drawn_looks_[kind];
+    const bool fresh = looks.size() != gauges.size();
+    if (fresh) looks.assign(gauges.size(), std::string());
+    drawn.tile_count = gauges.size();
+    for (size_t t = 0; t < gauges.size(); ++t) {
+        std::string now = gauges[t] < 0 ? std::string() : renderer.gauge_looks(gauges[t]);
+        if (!fresh && now == looks[t]) continue;
+        looks[t] = std::move(now);
+        drawn.changed.emplace(t, draw_tile(kind, gauges[t], drawn.cycle));
+    }
+    const auto [width, height] = kind.gauge < 0 ? renderer.panel_size() : renderer.gauge_size(kind.gauge);
+    drawn.width = std::max(1, int(std::lround(width * kind.scale())));
+    drawn.height = std::max(1, int(std::lround(height * kind.scale())));
+    return drawn;
+}
+
 void PanelThread::draw_pictures() {
     const std::vector<PictureKind> wanted = pictures_wanted();
+    std::erase_if(drawn_looks_, [&](const auto& kept) { return std::find(wanted.begin(), wanted.end(), kept.first) == wanted.end(); });
     if (wanted.empty()) return;
     for (const PictureKind& kind : wanted) {
-        Image picture = desk_->render(kind.gauge, kind.scale());
+        DrawnPicture drawn = changed_tiles(kind);
         std::lock_guard lock(picture_mutex_);
-        drawn_.insert_or_assign(kind, std::pair{desk_->cycle(), std::move(picture)});
+        // Tiles drawn while the last ones were still being encoded replace
+        // them; a tile that changed then and not since is kept.
+        DrawnPicture& waiting = drawn_[kind];
+        waiting.cycle = drawn.cycle;
+        waiting.tile_count = drawn.tile_count;
+        waiting.width = drawn.width;
+        waiting.height = drawn.height;
+        for (auto& [number, tile] : drawn.changed) waiting.changed.insert_or_assign(number, std::move(tile));
     }
     picture_cv_.notify_one();
 }
@@ -240,32 +347,72 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     asked_at_[kind] = now_ns();
     const auto newer = [&] {
         const auto found = frames_.find(kind);
-        return found != frames_.end() && found->second->cycle > cycle;
+        return found != frames_.end() && changed_after(*found->second, cycle);
     };
     frame_cv_.wait_for(lock, wait, [&] { return stopping_ || newer(); });
     const auto found = frames_.find(kind);
     return found == frames_.end() ? nullptr : found->second;
 }
 
+// The picture as of `drawn`: each changed tile with the part of it that
+// differs from the tile before (all of it when there was none), the others
+// as they were; null when a tile never had a picture or cannot be encoded.
+std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, DrawnPicture& drawn) {
+    auto frame = std::make_shared<Frame>();
+    frame->cycle = drawn.cycle;
+    frame->width = drawn.width;
+    frame->height = drawn.height;
+    {
+        std::lock_guard lock(picture_mutex_);
+        const auto before = frames_.find(kind);
+        if (before != frames_.end() && before->second->tiles.size() == drawn.tile_count) frame->tiles = before->second->tiles;
+    }
+    frame->tiles.resize(drawn.tile_count);
+    for (auto& [number, drawn_tile] : drawn.changed) {
+        const Tile* old = frame->tiles[number].get();
+        auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
+        PictureBox part{0, 0, pixels->width, pixels->height};
+        if (kind.tiled && old) {
+            part = changed_box(*old->pixels, *pixels);
+            if (part.width == 0) continue;   // drawn again, the same pixels
+        }
+        auto tile = std::make_shared<Tile>();
+        tile->gauge = drawn_tile.gauge;
+        tile->x = drawn_tile.x;
+        tile->y = drawn_tile.y;
+        tile->changed = drawn_tile.cycle;
+        tile->before = kind.tiled && old ? old->changed : 0;
+        tile->part_x = drawn_tile.x + part.x;
+        tile->part_y = drawn_tile.y + part.y;
+        try {
+            tile->part_png = encode_png(cropped(*pixels, part), PngCompression::fast);
+        } catch (const HostError&) {
+            return nullptr;
+        }
+        tile->pixels = std::move(pixels);
+        frame->tiles[number] = std::move(tile);
+    }
+    const bool whole = std::all_of(frame->tiles.begin(), frame->tiles.end(), [](const auto& tile) { return tile != nullptr; });
+    return whole ? frame : nullptr;
+}
+
+const std::string& Tile::whole_png() const {
+    std::call_once(encoded_, [this] { whole_png_ = encode_png(*pixels, PngCompression::fast); });
+    return whole_png_;
+}
+
 void PanelThread::encode_pictures() {
     for (;;) {
-        std::map<PictureKind, std::pair<uint64_t, Image>> drawn;
+        std::map<PictureKind, DrawnPicture> drawn;
         {
             std::unique_lock lock(picture_mutex_);
             picture_cv_.wait(lock, [this] { return stopping_ || !drawn_.empty(); });
             if (stopping_) return;
             drawn.swap(drawn_);
         }
-        // A picture drawn while the last one was still being encoded simply
-        // replaces it: the browser wants the newest, not every one.
         for (auto& [kind, picture] : drawn) {
-            auto frame = std::make_shared<Frame>();
-            frame->cycle = picture.first;
-            try {
-                frame->png = encode_png(picture.second);
-            } catch (const HostError&) {
-                continue;
-            }
+            auto frame = encoded(kind, picture);
+            if (!frame) continue;
             std::lock_guard lock(picture_mutex_);
             frames_.insert_or_assign(kind, std::move(frame));
         }

@@ -26,16 +26,43 @@ namespace panelhost {
 // Which picture a viewer asks for: the panel or one gauge, at a scale in
 // eighths (so that a window being resized does not ask for a new size with
 // every pixel).
+// Tiled, the panel comes as one tile per gauge's box (and the whole panel
+// once) and one gauge as one tile, each drawn and sent only when its
+// gauge's elements gave another value, hidden flag or text; else the whole
+// picture, anew every cycle.
 struct PictureKind {
     int gauge = -1;   // -1: the whole panel
     int eighths = 8;
+    bool tiled = false;
     double scale() const { return eighths / 8.0; }
     auto operator<=>(const PictureKind&) const = default;
 };
 
+// A part of a picture, in the picture's pixels, as it last changed, with
+// the part of it that changed then: all that a viewer who has the tile as it
+// was before needs.
+struct Tile {
+    std::string gauge;       // the gauge it shows; "": the whole picture
+    int x = 0, y = 0;
+    uint64_t changed = 0;    // the cycle its pixels last changed
+    uint64_t before = 0;     // the cycle of the change before that (0: none)
+    int part_x = 0, part_y = 0;
+    std::string part_png;
+    std::shared_ptr<const Image> pixels;   // the whole tile
+    // The whole tile's PNG, made for the first viewer who lacks the tile as
+    // it was before (throws HostError when it cannot be encoded).
+    const std::string& whole_png() const;
+
+private:
+    mutable std::once_flag encoded_;
+    mutable std::string whole_png_;
+};
+
+// A picture as of one cycle: its tiles, each as last changed.
 struct Frame {
     uint64_t cycle = 0;
-    std::string png;
+    int width = 0, height = 0;   // of the whole picture
+    std::vector<std::shared_ptr<const Tile>> tiles;
 };
 
 class PanelThread {
@@ -58,9 +85,9 @@ public:
     std::shared_ptr<const std::string> state() const;
     // Events with a sequence number above `after`, as a JSON object.
     std::string events_after(uint64_t after) const;
-    // The first picture of `kind` of a cycle after `cycle`, waiting up to
-    // `wait` for it; the latest one when none comes in time (null before the
-    // first, and when too many kinds are being asked for at once).
+    // The first picture of `kind` with a tile changed after `cycle`, waiting
+    // up to `wait` for it; the latest one when none comes in time (null
+    // before the first, and when too many kinds are being asked for at once).
     std::shared_ptr<const Frame> frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait);
 
     static constexpr size_t QUEUE_LIMIT = 256;
@@ -90,6 +117,23 @@ private:
     std::vector<PictureKind> pictures_wanted();   // forgets the kinds no one asked for lately
     void draw_pictures();
     void encode_pictures();
+    // One tile's pixels as drawn at a cycle, waiting for the encoder.
+    struct DrawnTile {
+        std::string gauge;
+        int x = 0, y = 0;
+        uint64_t cycle = 0;
+        Image pixels;
+    };
+    struct DrawnPicture {
+        uint64_t cycle = 0;
+        int width = 0, height = 0;
+        size_t tile_count = 0;
+        std::map<size_t, DrawnTile> changed;   // by tile number
+    };
+    // The tiles of `kind` whose gauge changed since they were last drawn.
+    DrawnPicture changed_tiles(const PictureKind& kind);
+    DrawnTile draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const;
+    std::shared_ptr<const Frame> encoded(const PictureKind& kind, DrawnPicture& drawn);
 
     // Commands.
     mutable std::mutex queue_mutex_;
@@ -107,7 +151,7 @@ private:
     // encoder thread makes the PNGs.
     std::mutex picture_mutex_;
     std::condition_variable picture_cv_;
-    std::map<PictureKind, std::pair<uint64_t, Image>> drawn_;
+    std::map<PictureKind, DrawnPicture> drawn_;
     std::map<PictureKind, std::shared_ptr<const Frame>> frames_;
     std::map<PictureKind, int64_t> asked_at_;   // steady clock, nanoseconds
     std::condition_variable frame_cv_;
@@ -115,6 +159,8 @@ private:
 
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
+    // Panel thread only: what each tile's gauge gave when the tile was last drawn.
+    std::map<PictureKind, std::vector<std::string>> drawn_looks_;
     std::string tick_error_;            // panel thread only
     std::string layout_;
     std::vector<std::string> gauge_names_;

@@ -1,11 +1,15 @@
 #include "image_io.h"
 
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csetjmp>
+#include <vector>
 
 #include "bitmap_store.h"
 #include "host_error.h"
@@ -14,29 +18,87 @@
 namespace panelhost {
 namespace {
 
-cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 bool holds_picture(const Image& image) {
     return image.width > 0 && image.height > 0 && image.pixels.size() == size_t(image.width) * size_t(image.height);
 }
 
-Surface surface_of(const Image& image) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a picture");
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(data + size_t(y) * size_t(stride), image.pixels.data() + size_t(y) * size_t(image.width),
-                    size_t(image.width) * 4);
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
+int channel(uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); }
+
+bool opaque(const Image& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
 }
 
-int channel(uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); }
+// A picture with alpha as PNG wants it: RGBA, the colours straight (Cairo
+// keeps them premultiplied by alpha).
+std::vector<unsigned char> straight_rgba(const Image& image) {
+    std::vector<unsigned char> bytes(image.pixels.size() * 4);
+    unsigned char* out = bytes.data();
+    for (const uint32_t pixel : image.pixels) {
+        const unsigned alpha = pixel >> 24;
+        for (const int shift : {16, 8, 0}) {
+            const unsigned c = pixel >> shift & 0xFF;
+            *out++ = static_cast<unsigned char>(alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+        }
+        *out++ = static_cast<unsigned char>(alpha);
+    }
+    return bytes;
+}
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string error;
+    PngWriter() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
+        if (png) info = png_create_info_struct(png);
+    }
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    static void on_error(png_structp png, png_const_charp message) {
+        static_cast<PngWriter*>(png_get_error_ptr(png))->error = message;
+        png_longjmp(png, 1);
+    }
+    static void on_warning(png_structp, png_const_charp) {}
+};
+
+void append_to_string(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// libpng reports errors by a long jump back here: nothing between it and
+// libpng owns anything.
+bool write_png_rows(PngWriter& writer, const Image& image, png_bytepp rows, bool with_alpha, PngCompression compression,
+                    std::string& out) {
+    png_structp png = writer.png;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &out, append_to_string, nullptr);
+    png_set_IHDR(png, writer.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (compression == PngCompression::fast) {
+        // A live picture is sent once and thrown away: the fastest deflate
+        // and no row filters cost a few percent of bytes and save most of
+        // the time.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    png_write_info(png, writer.info);
+    if (!with_alpha) {
+        // Cairo's pixel is one native 32-bit word, alpha in the top byte:
+        // blue, green, red, alpha in memory on a little-endian machine.
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
 
 }  // namespace
 
@@ -54,12 +116,21 @@ Image image_of(cairo_surface_t* surface) {
     return image;
 }
 
-std::string encode_png(const Image& image) {
+std::string encode_png(const Image& image, PngCompression compression) {
     if (!holds_picture(image)) throw HostError("no picture to encode");
-    Surface surface = surface_of(image);
+    // An opaque picture goes as RGB straight from Cairo's rows (a quarter
+    // fewer bytes to deflate, nothing to convert); one with alpha as RGBA.
+    const bool with_alpha = !opaque(image);
+    const std::vector<unsigned char> rgba = with_alpha ? straight_rgba(image) : std::vector<unsigned char>();
+    const unsigned char* pixels = with_alpha ? rgba.data() : reinterpret_cast<const unsigned char*>(image.pixels.data());
+    std::vector<png_bytep> rows(size_t(image.height));
+    for (int y = 0; y < image.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * size_t(image.width) * 4);
     std::string png;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append_to_string, &png);
-    if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("cannot encode a PNG: ") + cairo_status_to_string(status));
+    png.reserve(image.pixels.size());
+    PngWriter writer;
+    if (!writer.png || !writer.info) throw HostError("out of memory for a PNG");
+    if (!write_png_rows(writer, image, rows.data(), with_alpha, compression, png))
+        throw HostError("cannot encode a PNG: " + writer.error);
     return png;
 }
 

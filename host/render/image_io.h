@@ -13,9 +13,13 @@ namespace panelhost {
 // Copies an ARGB32 surface into an Image.
 Image image_of(cairo_surface_t* surface);
 
+// small: zlib's default level with row filters, for files kept; fast: the
+// fastest level without filters, for pictures sent live.
+enum class PngCompression { small, fast };
+
 // The picture as PNG bytes in memory (throws HostError when it is empty or
 // cannot be encoded).
-std::string encode_png(const Image& image);
+std::string encode_png(const Image& image, PngCompression compression = PngCompression::small);
 
 // Reads a PNG into an Image (throws HostError naming the file).
 Image read_png(const std::filesystem::path& file);

@@ -490,6 +490,28 @@ Image PanelRenderer::render_gauge(int gauge, double scale) const {
                         [&](cairo_t* cr) { state_->draw_gauge(cr, gauge, state_->art_at(scale)); });
 }
 
+Image PanelRenderer::render_gauge_box(int gauge, double scale) const {
+    check_gauge(gauge);
+    const PIXPOINT origin = gauge_origin(gauge);
+    return draw_picture(gauge_box(gauge), scale, [&](cairo_t* cr) {
+        paint_background(cr);
+        cairo_translate(cr, -origin.x, -origin.y);
+        state_->draw_placed(cr, gauge, scale);
+    });
+}
+
+std::string PanelRenderer::gauge_looks(int gauge) const {
+    check_gauge(gauge);
+    std::string mark;
+    for (const ElementState& state : state_->panel.elements(gauge)) {
+        mark.append(reinterpret_cast<const char*>(state.values), sizeof state.values);
+        mark += state.hidden ? '\1' : '\0';
+        if (state.text) mark.append(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+        mark += '\0';
+    }
+    return mark;
+}
+
 // The pictures' memory is kept for the next ones (the panel picture's
 // background stays as it is: every gauge's box is drawn over whole).
 void PanelRenderer::discard_pictures() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
     Image render_gauge(int gauge, double scale = 1.0) const;  // after the latest element walk
+    // The gauge's box as the panel picture shows it (panel colour under the
+    // gauge's transparent parts), drawn anew.
+    Image render_gauge_box(int gauge, double scale = 1.0) const;
+    // What the gauge's elements give now (values, hidden flags, texts), as
+    // bytes: pictures of the gauge drawn at equal marks are the same.
+    std::string gauge_looks(int gauge) const;
     // All gauges laid out as one panel. At a whole scale each gauge's picture
     // is kept and drawn again only when one of its elements gave another
     // value, hidden flag or text since; the others are reused.

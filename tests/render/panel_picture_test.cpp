@@ -181,6 +181,12 @@ TEST_F(PanelPicture, EachGaugeIsDrawnAtItsPlaceAndScale) {
             const Likeness likeness = compare_placed(alone, whole, int(o.x * picture_scale), int(o.y * picture_scale));
             EXPECT_GT(likeness.compared, alone.width * alone.height / 4);
             EXPECT_EQ(likeness.different, 0);
+            // The gauge's box, as the live bench sends it on its own, is the
+            // panel picture's pixels there.
+            const Image box = renderer.render_gauge_box(g, picture_scale);
+            EXPECT_EQ(box.width, int(renderer.gauge_box(g).x * picture_scale));
+            EXPECT_EQ(box.height, int(renderer.gauge_box(g).y * picture_scale));
+            EXPECT_EQ(compare_placed(box, whole, int(o.x * picture_scale), int(o.y * picture_scale)).different, 0);
         }
     }
     for (double picture_scale : {1.0, 2.0}) {

@@ -351,8 +351,21 @@ async function everyCduKeyTapped(page, screen, layout, extent) {
 // The page key tapped again and again, each time waiting only for the state
 // to show the page and then for the picture of a later cycle: the fault of a
 // click counted as handled while the screen stayed as it was.
+// Each tap reaches the host exactly once (a request the browser sent again
+// on a new connection would click twice), and the page's requests ride on
+// the few connections it keeps alive: a server that closes a connection
+// every few requests makes the browser open one after another.
 async function pageKeysNeverLost(page, screen, layout, extent, times) {
   const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  const network = await page.context().newCDPSession(page);
+  await network.send('Network.enable');
+  const connections = new Set();
+  let responses = 0;
+  network.on('Network.responseReceived', (event) => {
+    responses += 1;
+    connections.add(event.response.connectionId);
+  });
+  const start = await stateWhere(page, () => true, 'anything');
   let lost = 0;
   for (let i = 0; i < times; i += 1) {
     const [number, effect] = i % 2 ? [1, 'PROGRESS'] : [16, 'ECON CLB'];
@@ -360,6 +373,15 @@ async function pageKeysNeverLost(page, screen, layout, extent, times) {
     if (!seen.ok) lost += 1;
   }
   check(lost === 0, `${screen.name}: ${times} taps on PROG and CLB each shown by the first picture after it (${lost} lost)`);
+  await page.waitForTimeout(500);
+  const end = await stateWhere(page, () => true, 'anything');
+  const received = end.clicks.received - start.clicks.received;
+  check(received === times, `${screen.name}: each of the ${times} taps reached the host once (${received} clicks received)`);
+  // A browser keeps up to six connections to a server; a server that closed
+  // them every five requests made it open two or three for every tap.
+  check(connections.size <= 8, `${screen.name}: the page's ${responses} answers during the taps came on ` +
+    `${connections.size} kept-alive connections`);
+  await network.detach();
 }
 
 async function pageFitsTheScreen(page, screen, layout) {

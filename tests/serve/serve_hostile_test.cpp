@@ -31,51 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A plain TCP client, for what httplib's client will not send.
-class RawClient {
-public:
-    explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() {
-        if (fd_ >= 0) close(fd_);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool connected() const { return connected_; }
-    bool send_all(const std::string& bytes) {
-        for (size_t at = 0; at < bytes.size();) {
-            const ssize_t sent = send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            at += size_t(sent);
-        }
-        return true;
-    }
-    // Everything until the server closes or `wait` passes.
-    std::string read_all(std::chrono::milliseconds wait) {
-        std::string text;
-        const auto until = Clock::now() + wait;
-        char buffer[65536];
-        while (Clock::now() < until) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0) continue;
-            const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            text.append(buffer, size_t(got));
-        }
-        return text;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
-
 int status_of(const std::string& reply) {
     return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : -1;
 }

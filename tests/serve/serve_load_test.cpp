@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,87 @@ TEST(ServeLoad, EveryClickCountsAndTheClockKeepsItsCycle) {
     EXPECT_LE(ticks, 1.5 * CYCLE_HZ * seconds + 2) << ticks << " ticks in " << seconds << " s";
     EXPECT_GE(ticks, PICTURES_EACH);
 
+    const ServedPanel::Exit exit = bench.stop();
+    EXPECT_EQ(exit.status, 0) << exit.err;
+}
+
+// Clients that hold what they took: readers that ask for the largest
+// pictures and never read them, connections opened and left silent.
+struct HoldingClients {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    HoldingClients(int port, int readers, int silent) {
+        for (int n = 0; n < readers; ++n) {
+            clients.push_back(std::make_unique<RawClient>(port, 4096));
+            clients.back()->send_all(std::string("GET ") + (n % 2 ? "/api/frame.png?scale=4" : "/api/tiles?scale=4") +
+                                     " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        }
+        for (int n = 0; n < silent; ++n) clients.push_back(std::make_unique<RawClient>(port));
+    }
+};
+
+struct ViewerTally {
+    int pictures = 0;
+    int failures = 0;
+    std::string first_failure;
+
+    void fail(const std::string& what) {
+        if (failures++ == 0) first_failure = what;
+    }
+};
+
+// A viewer as the page behaves: the changed tiles as they come, the state
+// read every few answers, on one kept-alive connection.
+void view(const ServedPanel& bench, std::chrono::steady_clock::time_point until, ViewerTally& tally) {
+    httplib::Client client = bench.client();
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    std::string after = "0";
+    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        if (n % 3 == 0) {
+            const httplib::Result state = client.Get("/api/state");
+            if (!state || state->status != 200) tally.fail("state read " + std::to_string(n));
+        }
+        const httplib::Result tiles = client.Get(("/api/tiles?scale=1&after=" + after).c_str());
+        if (!tiles || (tiles->status != 200 && tiles->status != 204)) {
+            tally.fail("tiles after cycle " + after + ": " + (tiles ? std::to_string(tiles->status) : httplib::to_string(tiles.error())));
+            continue;
+        }
+        after = tiles->get_header_value("X-Panel-Cycle");
+        if (tiles->status == 200) ++tally.pictures;
+    }
+}
+
+// Many viewers of the flight while slow clients hold connections: the
+// clock keeps its cycle and every viewer still gets a picture of most
+// cycles (in flight every cycle changes some gauge).
+TEST(ServeLoad, ManyViewersGoOnBesideClientsThatHoldTheirConnections) {
+    constexpr int VIEWERS = 16;
+    constexpr int SLOW_READERS = 24;
+    constexpr int SILENT = 16;
+    constexpr auto RUN = std::chrono::seconds(4);
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client observer = bench.client();
+    ASSERT_EQ(post_form(observer, "/api/flight", "action=seek&value=2000").status, 200);
+    ASSERT_EQ(post_form(observer, "/api/flight", "action=play").status, 200);
+    const HoldingClients holding(bench.port(), SLOW_READERS, SILENT);
+    const std::string before = get(observer, "/api/state").body;
+
+    std::vector<ViewerTally> tallies(VIEWERS);
+    std::vector<std::thread> viewers;
+    const auto until = std::chrono::steady_clock::now() + RUN;
+    for (int n = 0; n < VIEWERS; ++n) viewers.emplace_back(view, std::cref(bench), until, std::ref(tallies[n]));
+    for (std::thread& t : viewers) t.join();
+    const std::string after = get(observer, "/api/state").body;
+
+    const double seconds = member_number(after, "seconds") - member_number(before, "seconds");
+    const double ticks = member_number(after, "ticks") - member_number(before, "ticks");
+    EXPECT_GE(ticks, 0.5 * CYCLE_HZ * seconds) << ticks << " ticks in " << seconds << " s";
+    for (int n = 0; n < VIEWERS; ++n) {
+        SCOPED_TRACE("viewer " + std::to_string(n));
+        EXPECT_EQ(tallies[n].failures, 0) << tallies[n].first_failure;
+        EXPECT_GE(tallies[n].pictures, 0.5 * CYCLE_HZ * std::chrono::duration<double>(RUN).count());
+    }
     const ServedPanel::Exit exit = bench.stop();
     EXPECT_EQ(exit.status, 0) << exit.err;
 }

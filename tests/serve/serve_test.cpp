@@ -77,6 +77,10 @@ const BadRequest bad_requests[] = {
     {"GET", "/api/frame.png?scale=2x", "", {}, 400, "the scale must be a number from 0.25 to 4"},
     {"GET", "/api/frame.png?gauge=qnothing", "", {}, 400, "no gauge named 'qnothing'"},
     {"GET", "/api/frame.png?scale=1&scale=2", "", {}, 400, "more than once"},
+    {"GET", "/api/tiles?after=1e3", "", {}, 400, "'after' must be a whole number"},
+    {"GET", "/api/tiles?scale=0", "", {}, 400, "the scale must be a number from 0.25 to 4"},
+    {"GET", "/api/tiles?gauge=qnothing", "", {}, 400, "no gauge named 'qnothing'"},
+    {"GET", "/api/tiles?tile=1", "", {}, 400, "unknown field 'tile'"},
     {"GET", "/gauge/qnothing", "", {}, 404, "no gauge named 'qnothing' on the panel"},
     {"GET", "/gauge/qcdu/../index.html", "", {}, 404, "there is no GET"},
     {"GET", "/api/nothing", "", {}, 404, "there is no GET /api/nothing"},
@@ -398,6 +402,130 @@ TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
     const std::string panel = member_text(get(client, "/api/layout").body, "panel");
     EXPECT_EQ(be32(16), uint32_t(member_number(panel, "width")));
     EXPECT_EQ(be32(20), uint32_t(member_number(panel, "height")));
+}
+
+uint32_t big_endian_32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// One tile of an answer: where it goes and its PNG's size.
+struct TileSeen {
+    std::string gauge;   // "" is the whole picture
+    int x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+};
+
+// One answer of /api/tiles: its cycle and the tiles it brought.
+struct TileAnswer {
+    int status = -1;
+    uint64_t cycle = 0;
+    std::vector<TileSeen> tiles;
+    bool every_tile_a_png = true;
+    std::string index;
+
+    std::vector<std::string> gauges() const {
+        std::vector<std::string> names;
+        for (const TileSeen& t : tiles) names.push_back(t.gauge);
+        return names;
+    }
+};
+
+TileAnswer get_tiles(httplib::Client& client, const std::string& query) {
+    TileAnswer answer;
+    const httplib::Result got = client.Get(("/api/tiles?" + query).c_str());
+    if (!got) return answer;
+    answer.status = got->status;
+    answer.cycle = std::strtoull(got->get_header_value("X-Panel-Cycle").c_str(), nullptr, 10);
+    answer.index = got->get_header_value("X-Tiles");
+    size_t offset = 0;
+    for (size_t at = answer.index.find("{\"gauge\":"); at != std::string::npos; at = answer.index.find("{\"gauge\":", at + 1)) {
+        const std::string entry = answer.index.substr(at, answer.index.find('}', at) + 1 - at);
+        const std::string name = member_text(entry, "gauge");
+        answer.tiles.push_back(TileSeen{name.substr(1, name.size() - 2), int(member_number(entry, "x")), int(member_number(entry, "y")),
+                                        big_endian_32(got->body, offset + 16), big_endian_32(got->body, offset + 20)});
+        answer.every_tile_a_png = answer.every_tile_a_png && got->body.compare(offset + 1, 3, "PNG") == 0;
+        offset += size_t(member_number(entry, "bytes"));
+    }
+    answer.every_tile_a_png = answer.every_tile_a_png && offset == got->body.size();
+    return answer;
+}
+
+// The first tiles of a kind nobody asked for yet are drawn from the next
+// cycle on, and may take longer than a request waits (503).
+TileAnswer first_tiles(httplib::Client& client, const std::string& query) {
+    TileAnswer answer;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || answer.status == 503); ++attempt) answer = get_tiles(client, query);
+    return answer;
+}
+
+// A gauge's box in the layout, as a tile at scale 1 would cover it.
+TileSeen gauge_box(const std::string& layout, const std::string& name) {
+    const std::string gauges = member_text(layout, "gauges");
+    const size_t at = gauges.find("{\"name\":\"" + name + "\"");
+    const std::string entry = gauges.substr(at, gauges.find("\"areas\"", at) - at - 1) + "}";
+    return TileSeen{name, int(member_number(entry, "x")), int(member_number(entry, "y")), uint32_t(member_number(entry, "width")),
+                    uint32_t(member_number(entry, "height"))};
+}
+
+bool inside(const TileSeen& part, const TileSeen& box) {
+    return part.x >= box.x && part.y >= box.y && part.x + int(part.width) <= box.x + int(box.width) &&
+           part.y + int(part.height) <= box.y + int(box.height);
+}
+
+bool same_place(const TileSeen& a, const TileSeen& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// A still panel sends nothing after its first tiles; a click sends the part
+// of the one gauge it changed, in the first answer of a cycle after the
+// state that counts it (a click is never shown late); a viewer further
+// behind gets that gauge whole.
+TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    const TileSeen cdu = gauge_box(layout, "qcdu");
+    const TileAnswer first = first_tiles(client, "after=0&scale=1");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_TRUE(first.every_tile_a_png) << first.index;
+    ASSERT_EQ(first.gauges(), (std::vector<std::string>{"", "qthr1", "qthr2", "qheightind", "qcdu", "qNavdsp"}));
+    EXPECT_TRUE(same_place(first.tiles[4], cdu));
+    const std::string panel = member_text(layout, "panel");
+    EXPECT_EQ(member_number(first.index, "width"), member_number(panel, "width"));
+    EXPECT_EQ(member_number(first.index, "height"), member_number(panel, "height"));
+
+    // The flight has not started: nothing moves.
+    const TileAnswer still = get_tiles(client, "after=" + std::to_string(first.cycle) + "&scale=1");
+    EXPECT_EQ(still.status, 204);
+    EXPECT_GT(still.cycle, first.cycle);
+    EXPECT_TRUE(still.tiles.empty());
+
+    uint64_t seen = still.cycle;
+    for (const char* key : {"x=209&y=273", "x=131&y=244"}) {   // PROG, CLB
+        SCOPED_TRACE(key);
+        const Answer clicked = post_form(client, "/api/click", std::string("gauge=qcdu&") + key);
+        ASSERT_EQ(member_text(clicked.body, "handled"), "true");
+        const uint64_t clicked_in = uint64_t(member_number(get(client, "/api/state").body, "cycle"));
+        const TileAnswer shown = get_tiles(client, "after=" + std::to_string(seen) + "&scale=1");
+        EXPECT_EQ(shown.status, 200);
+        EXPECT_GT(shown.cycle, clicked_in);
+        ASSERT_EQ(shown.gauges(), std::vector<std::string>{"qcdu"});
+        EXPECT_TRUE(shown.every_tile_a_png) << shown.index;
+        EXPECT_TRUE(inside(shown.tiles[0], cdu) && !same_place(shown.tiles[0], cdu)) << shown.index;
+        seen = shown.cycle;
+    }
+    // Still as of the first answer, a viewer lacks the first click's part.
+    const TileAnswer behind = get_tiles(client, "after=" + std::to_string(first.cycle) + "&scale=1");
+    ASSERT_EQ(behind.gauges(), std::vector<std::string>{"qcdu"});
+    EXPECT_TRUE(same_place(behind.tiles[0], cdu)) << behind.index;
+
+    // One gauge alone: one tile, then nothing while it stays as it is.
+    const TileAnswer alone = first_tiles(client, "gauge=qNavdsp&scale=2");
+    EXPECT_EQ(alone.gauges(), std::vector<std::string>{"qNavdsp"});
+    EXPECT_EQ(get_tiles(client, "gauge=qNavdsp&scale=2&after=" + std::to_string(alone.cycle)).status, 204);
 }
 
 // The picture a viewer asks for: the panel or one gauge, at the size its

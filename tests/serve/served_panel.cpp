@@ -1,6 +1,9 @@
 #include "served_panel.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -92,6 +95,42 @@ Answer answer_of(const httplib::Result& result, const std::string& what) {
 }
 
 }  // namespace
+
+RawClient::RawClient(int port, int receive_buffer) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (fd_ >= 0 && receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+RawClient::~RawClient() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool RawClient::send_all(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t sent = send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += size_t(sent);
+    }
+    return true;
+}
+
+std::string RawClient::read_all(std::chrono::milliseconds wait) {
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    char buffer[65536];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        text.append(buffer, size_t(got));
+    }
+    return text;
+}
 
 ServedPanel::ServedPanel(const std::vector<std::string>& extra_args) {
     err_file_ = paneltest::scratch_dir() / "serve.stderr";

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,26 @@ private:
     int out_fd_ = -1;
     int port_ = 0;
     std::filesystem::path err_file_;
+};
+
+// A plain TCP client, for what httplib's client will not send (or will not
+// fail to read). `receive_buffer` > 0 makes its socket's buffer that small,
+// for a client that reads slowly.
+class RawClient {
+public:
+    explicit RawClient(int port, int receive_buffer = 0);
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send_all(const std::string& bytes);
+    // Everything until the server closes or `wait` passes.
+    std::string read_all(std::chrono::milliseconds wait);
+
+private:
+    int fd_;
+    bool connected_ = false;
 };
 
 // A top-level member's value of a JSON object, as its raw text (a string

@@ -145,23 +145,24 @@ export class PictureView {
     this.label.style.top = `${event.clientY - box.top + this.canvas.offsetTop + 14}px`;
   }
 
-  // Draws each picture as it comes, asking for the one after the last shown.
+  // Draws the tiles that changed as they come (one gauge's box each, the
+  // first time also the whole picture), asking for those changed after the
+  // cycle the canvas shows; a still panel costs one small answer a second.
   async run(onError) {
     let after = 0;
+    let scale = 0;
     for (;;) {
       try {
+        const wanted = this.pictureScale();
+        if (wanted !== scale) { scale = wanted; after = 0; }
         const gauge = this.gaugeName ? `&gauge=${encodeURIComponent(this.gaugeName)}` : '';
-        const response = await fetch(`/api/frame.png?after=${after}&scale=${this.pictureScale()}${gauge}`,
-          { cache: 'no-store' });
+        const response = await fetch(`/api/tiles?after=${after}&scale=${scale}${gauge}`, { cache: 'no-store' });
         if (!response.ok) { await sleep(500); continue; }
         const cycle = Number(response.headers.get('X-Panel-Cycle')) || after;
-        const picture = await createImageBitmap(await response.blob());
-        if (this.canvas.width !== picture.width || this.canvas.height !== picture.height) {
-          this.canvas.width = picture.width;
-          this.canvas.height = picture.height;
+        if (response.status === 200) {
+          const index = JSON.parse(response.headers.get('X-Tiles'));
+          await this.drawTiles(index, await response.arrayBuffer());
         }
-        this.context.drawImage(picture, 0, 0);
-        picture.close();
         after = cycle;
         this.canvas.dataset.cycle = String(cycle);
       } catch (error) {
@@ -169,6 +170,25 @@ export class PictureView {
         await sleep(1000);
       }
     }
+  }
+
+  async drawTiles(index, bytes) {
+    let offset = 0;
+    const pictures = await Promise.all(index.tiles.map((tile) => {
+      const png = new Blob([bytes.slice(offset, offset + tile.bytes)], { type: 'image/png' });
+      offset += tile.bytes;
+      return createImageBitmap(png);
+    }));
+    if (this.canvas.width !== index.width || this.canvas.height !== index.height) {
+      this.canvas.width = index.width;
+      this.canvas.height = index.height;
+    }
+    index.tiles.forEach((tile, i) => {
+      const picture = pictures[i];
+      this.context.clearRect(tile.x, tile.y, picture.width, picture.height);
+      this.context.drawImage(picture, tile.x, tile.y);
+      picture.close();
+    });
   }
 }
 

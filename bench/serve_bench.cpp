@@ -1,0 +1,334 @@
+// `panelhost serve` as its viewers use it: the program started with the demo
+// flight, and viewers that behave like the bench page (the changed pictures
+// fetched as they come, the state and the log polled), one and four of them,
+// in flight and with the panel still. It prints, for each case, the server's
+// processor time per viewer (from /proc/PID/stat over the run), the pictures
+// a second each viewer gets, and, in flight, the time from a click on the
+// speeds unit to the first picture that shows it. Not a Google Benchmark
+// program: one case takes seconds of wall time and one run of the server.
+//
+//   bench_serve [--seconds N] [--scale K] [--frames]
+//   PANEL_BENCH_PANELHOST=/other/build/bin/panelhost bench_serve --frames   # a server of before the tiles
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto STATE_PERIOD = std::chrono::milliseconds(120);   // as the page polls
+constexpr auto CLICK_PERIOD = std::chrono::milliseconds(700);
+constexpr auto CLICK_SHOWN_GUARD = std::chrono::seconds(3);
+// The speeds unit's PROG and CLB keys (their areas' middles): each turns the
+// page, so each click changes the unit's picture.
+constexpr const char* PAGE_KEY_CLICKS[] = {"gauge=qcdu&x=209&y=273", "gauge=qcdu&x=131&y=244"};
+
+struct Options {
+    int seconds = 10;
+    std::string scale = "1";
+    bool frames = false;   // the whole picture every cycle, as the page asked before the tiles
+};
+
+double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The server as a program, on a free loopback port.
+class Server {
+public:
+    explicit Server(const std::string& panelhost) {
+        std::vector<std::string> args = {panelhost, "serve", "--listen", "127.0.0.1:0"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        constexpr const char* mark = "http://127.0.0.1:";
+        while (pid_ > 0 && text.find('/', text.find(mark) + std::strlen(mark)) == std::string::npos) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (poll(&ready, 1, 30000) <= 0) break;
+            const ssize_t got = read(out[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            text.append(buffer, size_t(got));
+        }
+        close(out[0]);
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) port_ = std::atoi(text.c_str() + at + std::strlen(mark));
+    }
+    ~Server() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    int port() const { return port_; }
+    // User and system time of all its threads so far, in seconds.
+    double cpu_seconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) return 0;
+        std::istringstream fields(text.substr(name_end + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int n = 3; fields >> field; ++n) {   // field 3 is the state
+            if (n == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+            if (n == 15) {
+                stime = std::strtoull(field.c_str(), nullptr, 10);
+                break;
+            }
+        }
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// What a viewer's picture loop saw: each answer that brought pixels.
+struct Arrival {
+    Clock::time_point at;
+    unsigned long long cycle = 0;
+    bool speeds_unit = false;   // the answer held the speeds unit's picture
+};
+
+class Viewer {
+public:
+    Viewer(int port, const Options& options, bool clicks) : port_(port), options_(options), clicks_(clicks) {}
+
+    void start() {
+        threads_.emplace_back([this] { picture_loop(); });
+        threads_.emplace_back([this] { state_loop(); });
+        if (clicks_) threads_.emplace_back([this] { click_loop(); });
+    }
+    void stop() {
+        stopping_ = true;
+        cv_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    size_t pictures() const { return pictures_; }
+    size_t bytes() const { return bytes_; }
+    int failures() const { return failures_; }
+    const std::vector<double>& click_ms() const { return click_ms_; }
+    int clicks_not_shown() const { return clicks_not_shown_; }
+
+private:
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_keep_alive(true);
+        c.set_read_timeout(5, 0);
+        // As a browser's: a request's head and body go out at once, not the
+        // body after the server's delayed acknowledgement.
+        c.set_tcp_nodelay(true);
+        return c;
+    }
+
+    void picture_loop() {
+        httplib::Client c = client();
+        unsigned long long after = 0;
+        const std::string path = options_.frames ? "/api/frame.png" : "/api/tiles";
+        while (!stopping_) {
+            const auto answer = c.Get((path + "?after=" + std::to_string(after) + "&scale=" + options_.scale).c_str());
+            if (!answer || (answer->status != 200 && answer->status != 204)) {
+                ++failures_;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            after = std::strtoull(answer->get_header_value("X-Panel-Cycle").c_str(), nullptr, 10);
+            if (answer->status != 200) continue;
+            ++pictures_;
+            bytes_ += answer->body.size();
+            const bool unit = options_.frames || answer->get_header_value("X-Tiles").find("\"qcdu\"") != std::string::npos;
+            std::lock_guard lock(mutex_);
+            arrivals_.push_back(Arrival{Clock::now(), after, unit});
+            cv_.notify_all();
+        }
+    }
+
+    void state_loop() {
+        httplib::Client c = client();
+        unsigned long long last_event = 0;
+        while (!stopping_) {
+            const auto state = c.Get("/api/state");
+            if (!state || state->status != 200) ++failures_;
+            const auto events = c.Get(("/api/events?after=" + std::to_string(last_event)).c_str());
+            if (events && events->status == 200) {
+                const size_t at = events->body.find("\"last\":");
+                if (at != std::string::npos) last_event = std::strtoull(events->body.c_str() + at + 7, nullptr, 10);
+            }
+            std::this_thread::sleep_for(STATE_PERIOD);
+        }
+    }
+
+    // A click, then the state that has it (the cycle it was taken in), then
+    // the first picture of a later cycle with the speeds unit in it.
+    void click_loop() {
+        httplib::Client c = client();
+        for (size_t n = 0; !stopping_; ++n) {
+            const auto sent = Clock::now();
+            const auto clicked = c.Post("/api/click", PAGE_KEY_CLICKS[n % 2], "application/x-www-form-urlencoded");
+            const auto state = c.Get("/api/state");
+            if (!clicked || clicked->status != 200 || !state || state->status != 200) {
+                ++failures_;
+                continue;
+            }
+            const size_t at = state->body.find("\"cycle\":");
+            const unsigned long long taken = std::strtoull(state->body.c_str() + at + 8, nullptr, 10);
+            std::unique_lock lock(mutex_);
+            const bool shown = cv_.wait_until(lock, sent + CLICK_SHOWN_GUARD, [&] {
+                return stopping_ || std::any_of(arrivals_.begin(), arrivals_.end(),
+                                                [&](const Arrival& a) { return a.cycle > taken && a.speeds_unit; });
+            });
+            if (stopping_) break;
+            if (!shown) {
+                ++clicks_not_shown_;
+            } else {
+                const auto first = std::find_if(arrivals_.begin(), arrivals_.end(),
+                                                [&](const Arrival& a) { return a.cycle > taken && a.speeds_unit; });
+                click_ms_.push_back(ms_between(sent, first->at));
+            }
+            arrivals_.clear();
+            cv_.wait_until(lock, sent + CLICK_PERIOD, [&] { return stopping_.load(); });
+        }
+    }
+
+    int port_;
+    Options options_;
+    bool clicks_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<size_t> pictures_{0};
+    std::atomic<size_t> bytes_{0};
+    std::atomic<int> failures_{0};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<Arrival> arrivals_;
+    std::vector<double> click_ms_;
+    int clicks_not_shown_ = 0;
+    std::vector<std::thread> threads_;
+};
+
+void post(int port, const std::string& form) {
+    httplib::Client c("127.0.0.1", port);
+    const auto answer = c.Post("/api/flight", form, "application/x-www-form-urlencoded");
+    if (!answer || answer->status != 200) std::fprintf(stderr, "bench_serve: /api/flight %s refused\n", form.c_str());
+}
+
+// One case: `viewers` viewers for the run's time; clicks only in flight.
+void run_case(const Server& server, const Options& options, const char* name, int viewers, bool in_flight) {
+    std::vector<std::unique_ptr<Viewer>> all;
+    for (int v = 0; v < viewers; ++v) all.push_back(std::make_unique<Viewer>(server.port(), options, in_flight && v == 0));
+    // The first pictures of a case are whole ones; the figures start after them.
+    for (auto& v : all) v->start();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    size_t pictures_before = 0, bytes_before = 0;
+    for (auto& v : all) {
+        pictures_before += v->pictures();
+        bytes_before += v->bytes();
+    }
+    const double cpu_before = server.cpu_seconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    const double cpu = server.cpu_seconds() - cpu_before;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    size_t pictures = 0, bytes = 0;
+    int failures = 0, not_shown = 0;
+    std::vector<double> clicks;
+    for (auto& v : all) {
+        pictures += v->pictures();
+        bytes += v->bytes();
+    }
+    for (auto& v : all) {
+        v->stop();
+        failures += v->failures();
+        not_shown += v->clicks_not_shown();
+        clicks.insert(clicks.end(), v->click_ms().begin(), v->click_ms().end());
+    }
+    pictures -= pictures_before;
+    bytes -= bytes_before;
+    std::printf("%-22s %2d viewer%s  cpu/viewer %5.1f %%  pictures/s/viewer %5.1f  KB/s/viewer %7.1f", name, viewers,
+                viewers == 1 ? " " : "s", 100 * cpu / seconds / viewers, double(pictures) / seconds / viewers,
+                double(bytes) / 1024 / seconds / viewers);
+    if (in_flight) std::printf("  click->picture median %5.1f ms of %zu (%d not shown in 3 s)", median(clicks), clicks.size(), not_shown);
+    if (failures) std::printf("  %d failed requests", failures);
+    std::printf("\n");
+}
+
+Options read_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames") options.frames = true;
+        else if (arg == "--seconds" && i + 1 < argc) options.seconds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--scale" && i + 1 < argc) options.scale = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: bench_serve [--seconds N] [--scale K] [--frames]\n");
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = read_options(argc, argv);
+    const char* other = std::getenv("PANEL_BENCH_PANELHOST");
+    const std::string panelhost = other && *other ? other : PANELHOST_EXE;
+    Server server(panelhost);
+    if (server.port() <= 0) {
+        std::fprintf(stderr, "bench_serve: %s serve did not start\n", panelhost.c_str());
+        return 1;
+    }
+    std::printf("bench_serve: %s, scale %s, %s, %d s a case\n", panelhost.c_str(), options.scale.c_str(),
+                options.frames ? "whole pictures (frame.png)" : "changed tiles (tiles)", options.seconds);
+    // In flight: from the takeoff roll on, where every instrument moves.
+    post(server.port(), "action=seek&value=2000");
+    post(server.port(), "action=play");
+    run_case(server, options, "demo flight", 1, true);
+    run_case(server, options, "demo flight", 4, true);
+    post(server.port(), "action=pause");
+    run_case(server, options, "still panel", 1, false);
+    run_case(server, options, "still panel", 4, false);
+    std::printf("goals: in flight at most 10 %% of a core per viewer, 18 pictures/s, click->picture at most 70 ms; "
+                "still: under 2 %% per viewer\n");
+    return 0;
+}
