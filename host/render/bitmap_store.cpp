@@ -46,7 +46,9 @@ std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, b
     bitmap->width = decoded.width;
     bitmap->height = decoded.height;
     bitmap->image = image_surface(decoded);
-    bitmap->image_box = box_of(decoded, [](Rgb c) { return !(c == TRANSPARENT_BLACK); });
+    const auto shows = [](Rgb c) { return !(c == TRANSPARENT_BLACK); };
+    bitmap->image_box = box_of(decoded, shows);
+    bitmap->image_tiles = tiles_of(decoded, CONTENT_TILE, shows);
     if (as_mask) add_mask_parts(*bitmap, decoded);
     return bitmap;
 }
