@@ -49,6 +49,7 @@ std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, b
     const auto shows = [](Rgb c) { return !(c == TRANSPARENT_BLACK); };
     bitmap->image_box = box_of(decoded, shows);
     bitmap->image_tiles = tiles_of(decoded, CONTENT_TILE, shows);
+    bitmap->fine_image_tiles = tiles_of(decoded, FINE_CONTENT_TILE, shows);
     if (as_mask) add_mask_parts(*bitmap, decoded);
     return bitmap;
 }

@@ -38,14 +38,18 @@ struct RenderBitmap {
     Surface window;
     Surface artwork;
     PixelBox image_box, window_box, artwork_box;
-    // `image`'s content in tiles of at most CONTENT_TILE pixels a side, each
-    // shrunk to what it holds, empty ones left out: a turned needle or symbol
-    // is painted only where a tile lands, not over the whole turned box,
-    // most of which is transparent.
-    std::vector<PixelBox> image_tiles;
+    // `image`'s content in tiles, each shrunk to what it holds, empty ones
+    // left out: a turned needle or symbol is painted only where a tile lands,
+    // not over the whole turned box, most of which is transparent. Each tile
+    // is a box the drawing library sets up on its own, which costs as much as
+    // turning some fifty pixels: at its own size the bitmap is cut into
+    // CONTENT_TILE pixels, drawn larger (where each of its pixels costs four
+    // times as much or more) into FINE_CONTENT_TILE.
+    std::vector<PixelBox> image_tiles, fine_image_tiles;
 };
 
 inline constexpr int CONTENT_TILE = 32;
+inline constexpr int FINE_CONTENT_TILE = 8;
 
 // The file name of a bitmap: the resource id in lower-case hex with 0x.
 std::string bitmap_file_name(int32_t resource_id);

@@ -353,7 +353,8 @@ std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
     scaled->image_box = bitmap.image_box;
     scaled->window_box = bitmap.window_box;
     scaled->artwork_box = bitmap.artwork_box;
-    scaled->image_tiles = bitmap.image_tiles;
+    scaled->image_tiles = bitmap.fine_image_tiles;
+    scaled->fine_image_tiles = bitmap.fine_image_tiles;
     scaled->image = scaled_surface(bitmap.image.get(), k);
     scaled->window = scaled_surface(bitmap.window.get(), k);
     scaled->artwork = scaled_surface(bitmap.artwork.get(), k);
