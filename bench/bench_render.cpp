@@ -65,10 +65,13 @@ Bench& bench() {
     return b;
 }
 
-// The aircraft turning, climbing and changing thrust: picture `t` shows the
-// needles, roses and map symbols at angles of their own (a heading step of
-// 7.3 degrees goes round through every angle, not only whole ones).
-void move_aircraft(Panel& panel, double t, double heading_step) {
+// The aircraft turning, climbing and changing thrust: picture `frame` shows
+// the needles, roses and map symbols at angles of their own (a heading step
+// of 7.3 degrees goes round through every angle, not only whole ones). The
+// flight repeats every 3600 pictures, so that a run of any length sees the
+// same mix of states.
+void move_aircraft(Panel& panel, long frame, double heading_step) {
+    const double t = double(frame % 3600);
     panel.tokens().set_number(token_number("altitude"), 9000 + 7.3 * t);
     panel.tokens().set_number(token_number("heading"), std::fmod(90 + heading_step * t, 360));
     panel.tokens().set_number(token_number("selected_heading"), std::fmod(120 + 0.9 * t, 360));
@@ -83,10 +86,10 @@ void move_aircraft(Panel& panel, double t, double heading_step) {
 // (the cycle itself is not timed).
 void render_whole(benchmark::State& state, double scale) {
     Bench& b = bench();
-    double t = 0;
+    long frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        move_aircraft(*b.panel, ++t, 7.3);
+        move_aircraft(*b.panel, ++frame, 7.3);
         b.renderer->discard_pictures();
         state.ResumeTiming();
         panelhost::Image image = b.renderer->render_panel(scale);
@@ -128,9 +131,9 @@ BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
 // change keep their pictures.
 void BM_RenderMovingPanelPicture(benchmark::State& state) {
     Bench& b = bench();
-    double t = 0;
+    long frame = 0;
     for (auto _ : state) {
-        move_aircraft(*b.panel, ++t, 0.7);
+        move_aircraft(*b.panel, ++frame, 0.7);
         panelhost::Image image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());
     }
