@@ -157,6 +157,18 @@ struct TextDrawer::CachedLayout {
         } while (runs_drawable && pango_layout_iter_next_run(iter));
         pango_layout_iter_free(iter);
     }
+    // Pango lays a text out afresh whenever its context is handed a matrix,
+    // even an equal one, and each drawing's matrix moves the text to its
+    // place; only the matrix's scale changes the layout, so the context is
+    // told only when that changes.
+    cairo_matrix_t scale{0, 0, 0, 0, 0, 0};
+    void follow_scale(cairo_t* cr, bool every_time) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (!every_time && m.xx == scale.xx && m.yx == scale.yx && m.xy == scale.xy && m.yy == scale.yy) return;
+        pango_cairo_update_layout(cr, layout);
+        scale = m;
+    }
     void show(cairo_t* cr, bool through_pango) {
         if (through_pango || !runs_drawable) {
             pango_cairo_show_layout(cr, layout);
@@ -269,7 +281,7 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
     const Placement p = place(extents, style, at, box, cached.cell, {clip_left, clip_right});
     cairo_translate(cr, p.x, p.y);
     cairo_scale(cr, p.scale, p.scale);
-    pango_cairo_update_layout(cr, layout);
+    cached.follow_scale(cr, through_pango_);
     // The background lies behind the characters drawn, as text on an opaque
     // background does, not over the whole box: a wide box must not blot out
     // a neighbour drawn before it. Background 0 is no background at all.

@@ -39,9 +39,10 @@ public:
     void draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
               const TextStyle& style = {});
 
-    // On: every text goes through Pango's renderer instead of its glyphs
-    // drawn straight (the same picture; for the tests that hold the one to
-    // the other).
+    // On: every text is laid out for each drawing and goes through Pango's
+    // renderer, instead of being laid out only when it or the scale changes
+    // and its glyphs drawn straight (the same picture; for the tests that
+    // hold the one to the other).
     void draw_through_pango(bool on) { through_pango_ = on; }
 
     // The absolute font size (Pango units) that gives a cell `cell_height` pixels high.

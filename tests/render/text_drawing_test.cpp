@@ -187,10 +187,11 @@ TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
     }
 }
 
-// Texts are drawn from their layout's glyphs straight with Cairo; the
+// Texts are drawn from their layout's glyphs straight with Cairo, laid out
+// again only when their characters or the picture's scale change; the
 // pictures must be Pango's own, pixel for pixel: both faces, shrunk and
 // right-aligned readouts, a background, a character the faces lack (which
-// only Pango draws), texts changing on one drawer, whole and fractional scales.
+// only Pango draws), texts and scales changing on one drawer.
 TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
     const TextStyle right{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
     const TextStyle room{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
@@ -207,10 +208,11 @@ TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
         {&roomy, room, {"35000", "350"}},
         {&sans, {}, {"TO", "\x01\x7f"}},
     };
-    for (const Row& row : rows)
-        for (double scale : {1.0, 2.0, 1.5}) {
-            TextDrawer straight, pango;
-            pango.draw_through_pango(true);
+    for (const Row& row : rows) {
+        // Two drawers through the same texts and scales.
+        TextDrawer straight, pango;
+        pango.draw_through_pango(true);
+        for (double scale : {1.0, 2.0, 1.5, 1.0})
             for (const char* text : row.texts) {
                 SCOPED_TRACE(testing::Message() << "'" << text << "' at " << scale);
                 const auto draw = [&](TextDrawer& drawer) {
@@ -225,7 +227,7 @@ TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
                 EXPECT_TRUE(ink_of(expected).any() || row.element->bg_color != 0);
                 EXPECT_EQ(draw(straight).pixels, expected.pixels);
             }
-        }
+    }
 }
 
 // The styles name these faces; a missing one would fall back unseen to some other face.
