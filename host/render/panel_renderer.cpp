@@ -53,7 +53,6 @@ Surface surface_on_panel(const RenderBitmap& bitmap) {
     return surface;
 }
 
-
 template <typename E>
 const E& as(const ElementState& state) {
     return *reinterpret_cast<const E*>(state.element);
@@ -402,11 +401,10 @@ struct PanelRenderer::State {
     Image panel_picture;
     std::map<int, std::vector<GaugeArt>> scaled_art;
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
-    std::map<const RenderBitmap*, Surface> roots_on_panel;
+    std::map<const RenderBitmap*, Surface> roots_on_panel;   // see draw_gauge_on_panel
+    bool tiled_turns = true;
 
     explicit State(Panel& p) : panel(p) {}
-
-    bool tiled_turns = true;
 
     // Where a turned bitmap's content lies: its tiles, or (for holding the
     // tiles to it) its whole content box.

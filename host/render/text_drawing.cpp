@@ -108,9 +108,9 @@ struct TextDrawer::CachedLayout {
     PangoLayout* layout = nullptr;
     std::string text;
     int cell = 0;
-    // The layout's glyphs as of its serial (0: none taken yet); drawn straight
-    // with Cairo, they cost a fraction of a pass through Pango's renderer.
-    // Empty runs_drawable: a glyph the fonts lack, which only Pango draws.
+    // The layout's glyphs as of its serial (0: none taken yet), drawn
+    // straight with Cairo past Pango's renderer; runs_drawable is false for
+    // a text with a glyph the faces lack, which only Pango draws (as a box).
     guint serial = 0;
     bool runs_drawable = false;
     std::vector<GlyphRun> runs;
