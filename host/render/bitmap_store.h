@@ -70,6 +70,12 @@ private:
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<RenderBitmap>> bitmaps_;
 };
 
+// Sets `surface` as the source of cr with its top left at (x, y). Where its
+// pixels land one on one on the picture's (a whole scale the surface is
+// drawn at, whole pixels), each is copied as it is: the same pixels as
+// filtering gives there, for half the work.
+void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
+
 // Surfaces made from a decoded bitmap (exposed for the tests of the colour rules).
 Surface image_surface(const IndexedBitmap& bitmap);
 Surface window_surface(const IndexedBitmap& bitmap);

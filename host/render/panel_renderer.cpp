@@ -155,7 +155,7 @@ PixelBox transformed_box(const PixelBox& box, const Affine& m) {
 
 void draw_mask_artwork(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at) {
     if (mask.artwork_box.empty()) return;
-    cairo_set_source_surface(cr, mask.artwork.get(), at.x, at.y);
+    set_source_at(cr, mask.artwork.get(), at.x, at.y);
     cairo_rectangle(cr, at.x + mask.artwork_box.x0, at.y + mask.artwork_box.y0, mask.artwork_box.width(),
                     mask.artwork_box.height());
     cairo_fill(cr);
@@ -168,7 +168,7 @@ void fill_box(cairo_t* cr, const PixelBox& box, double x, double y) {
 
 void paint_at(cairo_t* cr, const RenderBitmap& bitmap, double x, double y) {
     if (bitmap.image_box.empty()) return;
-    cairo_set_source_surface(cr, bitmap.image.get(), x, y);
+    set_source_at(cr, bitmap.image.get(), x, y);
     fill_box(cr, bitmap.image_box, x, y);
 }
 
@@ -278,7 +278,7 @@ void draw_moving_image(cairo_t* cr, const ElementState& state, const ElementArt&
     cairo_save(cr);
     // Whole pixels keep the drum labels crisp.
     const double x = at.x + std::round(dx), y = at.y + std::round(dy);
-    cairo_set_source_surface(cr, art.image->image.get(), x, y);
+    set_source_at(cr, art.image->image.get(), x, y);
     show_through_mask(cr, *art.mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
         clip.add(intersection(placed_box(art.image->image_box, x, y), window));
     });
@@ -498,7 +498,7 @@ struct PanelRenderer::State {
         if (!on_panel) on_panel = surface_on_panel(*image);
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, on_panel.get(), 0, 0);
+        set_source_at(cr, on_panel.get(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
         draw_gauge(cr, gauge, all_art, 1);
