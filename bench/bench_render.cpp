@@ -1,7 +1,8 @@
 // The picture of the whole panel, with the bitmaps decoded once beforehand
-// as the renderer does: drawn whole at scale 1 and 2, and with no gauge
-// changed (every gauge's kept picture reused). The floor is a copy of the
-// picture's pixels (what handing a finished picture on costs at the least).
+// as the renderer does: drawn whole at scale 1 and 2 with the aircraft moving
+// (every needle, rose and symbol at another angle each picture), and with no
+// gauge changed (every gauge's kept picture reused). The floor is a copy of
+// the picture's pixels (what handing a finished picture on costs at the least).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -64,11 +65,33 @@ Bench& bench() {
     return b;
 }
 
-// Every gauge drawn anew.
+// The aircraft turning, climbing and changing thrust: picture `frame` shows
+// the needles, roses and map symbols at angles of their own (a heading step
+// of 7.3 degrees goes round through every angle, not only whole ones). The
+// flight repeats every 3600 pictures, so that a run of any length sees the
+// same mix of states.
+void move_aircraft(Panel& panel, long frame, double heading_step) {
+    const double t = double(frame % 3600);
+    panel.tokens().set_number(token_number("altitude"), 9000 + 7.3 * t);
+    panel.tokens().set_number(token_number("heading"), std::fmod(90 + heading_step * t, 360));
+    panel.tokens().set_number(token_number("selected_heading"), std::fmod(120 + 0.9 * t, 360));
+    panel.tokens().set_number(token_number("wind_direction"), std::fmod(200 + 3.1 * t, 360));
+    panel.tokens().set_number(token_number("eng1_epr"), 1.1 + 0.1 * std::sin(t / 5));
+    panel.tokens().set_number(token_number("eng2_epr"), 1.1 + 0.1 * std::cos(t / 7));
+    panel.tokens().set_number(token_number("fuel_weight"), 30000 - 3 * t);
+    panel.run_cycle();
+}
+
+// Every gauge drawn anew, each picture after a panel cycle with new values
+// (the cycle itself is not timed).
 void render_whole(benchmark::State& state, double scale) {
     Bench& b = bench();
+    long frame = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        move_aircraft(*b.panel, ++frame, 7.3);
         b.renderer->discard_pictures();
+        state.ResumeTiming();
         panelhost::Image image = b.renderer->render_panel(scale);
         benchmark::DoNotOptimize(image.pixels.data());
     }
@@ -108,14 +131,9 @@ BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
 // change keep their pictures.
 void BM_RenderMovingPanelPicture(benchmark::State& state) {
     Bench& b = bench();
-    double t = 0;
+    long frame = 0;
     for (auto _ : state) {
-        t += 1;
-        b.panel->tokens().set_number(token_number("altitude"), 9000 + 7.3 * t);
-        b.panel->tokens().set_number(token_number("heading"), std::fmod(90 + 0.7 * t, 360));
-        b.panel->tokens().set_number(token_number("eng1_epr"), 1.1 + 0.1 * std::sin(t / 50));
-        b.panel->tokens().set_number(token_number("fuel_weight"), 30000 - 3 * t);
-        b.panel->run_cycle();
+        move_aircraft(*b.panel, ++frame, 0.7);
         panelhost::Image image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());
     }

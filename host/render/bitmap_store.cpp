@@ -1,5 +1,6 @@
 #include "bitmap_store.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "host_error.h"
@@ -46,7 +47,10 @@ std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, b
     bitmap->width = decoded.width;
     bitmap->height = decoded.height;
     bitmap->image = image_surface(decoded);
-    bitmap->image_box = box_of(decoded, [](Rgb c) { return !(c == TRANSPARENT_BLACK); });
+    const auto shows = [](Rgb c) { return !(c == TRANSPARENT_BLACK); };
+    bitmap->image_box = box_of(decoded, shows);
+    bitmap->image_tiles = tiles_of(decoded, CONTENT_TILE, shows);
+    bitmap->fine_image_tiles = tiles_of(decoded, FINE_CONTENT_TILE, shows);
     if (as_mask) add_mask_parts(*bitmap, decoded);
     return bitmap;
 }
@@ -66,6 +70,17 @@ Surface artwork_surface(const IndexedBitmap& bitmap) {
     return make_surface(bitmap, CAIRO_FORMAT_ARGB32, [](Rgb c) {
         return c == TRANSPARENT_BLACK || c == WINDOW_COLOUR ? 0u : opaque(c);
     });
+}
+
+void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
+    cairo_set_source_surface(cr, surface, x, y);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    const double px = m.xx * x + m.x0, py = m.yy * y + m.y0;
+    if (m.xy == 0 && m.yx == 0 && m.xx == sx && m.yy == sy && px == std::floor(px) && py == std::floor(py))
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
 }
 
 std::string bitmap_file_name(int32_t resource_id) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bmp_reader.h"
 
@@ -37,7 +38,18 @@ struct RenderBitmap {
     Surface window;
     Surface artwork;
     PixelBox image_box, window_box, artwork_box;
+    // `image`'s content in tiles, each shrunk to what it holds, empty ones
+    // left out: a turned needle or symbol is painted only where a tile lands,
+    // not over the whole turned box, most of which is transparent. Each tile
+    // is a box the drawing library sets up on its own, which costs as much as
+    // turning some fifty pixels: at its own size the bitmap is cut into
+    // CONTENT_TILE pixels, drawn larger (where each of its pixels costs four
+    // times as much or more) into FINE_CONTENT_TILE.
+    std::vector<PixelBox> image_tiles, fine_image_tiles;
 };
+
+inline constexpr int CONTENT_TILE = 32;
+inline constexpr int FINE_CONTENT_TILE = 8;
 
 // The file name of a bitmap: the resource id in lower-case hex with 0x.
 std::string bitmap_file_name(int32_t resource_id);
@@ -58,16 +70,23 @@ private:
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<RenderBitmap>> bitmaps_;
 };
 
+// Sets `surface` as the source of cr with its top left at (x, y). Where its
+// pixels land one on one on the picture's (a whole scale the surface is
+// drawn at, whole pixels), each is copied as it is: the same pixels as
+// filtering gives there, for half the work.
+void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
+
 // Surfaces made from a decoded bitmap (exposed for the tests of the colour rules).
 Surface image_surface(const IndexedBitmap& bitmap);
 Surface window_surface(const IndexedBitmap& bitmap);
 Surface artwork_surface(const IndexedBitmap& bitmap);
-// The smallest box holding every pixel for which `wanted` is true.
+// The smallest box within `area` (inside the bitmap) holding every pixel for
+// which `wanted` is true; empty when there is none.
 template <typename Wanted>
-PixelBox box_of(const IndexedBitmap& bitmap, Wanted wanted) {
-    PixelBox box{bitmap.width, bitmap.height, 0, 0};
-    for (int y = 0; y < bitmap.height; ++y)
-        for (int x = 0; x < bitmap.width; ++x) {
+PixelBox box_within(const IndexedBitmap& bitmap, const PixelBox& area, Wanted wanted) {
+    PixelBox box{area.x1, area.y1, area.x0, area.y0};
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x) {
             if (!wanted(bitmap.at(x, y))) continue;
             box.x0 = std::min(box.x0, x);
             box.y0 = std::min(box.y0, y);
@@ -75,6 +94,25 @@ PixelBox box_of(const IndexedBitmap& bitmap, Wanted wanted) {
             box.y1 = std::max(box.y1, y + 1);
         }
     return box;
+}
+
+// The same over the whole bitmap.
+template <typename Wanted>
+PixelBox box_of(const IndexedBitmap& bitmap, Wanted wanted) {
+    return box_within(bitmap, {0, 0, bitmap.width, bitmap.height}, wanted);
+}
+
+// The boxes of `wanted` pixels in each tile of `tile` pixels a side.
+template <typename Wanted>
+std::vector<PixelBox> tiles_of(const IndexedBitmap& bitmap, int tile, Wanted wanted) {
+    std::vector<PixelBox> tiles;
+    for (int y = 0; y < bitmap.height; y += tile)
+        for (int x = 0; x < bitmap.width; x += tile) {
+            const PixelBox area{x, y, std::min(x + tile, bitmap.width), std::min(y + tile, bitmap.height)};
+            const PixelBox box = box_within(bitmap, area, wanted);
+            if (!box.empty()) tiles.push_back(box);
+        }
+    return tiles;
 }
 
 }  // namespace panelhost

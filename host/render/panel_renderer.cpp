@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -28,6 +29,29 @@ constexpr double MAX_SCALE = 16.0;
 // The panel's own colour behind the gauges.
 constexpr double PANEL_BACKGROUND[3] = {0.16, 0.17, 0.18};
 
+void paint_background(cairo_t* cr) {
+    cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
+    cairo_paint(cr);
+}
+
+// The bitmap laid over the panel's colour once, as drawing it there gives,
+// at the pixel size (and scale) of its surface.
+Surface surface_on_panel(const RenderBitmap& bitmap) {
+    cairo_surface_t* image = bitmap.image.get();
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(image),
+                                               cairo_image_surface_get_height(image)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a bitmap");
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(image, &sx, &sy);
+    cairo_surface_set_device_scale(surface.get(), sx, sy);
+    cairo_t* cr = cairo_create(surface.get());
+    paint_background(cr);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
 
 template <typename E>
 const E& as(const ElementState& state) {
@@ -131,7 +155,7 @@ PixelBox transformed_box(const PixelBox& box, const Affine& m) {
 
 void draw_mask_artwork(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at) {
     if (mask.artwork_box.empty()) return;
-    cairo_set_source_surface(cr, mask.artwork.get(), at.x, at.y);
+    set_source_at(cr, mask.artwork.get(), at.x, at.y);
     cairo_rectangle(cr, at.x + mask.artwork_box.x0, at.y + mask.artwork_box.y0, mask.artwork_box.width(),
                     mask.artwork_box.height());
     cairo_fill(cr);
@@ -144,54 +168,106 @@ void fill_box(cairo_t* cr, const PixelBox& box, double x, double y) {
 
 void paint_at(cairo_t* cr, const RenderBitmap& bitmap, double x, double y) {
     if (bitmap.image_box.empty()) return;
-    cairo_set_source_surface(cr, bitmap.image.get(), x, y);
+    set_source_at(cr, bitmap.image.get(), x, y);
     fill_box(cr, bitmap.image_box, x, y);
 }
 
-// Shows the source set on cr where the mask's window is, limited to
-// `reach` (gauge pixels), then the mask's own artwork over it.
-void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, const PixelBox& reach) {
-    const PixelBox& w = mask.window_box;
-    const PixelBox clip{std::max(at.x + w.x0, reach.x0), std::max(at.y + w.y0, reach.y0),
-                        std::min(at.x + w.x1, reach.x1), std::min(at.y + w.y1, reach.y1)};
-    if (!clip.empty()) {
-        cairo_save(cr);
-        cairo_rectangle(cr, clip.x0, clip.y0, clip.width(), clip.height());
-        cairo_clip(cr);
-        cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
-        cairo_restore(cr);
+PixelBox intersection(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// A clip made of boxes (gauge pixels), each rounded out to whole pixels of
+// the picture: the drawing library then composites box by box, never through
+// a coverage mask, at any scale.
+class PixelBoxClip {
+public:
+    explicit PixelBoxClip(cairo_t* cr) : cr_(cr) {
+        cairo_get_matrix(cr, &user_);
+        cairo_identity_matrix(cr);
     }
+    void add(const PixelBox& box) {
+        if (box.empty()) return;
+        double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+        cairo_matrix_transform_point(&user_, &x0, &y0);
+        cairo_matrix_transform_point(&user_, &x1, &y1);
+        x0 = std::floor(std::min(x0, x1));
+        y0 = std::floor(std::min(y0, y1));
+        cairo_rectangle(cr_, x0, y0, std::ceil(std::max(x0, x1)) - x0, std::ceil(std::max(y0, y1)) - y0);
+        any_ = true;
+    }
+    // Clips to the boxes added; false (and no clip) when there were none.
+    bool apply() {
+        cairo_set_matrix(cr_, &user_);
+        if (!any_) {
+            cairo_new_path(cr_);
+            return false;
+        }
+        cairo_clip(cr_);
+        return true;
+    }
+
+private:
+    cairo_t* cr_;
+    cairo_matrix_t user_;
+    bool any_ = false;
+};
+
+// Where a bitmap's content lands under `transform`: each of `tiles` turned,
+// within `limit`.
+void add_turned_tiles(PixelBoxClip& clip, std::span<const PixelBox> tiles, const Affine& transform,
+                      const PixelBox& limit) {
+    for (const PixelBox& tile : tiles) clip.add(intersection(transformed_box(tile, transform), limit));
+}
+
+// Shows the source set on cr where the mask's window is and where
+// `add_reach(clip, window)` adds boxes (gauge pixels), then the mask's own
+// artwork over it.
+template <typename AddReach>
+void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, AddReach&& add_reach) {
+    const PixelBox& w = mask.window_box;
+    cairo_save(cr);
+    PixelBoxClip clip(cr);
+    add_reach(clip, PixelBox{at.x + w.x0, at.y + w.y0, at.x + w.x1, at.y + w.y1});
+    if (clip.apply()) cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
+    cairo_restore(cr);
     draw_mask_artwork(cr, mask, at);
 }
 
 cairo_matrix_t cairo_matrix_of(const Affine& m) { return cairo_matrix_t{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
-// Painting the turned bitmap inside its pixel bounding box costs a fraction
-// of filling the turned rectangle: the clip is a plain pixel box.
-void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform) {
-    if (bitmap.image_box.empty()) return;
+// The bitmap as the source of cr, carried by `transform`; false when the
+// transform cannot be undone.
+bool set_turned_source(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform) {
     cairo_matrix_t m = cairo_matrix_of(transform);
-    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
-    const PixelBox reach = transformed_box(bitmap.image_box, transform);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.image.get());
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_save(cr);
     cairo_set_source(cr, pattern);
-    cairo_rectangle(cr, reach.x0, reach.y0, reach.width(), reach.height());
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
+    cairo_pattern_destroy(pattern);   // cr keeps it
+    return true;
 }
 
-void draw_needle(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+// A turned bitmap is painted only where its content tiles land: the turned
+// box of a needle or symbol is mostly transparent, and turning costs the
+// same for every pixel painted.
+void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform,
+                      std::span<const PixelBox> tiles) {
+    cairo_save(cr);
+    PixelBoxClip clip(cr);
+    add_turned_tiles(clip, tiles, transform, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    if (clip.apply() && set_turned_source(cr, bitmap, transform)) cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void draw_needle(cairo_t* cr, const ElementState& state, const ElementArt& art, std::span<const PixelBox> tiles) {
     const auto& needle = as<ELEMENT_NEEDLE>(state);
     if (!needle.nonlinearity_table || needle.nonlinearity_table_size <= 0) return;
     const std::span<const NONLINEARITY> table(needle.nonlinearity_table,
                                               size_t(std::min(needle.nonlinearity_table_size, MAX_CALIBRATION_ENTRIES)));
     const auto direction = needle_direction(table, needle.header.position, state.values[0]);
     if (!direction) return;
-    draw_transformed(cr, *art.image, needle_transform(needle.header.position, needle.header.ofs, *direction));
+    draw_transformed(cr, *art.image, needle_transform(needle.header.position, needle.header.ofs, *direction), tiles);
 }
 
 void draw_moving_image(cairo_t* cr, const ElementState& state, const ElementArt& art) {
@@ -202,31 +278,30 @@ void draw_moving_image(cairo_t* cr, const ElementState& state, const ElementArt&
     cairo_save(cr);
     // Whole pixels keep the drum labels crisp.
     const double x = at.x + std::round(dx), y = at.y + std::round(dy);
-    cairo_set_source_surface(cr, art.image->image.get(), x, y);
-    show_through_mask(cr, *art.mask, at, placed_box(art.image->image_box, x, y));
+    set_source_at(cr, art.image->image.get(), x, y);
+    show_through_mask(cr, *art.mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
+        clip.add(intersection(placed_box(art.image->image_box, x, y), window));
+    });
     cairo_restore(cr);
 }
 
-void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art) {
+void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art, std::span<const PixelBox> tiles) {
     const auto& e = as<ELEMENT_SPRITE>(state);
     const SpriteChannels channels{state.values[0], state.values[1], state.values[2], e.scale_x,
                                   e.scale_y,       e.scale_0,       e.texture_scale_x, e.texture_scale_y};
     const PIXPOINT at = sprite_mask_origin(e.header);
     const auto transform = sprite_transform(sprite_centre(e.header), art.image->width, art.image->height, channels);
-    cairo_matrix_t m = transform ? cairo_matrix_of(*transform) : cairo_matrix_t{};
+    cairo_save(cr);
     // The mask's frame belongs to the element even where the symbol cannot be placed.
-    if (!transform || art.image->image_box.empty() || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) {
+    if (!transform || !set_turned_source(cr, *art.image, *transform)) {
+        cairo_restore(cr);
         draw_mask_artwork(cr, *art.mask, at);
         return;
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(art.image->image.get());
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_save(cr);
-    cairo_set_source(cr, pattern);
-    show_through_mask(cr, *art.mask, at, transformed_box(art.image->image_box, *transform));
+    show_through_mask(cr, *art.mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
+        add_turned_tiles(clip, tiles, *transform, window);
+    });
     cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
 }
 
 void draw_slider(cairo_t* cr, const ElementState& state, const ElementArt& art) {
@@ -277,6 +352,8 @@ std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
     scaled->image_box = bitmap.image_box;
     scaled->window_box = bitmap.window_box;
     scaled->artwork_box = bitmap.artwork_box;
+    scaled->image_tiles = bitmap.fine_image_tiles;
+    scaled->fine_image_tiles = bitmap.fine_image_tiles;
     scaled->image = scaled_surface(bitmap.image.get(), k);
     scaled->window = scaled_surface(bitmap.window.get(), k);
     scaled->artwork = scaled_surface(bitmap.artwork.get(), k);
@@ -324,21 +401,30 @@ struct PanelRenderer::State {
     Image panel_picture;
     std::map<int, std::vector<GaugeArt>> scaled_art;
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
+    std::map<const RenderBitmap*, Surface> roots_on_panel;   // see draw_gauge_on_panel
+    bool tiled_turns = true;
 
     explicit State(Panel& p) : panel(p) {}
+
+    // Where a turned bitmap's content lies: its tiles, or (for holding the
+    // tiles to it) its whole content box.
+    std::span<const PixelBox> turned_content(const RenderBitmap& bitmap) const {
+        if (tiled_turns) return bitmap.image_tiles;
+        return {&bitmap.image_box, bitmap.image_box.empty() ? 0u : 1u};
+    }
 
     void draw_element(cairo_t* cr, const ElementState& state, const ElementArt& art) const {
         if (!has_art(state.kind, art)) return;
         switch (state.kind) {
         case ELEMENT_TYPE_STATIC_IMAGE: paint_at(cr, *art.image, state.element->position.x, state.element->position.y); break;
-        case ELEMENT_TYPE_NEEDLE: draw_needle(cr, state, art); break;
+        case ELEMENT_TYPE_NEEDLE: draw_needle(cr, state, art, turned_content(*art.image)); break;
         case ELEMENT_TYPE_STRING:
             text.draw(cr, as<ELEMENT_STRING>(state), state.text, TEXT_BUFFER_SIZE, art.text);
             break;
         case ELEMENT_TYPE_SLIDER: draw_slider(cr, state, art); break;
         case ELEMENT_TYPE_ICON: draw_icon(cr, state, art); break;
         case ELEMENT_TYPE_MOVING_IMAGE: draw_moving_image(cr, state, art); break;
-        case ELEMENT_TYPE_SPRITE: draw_sprite(cr, state, art); break;
+        case ELEMENT_TYPE_SPRITE: draw_sprite(cr, state, art, turned_content(*art.image)); break;
         default: break;
         }
     }
@@ -385,24 +471,58 @@ struct PanelRenderer::State {
         return made.get();
     }
 
-    // Draws one gauge with its top left at the current origin of cr.
-    void draw_gauge(cairo_t* cr, int gauge, const std::vector<GaugeArt>& all_art) const {
+    // Draws one gauge with its top left at the current origin of cr, from
+    // element `first` on.
+    void draw_gauge(cairo_t* cr, int gauge, const std::vector<GaugeArt>& all_art, size_t first = 0) const {
         const GaugeArt& art = all_art[size_t(gauge)];
         const auto elements = panel.elements(gauge);
         within_gauge(cr, gauge, [&] {
-            for (size_t i = 0; i < elements.size() && i < art.elements.size(); ++i)
+            for (size_t i = first; i < elements.size() && i < art.elements.size(); ++i)
                 if (!elements[i].hidden) draw_element(cr, elements[i], art.elements[i]);
         });
     }
 
+    // Draws one gauge over its whole box in the panel picture. A root image
+    // that covers the box is copied from its copy laid over the panel's
+    // colour: the same pixels as the colour and the image over it, for one
+    // plain copy.
+    void draw_gauge_on_panel(cairo_t* cr, int gauge, const std::vector<GaugeArt>& all_art) {
+        const ElementState& root = panel.elements(gauge)[0];
+        const RenderBitmap* image = all_art[size_t(gauge)].elements[0].image;
+        const bool covers = root.kind == ELEMENT_TYPE_STATIC_IMAGE && !root.hidden && image &&
+                            root.element->position.x == 0 && root.element->position.y == 0;
+        if (!covers) {
+            paint_background(cr);
+            draw_gauge(cr, gauge, all_art);
+            return;
+        }
+        Surface& on_panel = roots_on_panel[image];
+        if (!on_panel) on_panel = surface_on_panel(*image);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        set_source_at(cr, on_panel.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        draw_gauge(cr, gauge, all_art, 1);
+    }
+
     // Draws one gauge where the layout puts it, at its size there, on a
-    // panel picture drawn at `picture_scale`.
-    void draw_placed(cairo_t* cr, int gauge, double picture_scale) {
+    // panel picture drawn at `picture_scale`; with `over_box` the panel's
+    // colour under it too, over the gauge's whole box (the caller's clip).
+    void draw_placed(cairo_t* cr, int gauge, double picture_scale, bool over_box = false) {
         const GaugePlace& place = layout.places[size_t(gauge)];
+        const std::vector<GaugeArt>& all_art = art_at(picture_scale * place.scale);
         cairo_save(cr);
         cairo_translate(cr, place.origin.x, place.origin.y);
         cairo_scale(cr, place.scale, place.scale);
-        draw_gauge(cr, gauge, art_at(picture_scale * place.scale));
+        // A gauge drawn at another size than its own may not fill its box
+        // to whole pixels: its box takes the colour first.
+        if (over_box && place.scale == 1) {
+            draw_gauge_on_panel(cr, gauge, all_art);
+        } else {
+            if (over_box) paint_background(cr);
+            draw_gauge(cr, gauge, all_art);
+        }
         cairo_restore(cr);
     }
 
@@ -461,11 +581,6 @@ Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
     return image;
 }
 
-void paint_background(cairo_t* cr) {
-    cairo_set_source_rgb(cr, PANEL_BACKGROUND[0], PANEL_BACKGROUND[1], PANEL_BACKGROUND[2]);
-    cairo_paint(cr);
-}
-
 }  // namespace
 
 PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir, const std::optional<PanelLayoutFile>& layout)
@@ -494,9 +609,8 @@ Image PanelRenderer::render_gauge_box(int gauge, double scale) const {
     check_gauge(gauge);
     const PIXPOINT origin = gauge_origin(gauge);
     return draw_picture(gauge_box(gauge), scale, [&](cairo_t* cr) {
-        paint_background(cr);
         cairo_translate(cr, -origin.x, -origin.y);
-        state_->draw_placed(cr, gauge, scale);
+        state_->draw_placed(cr, gauge, scale, true);
     });
 }
 
@@ -560,8 +674,7 @@ Image PanelRenderer::render_panel(double scale) const {
                 cairo_save(cr);
                 cairo_rectangle(cr, origin.x, origin.y, box.x, box.y);
                 cairo_clip(cr);
-                paint_background(cr);
-                s.draw_placed(cr, g, scale);
+                s.draw_placed(cr, g, scale, true);
                 cairo_restore(cr);
                 s.keep_looks(g);
             }
@@ -575,6 +688,11 @@ Image PanelRenderer::draw_whole_panel(double scale) const {
         paint_background(cr);
         for (int g = 0; g < int(state_->gauges.size()); ++g) state_->draw_placed(cr, g, scale);
     });
+}
+
+void PanelRenderer::set_tiled_turns(bool on) const {
+    state_->tiled_turns = on;
+    discard_pictures();
 }
 
 PIXPOINT PanelRenderer::gauge_origin(int gauge) const { return state_->layout.places.at(size_t(gauge)).origin; }

@@ -48,6 +48,10 @@ public:
     // value, hidden flag or text since; the others are reused.
     Image render_panel(double scale = 1.0) const;
     void discard_pictures() const;                             // the next panel picture draws every gauge
+    // Off: turned bitmaps are painted over their whole turned content box
+    // instead of only where their content tiles land (the same picture, to a
+    // level or two at edges; for the tests that hold the one to the other).
+    void set_tiled_turns(bool on) const;
     // One string element (1-based chain position) alone, showing `text`, as
     // its gauge would draw it: for checking where texts fall.
     Image render_text(int gauge, int element, std::string_view text, double scale = 1.0) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "host_error.h"
 
@@ -96,12 +97,87 @@ void clip_to(cairo_t* cr, double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
+// The glyphs of a laid-out text, placed from the layout's origin, one run
+// per font.
+struct GlyphRun {
+    cairo_scaled_font_t* font = nullptr;
+    std::vector<cairo_glyph_t> glyphs;
+};
+
 struct TextDrawer::CachedLayout {
     PangoLayout* layout = nullptr;
     std::string text;
     int cell = 0;
+    // The layout's glyphs as of its serial (0: none taken yet), drawn
+    // straight with Cairo past Pango's renderer; runs_drawable is false for
+    // a text with a glyph the faces lack, which only Pango draws (as a box).
+    guint serial = 0;
+    bool runs_drawable = false;
+    std::vector<GlyphRun> runs;
+
     ~CachedLayout() {
+        drop_runs();
         if (layout) g_object_unref(layout);
+    }
+    void drop_runs() {
+        for (GlyphRun& run : runs) cairo_scaled_font_destroy(run.font);
+        runs.clear();
+    }
+    // As Pango's Cairo renderer places them: each run at its logical left
+    // on the line's baseline, each glyph at the widths before it plus its
+    // own offsets.
+    void take_runs() {
+        drop_runs();
+        serial = pango_layout_get_serial(layout);
+        runs_drawable = true;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+            if (!run) continue;
+            PangoRectangle logical;
+            pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+            const double base_x = double(logical.x) / PANGO_SCALE;
+            const double base_y = double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+            cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+            if (!font) {
+                runs_drawable = false;
+                break;
+            }
+            GlyphRun& out = runs.emplace_back();
+            out.font = cairo_scaled_font_reference(font);
+            int x_position = 0;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+                if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) runs_drawable = false;
+                if (glyph.glyph != PANGO_GLYPH_EMPTY)
+                    out.glyphs.push_back({glyph.glyph, base_x + double(x_position + glyph.geometry.x_offset) / PANGO_SCALE,
+                                          base_y + double(glyph.geometry.y_offset) / PANGO_SCALE});
+                x_position += glyph.geometry.width;
+            }
+        } while (runs_drawable && pango_layout_iter_next_run(iter));
+        pango_layout_iter_free(iter);
+    }
+    // Pango lays a text out afresh whenever its context is handed a matrix,
+    // even an equal one, and each drawing's matrix moves the text to its
+    // place; only the matrix's scale changes the layout, so the context is
+    // told only when that changes.
+    cairo_matrix_t scale{0, 0, 0, 0, 0, 0};
+    void follow_scale(cairo_t* cr, bool every_time) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (!every_time && m.xx == scale.xx && m.yx == scale.yx && m.xy == scale.xy && m.yy == scale.yy) return;
+        pango_cairo_update_layout(cr, layout);
+        scale = m;
+    }
+    void show(cairo_t* cr, bool through_pango) {
+        if (through_pango || !runs_drawable) {
+            pango_cairo_show_layout(cr, layout);
+            return;
+        }
+        for (const GlyphRun& run : runs) {
+            cairo_set_scaled_font(cr, run.font);
+            cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+        }
     }
 };
 
@@ -205,7 +281,7 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
     const Placement p = place(extents, style, at, box, cached.cell, {clip_left, clip_right});
     cairo_translate(cr, p.x, p.y);
     cairo_scale(cr, p.scale, p.scale);
-    pango_cairo_update_layout(cr, layout);
+    cached.follow_scale(cr, through_pango_);
     // The background lies behind the characters drawn, as text on an opaque
     // background does, not over the whole box: a wide box must not blot out
     // a neighbour drawn before it. Background 0 is no background at all.
@@ -216,7 +292,8 @@ void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* te
     }
     set_windows_colour(cr, element.fg_color);
     cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
+    if (cached.serial != pango_layout_get_serial(layout)) cached.take_runs();
+    cached.show(cr, through_pango_);
     cairo_restore(cr);
 }
 

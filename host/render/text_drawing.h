@@ -39,6 +39,12 @@ public:
     void draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
               const TextStyle& style = {});
 
+    // On: every text is laid out for each drawing and goes through Pango's
+    // renderer, instead of being laid out only when it or the scale changes
+    // and its glyphs drawn straight (the same picture; for the tests that
+    // hold the one to the other).
+    void draw_through_pango(bool on) { through_pango_ = on; }
+
     // The absolute font size (Pango units) that gives a cell `cell_height` pixels high.
     int font_size_for_cell(std::string_view family, int weight, int cell_height);
 
@@ -51,6 +57,7 @@ private:
     PangoContext* context_ = nullptr;
     std::map<std::tuple<std::string, int, int>, int> font_sizes_;
     std::map<const ELEMENT_STRING*, std::unique_ptr<CachedLayout>> layouts_;
+    bool through_pango_ = false;
 };
 
 }  // namespace panelhost

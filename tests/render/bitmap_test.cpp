@@ -4,11 +4,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "bitmap_store.h"
 #include "bmp_builder.h"
 #include "host_error.h"
+#include "image_io.h"
 #include "panel_fixture.h"
 #include "panel_renderer.h"
 
@@ -85,6 +88,55 @@ uint32_t pixel(cairo_surface_t* s, int x) {
     cairo_surface_flush(s);
     if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8) return cairo_image_surface_get_data(s)[x];
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s))[x];
+}
+
+// A bitmap whose pixels land one on one on the picture's is copied pixel for
+// pixel instead of filtered: the picture must be the filtered one exactly, at
+// the bitmap's own size and drawn at a whole scale, over whatever lies below;
+// off whole pixels or at another scale the filter stays.
+TEST(BitmapDrawing, ABitmapLandingOnWholePixelsIsCopiedAsFilteringWouldGive) {
+    struct Row {
+        int scale;          // of the picture and of the bitmap's surface
+        double x, y;        // where the bitmap goes, gauge pixels
+        int surface_scale;  // 0: as the picture's
+    } rows[] = {{1, 3, 4, 0}, {2, 3, 4, 0}, {3, 1, 2, 0}, {1, 2.5, 4, 0}, {2, 3.25, 1, 0}, {2, 3, 4, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "scale " << row.scale << " at " << row.x << "," << row.y);
+        const int k = row.surface_scale ? row.surface_scale : row.scale;
+        Surface bitmap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 9 * k, 7 * k));
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(bitmap.get()));
+        const int stride = cairo_image_surface_get_stride(bitmap.get()) / 4;
+        uint32_t seed = 12345;
+        for (int y = 0; y < 7 * k; ++y)
+            for (int x = 0; x < 9 * k; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t a = (seed >> 24) & 0xFF;
+                const uint32_t c = (seed >> 8) & 0xFF;
+                data[y * stride + x] = a << 24 | std::min(a, c) << 16 | std::min(a, c / 2) << 8 | (a & 0x3F);
+            }
+        cairo_surface_mark_dirty(bitmap.get());
+        cairo_surface_set_device_scale(bitmap.get(), k, k);
+        const auto draw = [&](bool copied) {
+            Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16 * row.scale, 12 * row.scale));
+            cairo_t* cr = cairo_create(picture.get());
+            cairo_set_source_rgb(cr, 0.16, 0.17, 0.18);
+            cairo_paint(cr);
+            cairo_scale(cr, row.scale, row.scale);
+            if (copied)
+                set_source_at(cr, bitmap.get(), row.x, row.y);
+            else
+                cairo_set_source_surface(cr, bitmap.get(), row.x, row.y);
+            cairo_paint(cr);
+            const bool nearest = cairo_pattern_get_filter(cairo_get_source(cr)) == CAIRO_FILTER_NEAREST;
+            cairo_destroy(cr);
+            return std::make_pair(image_of(picture.get()), nearest);
+        };
+        const auto [filtered, filtered_nearest] = draw(false);
+        const auto [copied, copied_nearest] = draw(true);
+        EXPECT_FALSE(filtered_nearest);
+        EXPECT_EQ(copied_nearest, row.x == std::floor(row.x) && row.y == std::floor(row.y) && k == row.scale);
+        EXPECT_EQ(copied.pixels, filtered.pixels);
+    }
 }
 
 TEST(BitmapColours, BlackIsTransparentAndAMaskSplitsIntoWindowAndArtwork) {

@@ -3,6 +3,8 @@
 // places and scales of a layout file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "panel_layout.h"
 #include "render_support.h"
 
@@ -200,6 +202,53 @@ TEST_F(PanelPicture, EachGaugeIsDrawnAtItsPlaceAndScale) {
         const PanelRenderer fresh(panel(), paneltest::art_dir(), layout);
         EXPECT_TRUE(kept.pixels == fresh.render_panel(picture_scale).pixels);
     }
+}
+
+// Turned needles and symbols are painted only where their content tiles land;
+// the picture must be the one painted over each bitmap's whole turned box, at
+// every angle (whole quarter turns included), in every display mode and at
+// whole and fractional scales. The filter's fixed-point steps start afresh in
+// each box, which moves an edge pixel by a level or two, never more.
+TEST_F(PanelPicture, TurnedBitmapsPaintedByTilesGiveTheWholeBoxPicture) {
+    load(default_panel_order());
+    const std::pair<const char*, int32_t> switches[] = {{"power", 1}, {"irs", 3}, {"navaid", 1}, {"rangeb", 2}};
+    for (const auto& [name, value] : switches) set_switch(name, value);
+    const std::pair<int32_t, double> steady[] = {
+        {token_number("eng1_running"), 20},       {token_number("eng2_running"), 20},
+        {token_number("altimeter_available"), 1}, {token_number("nav1_signal"), 50},
+        {token_number("nav2_signal"), 50},        {token_number("nav1_dme"), 10},
+        {token_number("nav2_dme"), 15},           {token_number("wind_speed"), 30},
+        {token_number("ias"), 250},               {token_number("ground_speed"), 200},
+        {token_number("waypoint_distance"), 37000}, {token_number("selected_altitude"), 10000}};
+    for (const auto& [token, value] : steady) set(token, value);
+    const PanelRenderer renderer(panel(), paneltest::art_dir());
+    const double headings[] = {0, 90, 37.3, 181.7, 270, 333.9};
+    for (int mode = 0; mode < 4; ++mode)
+        for (size_t i = 0; i < std::size(headings); ++i) {
+            const double heading = headings[i];
+            set_switch("mfd", mode);
+            set(token_number("heading"), heading);
+            set(token_number("selected_heading"), std::fmod(heading + 30 + 11.1 * double(i), 360));
+            set(token_number("nav1_relative_bearing"), 30 - 17.3 * double(i));
+            set(token_number("nav2_relative_bearing"), -40 + 23.9 * double(i));
+            set(token_number("wind_direction"), 200 + 41.7 * double(i));
+            set(token_number("eng1_epr"), 1.0 + 0.07 * double(i));
+            set(token_number("altitude"), 9000 + 123.4 * double(i));
+            cycle(2);
+            for (const double scale : {1.0, 2.0, 1.5}) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + ", heading " + std::to_string(heading) + ", scale " +
+                             std::to_string(scale));
+                renderer.set_tiled_turns(true);
+                const Image tiled = renderer.render_panel(scale);
+                renderer.set_tiled_turns(false);
+                const Image whole = renderer.render_panel(scale);
+                ASSERT_EQ(tiled.pixels.size(), whole.pixels.size());
+                int largest = 0;
+                for (size_t p = 0; p < tiled.pixels.size(); ++p)
+                    largest = std::max(largest, channel_distance(tiled.pixels[p], whole.pixels[p]));
+                EXPECT_LE(largest, 2);
+            }
+        }
 }
 
 }  // namespace

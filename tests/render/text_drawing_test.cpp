@@ -187,6 +187,49 @@ TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
     }
 }
 
+// Texts are drawn from their layout's glyphs straight with Cairo, laid out
+// again only when their characters or the picture's scale change; the
+// pictures must be Pango's own, pixel for pixel: both faces, shrunk and
+// right-aligned readouts, a background, a character the faces lack (which
+// only Pango draws), texts and scales changing on one drawer.
+TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
+    const TextStyle right{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
+    const TextStyle room{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
+    const ELEMENT_STRING mono = string_element({10, 10}, {86, 50}, "Courier New", 100);
+    const ELEMENT_STRING sans = string_element({60, 70}, {100, 12}, "Arial", 200, 0x080808);
+    const ELEMENT_STRING roomy = string_element({22, 12}, {150, 18}, "Courier New", 100);
+    struct Row {
+        const ELEMENT_STRING* element;
+        TextStyle style;
+        std::vector<const char*> texts;   // drawn one after the other
+    } rows[] = {
+        {&mono, {}, {"1.3", "1.32", "0.98"}},
+        {&sans, right, {"  5", "160", "270\xb0/45"}},
+        {&roomy, room, {"35000", "350"}},
+        {&sans, {}, {"TO", "\x01\x7f"}},
+    };
+    for (const Row& row : rows) {
+        // Two drawers through the same texts and scales.
+        TextDrawer straight, pango;
+        pango.draw_through_pango(true);
+        for (double scale : {1.0, 2.0, 1.5, 1.0})
+            for (const char* text : row.texts) {
+                SCOPED_TRACE(testing::Message() << "'" << text << "' at " << scale);
+                const auto draw = [&](TextDrawer& drawer) {
+                    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(200 * scale), int(100 * scale)));
+                    cairo_t* cr = cairo_create(surface.get());
+                    cairo_scale(cr, scale, scale);
+                    drawer.draw(cr, *row.element, text, 256, row.style);
+                    cairo_destroy(cr);
+                    return image_of(surface.get());
+                };
+                const Image expected = draw(pango);
+                EXPECT_TRUE(ink_of(expected).any() || row.element->bg_color != 0);
+                EXPECT_EQ(draw(straight).pixels, expected.pixels);
+            }
+    }
+}
+
 // The styles name these faces; a missing one would fall back unseen to some other face.
 TEST(TextDrawing, TheFacesTheStylesNameAreInstalled) {
     PangoFontFamily** families = nullptr;
