@@ -134,6 +134,11 @@ async function pagePoint(page, point, extent) {
   return { x: box.x + (point.x + 0.5) * k, y: box.y + (point.y + 0.5) * k };
 }
 
+// The middle of a mouse area of a gauge drawn at `origin`, on the screen.
+function areaPoint(page, origin, area, extent) {
+  return pagePoint(page, { x: origin.x + area.x + area.width / 2, y: origin.y + area.y + area.height / 2 }, extent);
+}
+
 // ---- the steps ------------------------------------------------------------
 
 async function progKeyTurnsToProgress(page, layout) {
@@ -323,7 +328,7 @@ async function tapAndSee(page, screen, layout, extent, area, effect) {
   await pictureAfter(page, before.cycle);
   await readPixels(page, screenBox, extent, true);
   const shownBefore = cduShown(before);
-  await tapAt(page, screen, await pagePoint(page, { x: origin.x + area.x + area.width / 2, y: origin.y + area.y + area.height / 2 }, extent));
+  await tapAt(page, screen, await areaPoint(page, origin, area, extent));
   const turnsPage = [...CDU_PAGE_NAMES.values()].includes(effect);
   const after = await stateWhere(page, (s) => s.clicks.handled === before.clicks.handled + 1 &&
     (turnsPage ? cduShown(s).page === effect : cduShown(s).texts !== shownBefore.texts), `${effect} after the tap`);
@@ -382,6 +387,56 @@ async function pageKeysNeverLost(page, screen, layout, extent, times) {
   check(connections.size <= 8, `${screen.name}: the page's ${responses} answers during the taps came on ` +
     `${connections.size} kept-alive connections`);
   await network.detach();
+}
+
+// Two keys tapped in the same instant (MENU and a line key, PROG and CLB),
+// without waiting for the first one's picture: the host handles them in the
+// order they were tapped and the screen ends on the second one's page. Two
+// clicks sent side by side on two connections may reach the host the other
+// way round; the page sends them one after another. The taps go into the
+// page's own click handler in one task, closer together than any finger.
+const QUICK_PAIRS = [[1, 16, 'ECON CLB'], [2, 15, 'IDENT'], [16, 2, 'INIT/REF INDEX']];
+
+async function quickPairsInOrder(page, screen, layout, extent, times) {
+  const cdu = layout.gauges.find((g) => g.name === 'qcdu');
+  const screenBox = inPanel(cdu, CDU_SCREEN);
+  const sent = [];
+  const onRequest = (request) => { if (request.url().endsWith('/api/click')) sent.push(request); };
+  page.on('request', onRequest);
+  const wrong = [];
+  for (let i = 0; i < times; i += 1) {
+    const [first, second, effect] = QUICK_PAIRS[i % QUICK_PAIRS.length];
+    const before = await stateWhere(page, () => true, 'anything');
+    await pictureAfter(page, before.cycle);
+    await readPixels(page, screenBox, extent, true);
+    const points = [];
+    for (const number of [first, second]) points.push(await areaPoint(page, cdu, cdu.areas[number - 1], extent));
+    const from = sent.length;
+    await page.evaluate((taps) => {
+      const canvas = document.getElementById('panel');
+      for (const t of taps) canvas.dispatchEvent(new PointerEvent('click', { clientX: t.x, clientY: t.y, bubbles: true }));
+    }, points);
+    const reached = await stateWhere(page, (s) => s.clicks.received >= before.clicks.received + 2, 'both taps received');
+    // The keys' effects are in the elements by the next cycle.
+    const after = await stateWhere(page, (s) => s.cycle >= reached.cycle + 2, 'two cycles on');
+    const order = await Promise.all(sent.slice(from).map(async (r) => (await (await r.response()).json()).clicks_received));
+    const inOrder = order.length === 2 && order[0] < order[1];
+    const shown = cduShown(after).page;
+    // The pairs follow each other so that each one turns the page, unless
+    // the one before ended on the wrong page.
+    const turned = cduShown(before).page !== effect;
+    let changed = 0;
+    if (shown === effect && turned) {
+      await pictureAfter(page, after.cycle - 1);
+      changed = (await readPixels(page, screenBox, extent)).changed;
+    }
+    if (!inOrder || shown !== effect || (turned && !(changed > 0))) {
+      wrong.push(`${first} then ${second}: handled as ${order.join(', ')}, shows ${shown}, ${(changed * 100).toFixed(1)}% changed`);
+    }
+  }
+  page.off('request', onRequest);
+  check(wrong.length === 0, `${screen.name}: ${times} pairs of keys tapped in the same instant handled in the order tapped, ` +
+    `the screen on the second key's page${wrong.length ? `; not so: ${wrong.join('; ')}` : ''}`);
 }
 
 async function pageFitsTheScreen(page, screen, layout) {
@@ -493,6 +548,9 @@ async function onEveryScreen(browser, url, layout) {
     await pageFitsTheScreen(page, screen, layout);
     await everyCduKeyTapped(page, screen, layout, layout.panel);
     await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
+    // Eleven pairs end on IDENT, so that the one-gauge page's MENU turns the
+    // page; sent side by side, about one pair in five came the other way round.
+    await quickPairsInOrder(page, screen, layout, layout.panel, 11);
     await baroKnobInWords(page, screen, layout);
     if (!screen.touch) await cursorLabels(page, layout);
     if (screen.name === 'tablet') await tokensByName(page);
