@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,28 +39,21 @@ bool opaque(const std::vector<const uint32_t*>& rows, int width) {
     });
 }
 
-// One row as PNG wants it: RGB, or RGBA with the colours straight (Cairo
-// keeps them premultiplied by alpha). Cairo's pixel is one native 32-bit
-// word, alpha in the top byte, whatever the machine's byte order.
-template <bool WithAlpha>
-unsigned char* pack_row(const uint32_t* row, int width, unsigned char* out) {
-    for (const uint32_t pixel : std::span(row, size_t(width))) {
-        const unsigned alpha = pixel >> 24;
-        for (const int shift : {16, 8, 0}) {
-            const unsigned c = pixel >> shift & 0xFF;
-            *out++ = static_cast<unsigned char>(!WithAlpha || alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
-        }
-        if constexpr (WithAlpha) *out++ = static_cast<unsigned char>(alpha);
-    }
-    return out;
-}
-
-// The rows packed into one buffer, in one pass (rather than by libpng's
-// row transforms, which take two).
-std::vector<unsigned char> png_pixels(const std::vector<const uint32_t*>& rows, int width, bool with_alpha) {
-    std::vector<unsigned char> bytes(rows.size() * size_t(width) * (with_alpha ? 4 : 3));
+// Rows with alpha as PNG wants them: RGBA, the colours straight (Cairo
+// keeps them premultiplied by alpha).
+std::vector<unsigned char> straight_rgba(const std::vector<const uint32_t*>& rows, int width) {
+    std::vector<unsigned char> bytes(rows.size() * size_t(width) * 4);
     unsigned char* out = bytes.data();
-    for (const uint32_t* row : rows) out = with_alpha ? pack_row<true>(row, width, out) : pack_row<false>(row, width, out);
+    for (const uint32_t* row : rows) {
+        for (const uint32_t pixel : std::span(row, size_t(width))) {
+            const unsigned alpha = pixel >> 24;
+            for (const int shift : {16, 8, 0}) {
+                const unsigned c = pixel >> shift & 0xFF;
+                *out++ = static_cast<unsigned char>(alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+            }
+            *out++ = static_cast<unsigned char>(alpha);
+        }
+    }
     return bytes;
 }
 
@@ -104,6 +98,16 @@ bool write_png_rows(PngWriter& writer, const ImageBox& box, png_bytepp rows, boo
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     png_write_info(png, writer.info);
+    if (!with_alpha) {
+        // Cairo's pixel is one native 32-bit word, alpha in the top byte:
+        // blue, green, red, alpha in memory on a little-endian machine.
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
@@ -134,13 +138,14 @@ std::string encode_png(const Image& image, const ImageBox& box, PngCompression c
     if (box.x < 0 || box.y < 0 || box.width > image.width - box.x || box.height > image.height - box.y)
         throw HostError("the part to encode reaches outside the picture");
     const std::vector<const uint32_t*> box_pixels = box_rows(image, box);
-    // An opaque picture goes as RGB (a quarter fewer bytes to deflate), one
-    // with alpha as RGBA.
+    // An opaque picture goes as RGB straight from Cairo's rows (a quarter
+    // fewer bytes to deflate, nothing to convert); one with alpha as RGBA.
     const bool with_alpha = !opaque(box_pixels, box.width);
-    std::vector<unsigned char> pixels = png_pixels(box_pixels, box.width, with_alpha);
-    const size_t row_bytes = size_t(box.width) * (with_alpha ? 4 : 3);
+    const std::vector<unsigned char> rgba = with_alpha ? straight_rgba(box_pixels, box.width) : std::vector<unsigned char>();
     std::vector<png_bytep> rows(size_t(box.height));
-    for (int y = 0; y < box.height; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * row_bytes;
+    for (int y = 0; y < box.height; ++y)
+        rows[size_t(y)] = with_alpha ? const_cast<png_bytep>(rgba.data() + size_t(y) * size_t(box.width) * 4)
+                                     : reinterpret_cast<png_bytep>(const_cast<uint32_t*>(box_pixels[size_t(y)]));
     std::string png;
     png.reserve(size_t(box.width) * size_t(box.height));
     PngWriter writer;
