@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "json.h"
@@ -26,19 +27,15 @@ bool changed_after(const Frame& frame, uint64_t cycle) {
     return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
 }
 
-struct PictureBox {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+const uint32_t* pixel_row(const Image& image, int y) { return image.pixels.data() + size_t(y) * size_t(image.width); }
 
 bool same_pixel_row(const Image& a, const Image& b, int y) {
-    const size_t w = size_t(a.width);
-    return std::equal(a.pixels.begin() + ptrdiff_t(size_t(y) * w), a.pixels.begin() + ptrdiff_t(size_t(y + 1) * w),
-                      b.pixels.begin() + ptrdiff_t(size_t(y) * w));
+    return std::memcmp(pixel_row(a, y), pixel_row(b, y), size_t(a.width) * sizeof(uint32_t)) == 0;
 }
 
 // The smallest box that holds every pixel where `a` and `b` differ (empty
 // when none does); all of `b` when their sizes differ.
-PictureBox changed_box(const Image& a, const Image& b) {
+ImageBox changed_box(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
     int top = 0, bottom = b.height - 1;
     while (top <= bottom && same_pixel_row(a, b, top)) ++top;
@@ -46,27 +43,17 @@ PictureBox changed_box(const Image& a, const Image& b) {
     while (same_pixel_row(a, b, bottom)) --bottom;
     int left = b.width, right = -1;
     for (int y = top; y <= bottom; ++y) {
-        const uint32_t* pa = a.pixels.data() + size_t(y) * size_t(b.width);
-        const uint32_t* pb = b.pixels.data() + size_t(y) * size_t(b.width);
+        // Most rows of a gauge that moved a little are as they were: one
+        // memcmp passes them.
+        if (y != top && y != bottom && same_pixel_row(a, b, y)) continue;
+        const uint32_t* pa = pixel_row(a, y);
+        const uint32_t* pb = pixel_row(b, y);
         for (int x = 0; x < left; ++x)
             if (pa[x] != pb[x]) left = x;
         for (int x = b.width - 1; x > right; --x)
             if (pa[x] != pb[x]) right = x;
     }
     return {left, top, right - left + 1, bottom - top + 1};
-}
-
-Image cropped(const Image& image, const PictureBox& box) {
-    if (box.x == 0 && box.y == 0 && box.width == image.width && box.height == image.height) return image;
-    Image part;
-    part.width = box.width;
-    part.height = box.height;
-    part.pixels.resize(size_t(box.width) * size_t(box.height));
-    for (int y = 0; y < box.height; ++y) {
-        const auto row = image.pixels.begin() + ptrdiff_t(size_t(box.y + y) * size_t(image.width) + size_t(box.x));
-        std::copy(row, row + box.width, part.pixels.begin() + ptrdiff_t(size_t(y) * size_t(box.width)));
-    }
-    return part;
 }
 
 int64_t now_ns() {
@@ -371,7 +358,7 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
     for (auto& [number, drawn_tile] : drawn.changed) {
         const Tile* old = frame->tiles[number].get();
         auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
-        PictureBox part{0, 0, pixels->width, pixels->height};
+        ImageBox part{0, 0, pixels->width, pixels->height};
         if (kind.tiled && old) {
             part = changed_box(*old->pixels, *pixels);
             if (part.width == 0) continue;   // drawn again, the same pixels
@@ -385,7 +372,7 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
         tile->part_x = drawn_tile.x + part.x;
         tile->part_y = drawn_tile.y + part.y;
         try {
-            tile->part_png = encode_png(cropped(*pixels, part), PngCompression::fast);
+            tile->part_png = encode_png(*pixels, part, PngCompression::fast);
         } catch (const HostError&) {
             return nullptr;
         }

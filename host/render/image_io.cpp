@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csetjmp>
+#include <span>
 #include <vector>
 
 #include "bitmap_store.h"
@@ -24,22 +25,34 @@ bool holds_picture(const Image& image) {
 
 int channel(uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); }
 
-bool opaque(const Image& image) {
-    return std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
+// The rows of `box` in the picture, each straight from the picture's memory.
+std::vector<const uint32_t*> box_rows(const Image& image, const ImageBox& box) {
+    std::vector<const uint32_t*> rows(size_t(box.height));
+    for (int y = 0; y < box.height; ++y)
+        rows[size_t(y)] = image.pixels.data() + size_t(box.y + y) * size_t(image.width) + size_t(box.x);
+    return rows;
 }
 
-// A picture with alpha as PNG wants it: RGBA, the colours straight (Cairo
+bool opaque(const std::vector<const uint32_t*>& rows, int width) {
+    return std::all_of(rows.begin(), rows.end(), [&](const uint32_t* row) {
+        return std::all_of(row, row + width, [](uint32_t pixel) { return pixel >> 24 == 0xFF; });
+    });
+}
+
+// Rows with alpha as PNG wants them: RGBA, the colours straight (Cairo
 // keeps them premultiplied by alpha).
-std::vector<unsigned char> straight_rgba(const Image& image) {
-    std::vector<unsigned char> bytes(image.pixels.size() * 4);
+std::vector<unsigned char> straight_rgba(const std::vector<const uint32_t*>& rows, int width) {
+    std::vector<unsigned char> bytes(rows.size() * size_t(width) * 4);
     unsigned char* out = bytes.data();
-    for (const uint32_t pixel : image.pixels) {
-        const unsigned alpha = pixel >> 24;
-        for (const int shift : {16, 8, 0}) {
-            const unsigned c = pixel >> shift & 0xFF;
-            *out++ = static_cast<unsigned char>(alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+    for (const uint32_t* row : rows) {
+        for (const uint32_t pixel : std::span(row, size_t(width))) {
+            const unsigned alpha = pixel >> 24;
+            for (const int shift : {16, 8, 0}) {
+                const unsigned c = pixel >> shift & 0xFF;
+                *out++ = static_cast<unsigned char>(alpha == 255 ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+            }
+            *out++ = static_cast<unsigned char>(alpha);
         }
-        *out++ = static_cast<unsigned char>(alpha);
     }
     return bytes;
 }
@@ -69,12 +82,12 @@ void append_to_string(png_structp png, png_bytep data, png_size_t length) {
 
 // libpng reports errors by a long jump back here: nothing between it and
 // libpng owns anything.
-bool write_png_rows(PngWriter& writer, const Image& image, png_bytepp rows, bool with_alpha, PngCompression compression,
+bool write_png_rows(PngWriter& writer, const ImageBox& box, png_bytepp rows, bool with_alpha, PngCompression compression,
                     std::string& out) {
     png_structp png = writer.png;
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, append_to_string, nullptr);
-    png_set_IHDR(png, writer.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+    png_set_IHDR(png, writer.info, png_uint_32(box.width), png_uint_32(box.height), 8,
                  with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (compression == PngCompression::fast) {
@@ -117,19 +130,27 @@ Image image_of(cairo_surface_t* surface) {
 }
 
 std::string encode_png(const Image& image, PngCompression compression) {
-    if (!holds_picture(image)) throw HostError("no picture to encode");
+    return encode_png(image, ImageBox{0, 0, image.width, image.height}, compression);
+}
+
+std::string encode_png(const Image& image, const ImageBox& box, PngCompression compression) {
+    if (!holds_picture(image) || box.width <= 0 || box.height <= 0) throw HostError("no picture to encode");
+    if (box.x < 0 || box.y < 0 || box.width > image.width - box.x || box.height > image.height - box.y)
+        throw HostError("the part to encode reaches outside the picture");
+    const std::vector<const uint32_t*> box_pixels = box_rows(image, box);
     // An opaque picture goes as RGB straight from Cairo's rows (a quarter
     // fewer bytes to deflate, nothing to convert); one with alpha as RGBA.
-    const bool with_alpha = !opaque(image);
-    const std::vector<unsigned char> rgba = with_alpha ? straight_rgba(image) : std::vector<unsigned char>();
-    const unsigned char* pixels = with_alpha ? rgba.data() : reinterpret_cast<const unsigned char*>(image.pixels.data());
-    std::vector<png_bytep> rows(size_t(image.height));
-    for (int y = 0; y < image.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * size_t(image.width) * 4);
+    const bool with_alpha = !opaque(box_pixels, box.width);
+    const std::vector<unsigned char> rgba = with_alpha ? straight_rgba(box_pixels, box.width) : std::vector<unsigned char>();
+    std::vector<png_bytep> rows(size_t(box.height));
+    for (int y = 0; y < box.height; ++y)
+        rows[size_t(y)] = with_alpha ? const_cast<png_bytep>(rgba.data() + size_t(y) * size_t(box.width) * 4)
+                                     : reinterpret_cast<png_bytep>(const_cast<uint32_t*>(box_pixels[size_t(y)]));
     std::string png;
-    png.reserve(image.pixels.size());
+    png.reserve(size_t(box.width) * size_t(box.height));
     PngWriter writer;
     if (!writer.png || !writer.info) throw HostError("out of memory for a PNG");
-    if (!write_png_rows(writer, image, rows.data(), with_alpha, compression, png))
+    if (!write_png_rows(writer, box, rows.data(), with_alpha, compression, png))
         throw HostError("cannot encode a PNG: " + writer.error);
     return png;
 }

@@ -17,9 +17,17 @@ Image image_of(cairo_surface_t* surface);
 // fastest level without filters, for pictures sent live.
 enum class PngCompression { small, fast };
 
+// A box of a picture, in its pixels.
+struct ImageBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // The picture as PNG bytes in memory (throws HostError when it is empty or
 // cannot be encoded).
 std::string encode_png(const Image& image, PngCompression compression = PngCompression::small);
+// The part of the picture in `box`, read in place (throws HostError as above,
+// and when the box is empty or reaches outside the picture).
+std::string encode_png(const Image& image, const ImageBox& box, PngCompression compression);
 
 // Reads a PNG into an Image (throws HostError naming the file).
 Image read_png(const std::filesystem::path& file);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host_error.h"
 #include "image_io.h"
 #include "panel_fixture.h"
 
@@ -61,6 +62,44 @@ TEST(Png, BothCompressionsReadBackToThePixelsDrawn) {
         EXPECT_TRUE(d.same_size);
         EXPECT_EQ(d.differing_pixels, 0) << "largest channel difference " << d.largest_channel_difference;
     }
+}
+
+Image copy_of_box(const Image& image, const panelhost::ImageBox& box) {
+    Image part;
+    part.width = box.width;
+    part.height = box.height;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const auto row = image.pixels.begin() + ptrdiff_t(size_t(y) * size_t(image.width) + size_t(box.x));
+        part.pixels.insert(part.pixels.end(), row, row + box.width);
+    }
+    return part;
+}
+
+// A box read in place gives the very bytes of the same pixels copied out
+// first: the live bench's parts are encoded straight from the kept tile.
+TEST(Png, ABoxIsEncodedAsACopyOfItsPixels) {
+    const panelhost::ImageBox boxes[] = {{0, 0, 259, 17}, {0, 0, 1, 1}, {258, 16, 1, 1}, {3, 2, 100, 9}, {200, 0, 59, 17}};
+    for (const bool opaque : {true, false}) {
+        Image image = pattern(259, 17, opaque);
+        // One translucent pixel outside the box must not turn an opaque box
+        // into RGBA.
+        if (opaque) image.pixels.back() = 0x80404040u;
+        for (const panelhost::ImageBox& box : boxes) {
+            SCOPED_TRACE(std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) + " x " +
+                         std::to_string(box.height) + (opaque ? " opaque" : " with alpha"));
+            const bool box_opaque = opaque && !(box.x + box.width == 259 && box.y + box.height == 17);
+            const std::string png = panelhost::encode_png(image, box, PngCompression::fast);
+            EXPECT_EQ(int(png.at(25)), box_opaque ? 2 : 6);
+            EXPECT_EQ(png, panelhost::encode_png(copy_of_box(image, box), PngCompression::fast));
+        }
+    }
+}
+
+TEST(Png, ABoxOutsideThePictureIsRefused) {
+    const Image image = pattern(10, 10, true);
+    const panelhost::ImageBox outside[] = {{-1, 0, 5, 5}, {0, -1, 5, 5}, {6, 0, 5, 5}, {0, 6, 5, 5}, {0, 0, 0, 5}, {0, 0, 5, 0}};
+    for (const panelhost::ImageBox& box : outside)
+        EXPECT_THROW(panelhost::encode_png(image, box, PngCompression::fast), panelhost::HostError);
 }
 
 }  // namespace
