@@ -360,30 +360,23 @@ std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
     return scaled;
 }
 
-// What an element showed when its gauge was last drawn.
-struct ElementLook {
-    double values[3] = {0, 0, 0};
-    bool hidden = false;
-    std::string text;
-};
-
-bool looks_the_same(const ElementLook& look, const ElementState& state) {
-    // Bit for bit, so that a NaN that stays NaN is no change.
-    if (std::memcmp(look.values, state.values, sizeof look.values) != 0 || look.hidden != state.hidden) return false;
-    return !state.text || look.text == std::string_view(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+// What a gauge's elements give, as one text: each one's values bit for bit
+// (so that a NaN that stays NaN is no change), hidden flag and text. Two
+// equal texts draw the same picture; the live bench compares them too.
+void write_looks(std::span<const ElementState> elements, std::string& out) {
+    out.clear();
+    for (const ElementState& state : elements) {
+        out.append(reinterpret_cast<const char*>(state.values), sizeof state.values);
+        out += state.hidden ? '\1' : '\0';
+        if (state.text) out.append(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
+        out += '\0';
+    }
 }
 
-ElementLook look_of(const ElementState& state) {
-    ElementLook look;
-    std::memcpy(look.values, state.values, sizeof look.values);
-    look.hidden = state.hidden;
-    if (state.text) look.text.assign(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
-    return look;
-}
-
-// What a gauge's elements showed when its box in the panel picture was drawn.
+// What a gauge's elements gave when its box in the panel picture was drawn
+// (empty: not drawn).
 struct GaugePicture {
-    std::vector<ElementLook> drawn;
+    std::string drawn;
 };
 
 }  // namespace
@@ -398,6 +391,7 @@ struct PanelRenderer::State {
     // gauge's box in it shows.
     double picture_scale = 0;
     std::vector<GaugePicture> pictures;
+    mutable std::string looks_now;   // picture_is_current's, kept for its memory
     Image panel_picture;
     std::map<int, std::vector<GaugeArt>> scaled_art;
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
@@ -432,18 +426,10 @@ struct PanelRenderer::State {
     // Whether the gauge's kept picture still shows what its elements give.
     bool picture_is_current(int gauge) const {
         const GaugePicture& picture = pictures[size_t(gauge)];
-        const auto elements = panel.elements(gauge);
-        if (picture.drawn.size() != elements.size()) return false;
-        for (size_t i = 0; i < elements.size(); ++i)
-            if (!looks_the_same(picture.drawn[i], elements[i])) return false;
-        return true;
+        write_looks(panel.elements(gauge), looks_now);
+        return !picture.drawn.empty() && picture.drawn == looks_now;
     }
-
-    void keep_looks(int gauge) {
-        GaugePicture& picture = pictures[size_t(gauge)];
-        picture.drawn.clear();
-        for (const ElementState& state : panel.elements(gauge)) picture.drawn.push_back(look_of(state));
-    }
+    void keep_looks(int gauge) { write_looks(panel.elements(gauge), pictures[size_t(gauge)].drawn); }
 
     // The gauges' art for drawing at `scale`: at a whole scale above 1 every
     // bitmap scaled once, so that drawing it is a copy and no filtering.
@@ -616,14 +602,9 @@ Image PanelRenderer::render_gauge_box(int gauge, double scale) const {
 
 std::string PanelRenderer::gauge_looks(int gauge) const {
     check_gauge(gauge);
-    std::string mark;
-    for (const ElementState& state : state_->panel.elements(gauge)) {
-        mark.append(reinterpret_cast<const char*>(state.values), sizeof state.values);
-        mark += state.hidden ? '\1' : '\0';
-        if (state.text) mark.append(state.text, strnlen(state.text, TEXT_BUFFER_SIZE));
-        mark += '\0';
-    }
-    return mark;
+    std::string looks;
+    write_looks(state_->panel.elements(gauge), looks);
+    return looks;
 }
 
 // The pictures' memory is kept for the next ones (the panel picture's
