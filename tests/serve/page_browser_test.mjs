@@ -252,6 +252,11 @@ async function recordButtonSavesTheSession(page) {
 
 async function playerKeys(page) {
   const start = await stateWhere(page, (s) => !s.flight.playing, 'the flight paused');
+  // At the high speed of the callout step the flight can run to its end
+  // between two key presses on a busy machine, and a finished flight has no
+  // second left to seek on.
+  await page.selectOption('#speed', '1');
+  await stateWhere(page, (s) => s.flight.speed === 1, 'the flight at real speed');
   await page.locator('h1').click();   // the keyboard on the page, not on a control
   await page.keyboard.press(' ');
   await stateWhere(page, (s) => s.flight.playing, 'space playing the flight');
