@@ -269,10 +269,17 @@ async function playerKeys(page) {
   await page.keyboard.press('ArrowRight');
   await stateWhere(page, (s) => s.flight.position === paused.flight.position + 18, 'the right arrow a second on');
   saw('the right arrow seeks a second (18 rows) on');
+  // Pressed before the page has read what the first did: each key acts on
+  // the flight as the key before it left it.
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  const on = paused.flight.position + 3 * 18;
+  await stateWhere(page, (s) => s.flight.position === on, 'two quick presses of the right arrow two seconds on');
+  saw('two quick presses of the right arrow seek two seconds on');
   await page.waitForFunction((p) => document.getElementById('position').textContent.startsWith(`row ${p} `),
-    paused.flight.position + 18, { timeout: GUARD_MS });
+    on, { timeout: GUARD_MS });
   await page.keyboard.press('Shift+ArrowLeft');
-  await stateWhere(page, (s) => s.flight.position === Math.max(0, paused.flight.position + 18 - 180),
+  await stateWhere(page, (s) => s.flight.position === Math.max(0, on - 180),
     'shift and the left arrow ten seconds back');
   saw('shift and the left arrow seek ten seconds back');
   await page.keyboard.press('l');

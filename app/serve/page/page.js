@@ -126,22 +126,31 @@ function wireTokens() {
 
 // Space plays or pauses the flight, the arrows seek a second (with shift
 // ten) and l turns looping on or off, as in a film player; not while a
-// control has the keyboard.
+// control has the keyboard. Keys act in the order they were pressed, each
+// on the flight as the one before it left it: two quick presses of space
+// play and pause, whenever the state was last read.
 const SEEK_ROWS = 18;
 let lastFlight = null;
+let keyActions = Promise.resolve();
+function keyAct(fields) {
+  keyActions = keyActions.then(() => post('/api/flight', fields())).then(refreshState).catch(showError);
+}
 function wireKeys() {
   document.addEventListener('keydown', (event) => {
     const target = event.target;
     if (!lastFlight || event.ctrlKey || event.metaKey || event.altKey) return;
     if (target.closest && target.closest('input, select, textarea, button')) return;
     const step = SEEK_ROWS * (event.shiftKey ? 10 : 1);
+    const forward = event.key === 'ArrowRight';
     if (event.key === ' ') {
-      act(post('/api/flight', { action: lastFlight.playing ? 'pause' : 'play' }));
+      keyAct(() => ({ action: lastFlight.playing ? 'pause' : 'play' }));
     } else if (event.key === 'l' || event.key === 'L') {
-      act(post('/api/flight', { action: 'loop', value: lastFlight.looping ? 'off' : 'on' }));
-    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-      const row = lastFlight.position + (event.key === 'ArrowRight' ? step : -step);
-      act(post('/api/flight', { action: 'seek', value: Math.max(0, Math.min(lastFlight.length, row)) }));
+      keyAct(() => ({ action: 'loop', value: lastFlight.looping ? 'off' : 'on' }));
+    } else if (event.key === 'ArrowLeft' || forward) {
+      keyAct(() => {
+        const row = lastFlight.position + (forward ? step : -step);
+        return { action: 'seek', value: Math.max(0, Math.min(lastFlight.length, row)) };
+      });
     } else {
       return;
     }
