@@ -12,6 +12,9 @@
 #include <CLI/CLI.hpp>
 
 #include "command_options.h"
+#if defined(PANEL_HAVE_RENDER_COMMAND)
+#include "drawing_module_loader.h"
+#endif
 #include "host_error.h"
 #include "host_paths.h"
 #include "panel.h"
@@ -69,6 +72,13 @@ void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string
 }
 
 #if defined(PANEL_HAVE_RENDER_COMMAND)
+// A command of the drawing module: the module is loaded only once the
+// command line asks for one of its commands and is parsed.
+template <typename Options, int (*DrawingCommands::*command)(const Options&)>
+int run_in_drawing_module(const Options& options) {
+    return (drawing_commands().*command)(options);
+}
+
 // --layout F, as every command that draws the whole panel takes it.
 void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layout, const std::string& gauges) {
     cmd->add_option("--layout", layout,
@@ -134,7 +144,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
-    run_when_parsed(cmd, action, options, run_render);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<RenderOptions, &DrawingCommands::render>);
 }
 #endif
 
@@ -155,7 +165,7 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the demo panel's five gauges, in any order");
     add_modules_option(cmd, options->panel.modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps");
-    run_when_parsed(cmd, action, options, run_demo);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<DemoCommandOptions, &DrawingCommands::demo>);
 }
 #endif
 
@@ -176,7 +186,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
-    run_when_parsed(cmd, action, options, run_serve);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<ServeOptions, &DrawingCommands::serve>);
 }
 #endif
 
