@@ -43,9 +43,7 @@ std::filesystem::path modules_dir_of(const std::filesystem::path& bin) {
     return installed_dir(bin, PANEL_INSTALLED_MODULES_DIR).value_or(bin);
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> program_dir() {
+std::optional<std::filesystem::path> running_program_dir() {
 #if defined(_WIN32)
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
@@ -57,6 +55,15 @@ std::optional<std::filesystem::path> program_dir() {
     if (ec) return std::nullopt;
     return exe.parent_path();
 #endif
+}
+
+}  // namespace
+
+// Asked once: every command's defaults are built from it as the command line
+// is declared, before any command runs.
+std::optional<std::filesystem::path> program_dir() {
+    static const std::optional<std::filesystem::path> dir = running_program_dir();
+    return dir;
 }
 
 std::filesystem::path executable_dir() { return program_dir().value_or(std::filesystem::current_path()); }
