@@ -35,6 +35,18 @@ void run_when_parsed(CLI::App* cmd, CommandAction& action, std::shared_ptr<Optio
     cmd->callback([&action, options, command] { action = [options, command] { return command(*options); }; });
 }
 
+// --modules DIR and --art DIR (below), as every command that loads or draws
+// takes them. The defaults are described in words, not as this build's
+// paths, so that the help (and the manual made from it) reads the same
+// everywhere.
+void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
+    modules = default_modules_dir();
+    cmd->add_option("--modules", modules,
+                    "Folder holding the <gauge>.gau modules (default: the modules folder of an installed "
+                    "panelhost's prefix, else the folder holding panelhost)");
+}
+
+#if defined(PANEL_HAVE_RENDER_COMMAND)
 // Checked on the text as given: a number past 64 bits would otherwise be
 // read as the largest one and named so in the messages.
 std::string check_cycle_number(const std::string& text) {
@@ -54,16 +66,6 @@ std::string check_png_name(const std::string& name) {
     return extension == ".png" ? "" : "the picture is written as PNG: name a .png file, not '" + name + "'";
 }
 
-// --modules DIR and --art DIR, as every command that loads or draws takes
-// them. The defaults are described in words, not as this build's paths, so
-// that the help (and the manual made from it) reads the same everywhere.
-void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
-    modules = default_modules_dir();
-    cmd->add_option("--modules", modules,
-                    "Folder holding the <gauge>.gau modules (default: the modules folder of an installed "
-                    "panelhost's prefix, else the folder holding panelhost)");
-}
-
 void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string& holding) {
     art = default_art_dir();
     cmd->add_option("--art", art,
@@ -71,7 +73,6 @@ void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string
                         " (default: the art folder of an installed panelhost's prefix, else the source tree's art/)");
 }
 
-#if defined(PANEL_HAVE_RENDER_COMMAND)
 // A command of the drawing module: the module is loaded only once the
 // command line asks for one of its commands and is parsed.
 template <typename Options, int (*DrawingCommands::*command)(const Options&)>
