@@ -27,30 +27,53 @@ constexpr bool HAS_INSTALL_LAYOUT = false;
 // <prefix>/<relative> of an installed panelhost, when that folder is there.
 // The relative paths lead from bin/ to the module and data folders of the
 // install layout, so a prefix copied anywhere still finds its own files.
-std::optional<std::filesystem::path> installed_dir(const char* relative_to_bin) {
+std::optional<std::filesystem::path> installed_dir(const std::filesystem::path& bin, const char* relative_to_bin) {
     if (!HAS_INSTALL_LAYOUT) return std::nullopt;
     std::error_code ec;
-    const std::filesystem::path dir = (executable_dir() / relative_to_bin).lexically_normal();
+    const std::filesystem::path dir = (bin / relative_to_bin).lexically_normal();
     if (std::filesystem::is_directory(dir, ec)) return dir;
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::filesystem::path> installed_dir(const char* relative_to_bin) {
+    return installed_dir(executable_dir(), relative_to_bin);
+}
 
-std::filesystem::path executable_dir() {
+std::filesystem::path modules_dir_of(const std::filesystem::path& bin) {
+    return installed_dir(bin, PANEL_INSTALLED_MODULES_DIR).value_or(bin);
+}
+
+std::optional<std::filesystem::path> running_program_dir() {
 #if defined(_WIN32)
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return std::nullopt;
     return std::filesystem::path(std::wstring(buffer, n)).parent_path();
 #else
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    if (ec) return std::nullopt;
+    return exe.parent_path();
 #endif
 }
 
-std::filesystem::path default_modules_dir() {
-    return installed_dir(PANEL_INSTALLED_MODULES_DIR).value_or(executable_dir());
+}  // namespace
+
+// Asked once: every command's defaults are built from it as the command line
+// is declared, before any command runs.
+std::optional<std::filesystem::path> program_dir() {
+    static const std::optional<std::filesystem::path> dir = running_program_dir();
+    return dir;
+}
+
+std::filesystem::path executable_dir() { return program_dir().value_or(std::filesystem::current_path()); }
+
+std::filesystem::path default_modules_dir() { return modules_dir_of(executable_dir()); }
+
+std::optional<std::filesystem::path> program_modules_dir() {
+    const std::optional<std::filesystem::path> bin = program_dir();
+    if (!bin) return std::nullopt;
+    return modules_dir_of(*bin);
 }
 
 std::filesystem::path default_art_dir() {

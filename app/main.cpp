@@ -12,6 +12,9 @@
 #include <CLI/CLI.hpp>
 
 #include "command_options.h"
+#if defined(PANEL_HAVE_RENDER_COMMAND)
+#include "drawing_module_loader.h"
+#endif
 #include "host_error.h"
 #include "host_paths.h"
 #include "panel.h"
@@ -32,6 +35,18 @@ void run_when_parsed(CLI::App* cmd, CommandAction& action, std::shared_ptr<Optio
     cmd->callback([&action, options, command] { action = [options, command] { return command(*options); }; });
 }
 
+// --modules DIR and --art DIR (below), as every command that loads or draws
+// takes them. The defaults are described in words, not as this build's
+// paths, so that the help (and the manual made from it) reads the same
+// everywhere.
+void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
+    modules = default_modules_dir();
+    cmd->add_option("--modules", modules,
+                    "Folder holding the <gauge>.gau modules (default: the modules folder of an installed "
+                    "panelhost's prefix, else the folder holding panelhost)");
+}
+
+#if defined(PANEL_HAVE_RENDER_COMMAND)
 // Checked on the text as given: a number past 64 bits would otherwise be
 // read as the largest one and named so in the messages.
 std::string check_cycle_number(const std::string& text) {
@@ -51,16 +66,6 @@ std::string check_png_name(const std::string& name) {
     return extension == ".png" ? "" : "the picture is written as PNG: name a .png file, not '" + name + "'";
 }
 
-// --modules DIR and --art DIR, as every command that loads or draws takes
-// them. The defaults are described in words, not as this build's paths, so
-// that the help (and the manual made from it) reads the same everywhere.
-void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
-    modules = default_modules_dir();
-    cmd->add_option("--modules", modules,
-                    "Folder holding the <gauge>.gau modules (default: the modules folder of an installed "
-                    "panelhost's prefix, else the folder holding panelhost)");
-}
-
 void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string& holding) {
     art = default_art_dir();
     cmd->add_option("--art", art,
@@ -68,7 +73,13 @@ void add_art_option(CLI::App* cmd, std::filesystem::path& art, const std::string
                         " (default: the art folder of an installed panelhost's prefix, else the source tree's art/)");
 }
 
-#if defined(PANEL_HAVE_RENDER_COMMAND)
+// A command of the drawing module: the module is loaded only once the
+// command line asks for one of its commands and is parsed.
+template <typename Options, int (*DrawingCommands::*command)(const Options&)>
+int run_in_drawing_module(const Options& options) {
+    return (drawing_commands().*command)(options);
+}
+
 // --layout F, as every command that draws the whole panel takes it.
 void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layout, const std::string& gauges) {
     cmd->add_option("--layout", layout,
@@ -134,7 +145,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
-    run_when_parsed(cmd, action, options, run_render);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<RenderOptions, &DrawingCommands::render>);
 }
 #endif
 
@@ -155,7 +166,7 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the demo panel's five gauges, in any order");
     add_modules_option(cmd, options->panel.modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps");
-    run_when_parsed(cmd, action, options, run_demo);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<DemoCommandOptions, &DrawingCommands::demo>);
 }
 #endif
 
@@ -176,7 +187,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
-    run_when_parsed(cmd, action, options, run_serve);
+    run_when_parsed(cmd, action, options, run_in_drawing_module<ServeOptions, &DrawingCommands::serve>);
 }
 #endif
 

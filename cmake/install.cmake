@@ -1,6 +1,7 @@
-# Install layout (GNUInstallDirs): panelhost in bin/; its library and the
-# gauge modules in lib/<project>/; the art, the callouts and the live bench page in
-# share/<project>/; the manual and the bash completion where man and bash look.
+# Install layout (GNUInstallDirs): panelhost in bin/; its library, its
+# drawing commands' module and the gauge modules in lib/<project>/; the art,
+# the callouts and the live bench page in share/<project>/; the manual and
+# the bash completion where man and bash look.
 # panelhost reaches its library (RUNPATH) and its modules and data through
 # paths relative to its own bin/, so an installed prefix may be copied or
 # moved anywhere.
@@ -14,13 +15,18 @@ set(PANEL_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 file(RELATIVE_PATH modules_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${PROJECT_NAME})
 file(RELATIVE_PATH data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/${PROJECT_NAME})
 
-target_compile_definitions(panelhost PRIVATE
+target_compile_definitions(panelhost_paths PRIVATE
   PANEL_INSTALLED_MODULES_DIR="${modules_from_bin}" PANEL_INSTALLED_DATA_DIR="${data_from_bin}")
 set_target_properties(panelhost PROPERTIES INSTALL_RPATH "$ORIGIN/${modules_from_bin}")
 
 set(panel_modules ${PANEL_MODULES})
 install(TARGETS panelhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS host_core ${panel_modules} LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
+# The drawing commands' module, beside the modules where panelhost looks for it.
+if(TARGET panelhost_drawing)
+  set_target_properties(panelhost_drawing PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS panelhost_drawing LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
+endif()
 # Each module's element names, which panelhost looks for beside it.
 list(TRANSFORM panel_modules REPLACE "(.+)" "${PANEL_BIN_DIR}/\\1.elements" OUTPUT_VARIABLE panel_element_lists)
 install(FILES ${panel_element_lists} DESTINATION ${PANEL_INSTALL_MODULE_DIR})

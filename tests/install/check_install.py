@@ -122,6 +122,7 @@ def check_runpaths(prefix, build):
 
 def expected_files(prefix, gauges):
     return [prefix / "bin/panelhost", prefix / "lib" / PROJECT / "libhost_core.so",
+            prefix / "lib" / PROJECT / "panelhost_drawing.so",
             prefix / "share/man/man1/panelhost.1.gz", prefix / "share/bash-completion/completions/panelhost"] + \
            [prefix / "lib" / PROJECT / f"{g}.{kind}" for g in gauges
             for kind in ("gau", "elements")] + \
@@ -176,6 +177,7 @@ def check_manual(prefix, build, version):
 # files gone, the command fails naming that file under the moved prefix.
 PREFIX_LOOKUPS = [
     ("lib/panel_instruments/qcdu.gau", ["replay", TRACE]),
+    ("lib/panel_instruments/panelhost_drawing.so", ["render", TRACE, "--cycle", RENDER_CYCLE, "--out", "refused.png"]),
     ("share/panel_instruments/art/qthr1/0x1100.bmp", ["render", TRACE, "--cycle", RENDER_CYCLE, "--out", "refused.png"]),
     ("share/panel_instruments/serve_page/index.html", ["serve", "--listen", "127.0.0.1:0"]),
 ]
