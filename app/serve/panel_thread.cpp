@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "changed_parts.h"
 #include "json.h"
 #include "sounds.h"
 #include "image_io.h"
@@ -25,35 +26,6 @@ constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
 
 bool changed_after(const Frame& frame, uint64_t cycle) {
     return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
-}
-
-const uint32_t* pixel_row(const Image& image, int y) { return image.pixels.data() + size_t(y) * size_t(image.width); }
-
-bool same_pixel_row(const Image& a, const Image& b, int y) {
-    return std::memcmp(pixel_row(a, y), pixel_row(b, y), size_t(a.width) * sizeof(uint32_t)) == 0;
-}
-
-// The smallest box that holds every pixel where `a` and `b` differ (empty
-// when none does); all of `b` when their sizes differ.
-ImageBox changed_box(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
-    int top = 0, bottom = b.height - 1;
-    while (top <= bottom && same_pixel_row(a, b, top)) ++top;
-    if (top > bottom) return {};
-    while (same_pixel_row(a, b, bottom)) --bottom;
-    int left = b.width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        // Most rows of a gauge that moved a little are as they were: one
-        // memcmp passes them.
-        if (y != top && y != bottom && same_pixel_row(a, b, y)) continue;
-        const uint32_t* pa = pixel_row(a, y);
-        const uint32_t* pb = pixel_row(b, y);
-        for (int x = 0; x < left; ++x)
-            if (pa[x] != pb[x]) left = x;
-        for (int x = b.width - 1; x > right; --x)
-            if (pa[x] != pb[x]) right = x;
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 int64_t now_ns() {
@@ -341,8 +313,8 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     return found == frames_.end() ? nullptr : found->second;
 }
 
-// The picture as of `drawn`: each changed tile with the part of it that
-// differs from the tile before (all of it when there was none), the others
+// The picture as of `drawn`: each changed tile with the parts of it that
+// differ from the tile before (all of it when there was none), the others
 // as they were; null when a tile never had a picture or cannot be encoded.
 std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, DrawnPicture& drawn) {
     auto frame = std::make_shared<Frame>();
@@ -358,21 +330,19 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
     for (auto& [number, drawn_tile] : drawn.changed) {
         const Tile* old = frame->tiles[number].get();
         auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
-        ImageBox part{0, 0, pixels->width, pixels->height};
-        if (kind.tiled && old) {
-            part = changed_box(*old->pixels, *pixels);
-            if (part.width == 0) continue;   // drawn again, the same pixels
-        }
+        const bool follows = kind.tiled && old;
+        const std::vector<ImageBox> parts =
+            follows ? changed_parts(*old->pixels, *pixels) : std::vector<ImageBox>{{0, 0, pixels->width, pixels->height}};
+        if (parts.empty()) continue;   // drawn again, the same pixels
         auto tile = std::make_shared<Tile>();
         tile->gauge = drawn_tile.gauge;
         tile->x = drawn_tile.x;
         tile->y = drawn_tile.y;
         tile->changed = drawn_tile.cycle;
-        tile->before = kind.tiled && old ? old->changed : 0;
-        tile->part_x = drawn_tile.x + part.x;
-        tile->part_y = drawn_tile.y + part.y;
+        tile->before = follows ? old->changed : 0;
         try {
-            tile->part_png = encode_png(*pixels, part, PngCompression::fast);
+            for (const ImageBox& part : parts)
+                tile->parts.push_back({drawn_tile.x + part.x, drawn_tile.y + part.y, encode_png(*pixels, part, PngCompression::fast)});
         } catch (const HostError&) {
             return nullptr;
         }

@@ -38,16 +38,21 @@ struct PictureKind {
     auto operator<=>(const PictureKind&) const = default;
 };
 
+// Pixels of a tile that changed, where they go in the picture, as a PNG.
+struct TilePart {
+    int x = 0, y = 0;
+    std::string png;
+};
+
 // A part of a picture, in the picture's pixels, as it last changed, with
-// the part of it that changed then: all that a viewer who has the tile as it
+// the parts of it that changed then: all that a viewer who has the tile as it
 // was before needs.
 struct Tile {
     std::string gauge;       // the gauge it shows; "": the whole picture
     int x = 0, y = 0;
     uint64_t changed = 0;    // the cycle its pixels last changed
     uint64_t before = 0;     // the cycle of the change before that (0: none)
-    int part_x = 0, part_y = 0;
-    std::string part_png;
+    std::vector<TilePart> parts;
     std::shared_ptr<const Image> pixels;   // the whole tile
     // The whole tile's PNG, made for the first viewer who lacks the tile as
     // it was before (throws HostError when it cannot be encoded).

@@ -478,7 +478,7 @@ bool same_place(const TileSeen& a, const TileSeen& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// A still panel sends nothing after its first tiles; a click sends the part
+// A still panel sends nothing after its first tiles; a click sends the parts
 // of the one gauge it changed, in the first answer of a cycle after the
 // state that counts it (a click is never shown late); a viewer further
 // behind gets that gauge whole.
@@ -512,9 +512,16 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
         const TileAnswer shown = get_tiles(client, "after=" + std::to_string(seen) + "&scale=1");
         EXPECT_EQ(shown.status, 200);
         EXPECT_GT(shown.cycle, clicked_in);
-        ASSERT_EQ(shown.gauges(), std::vector<std::string>{"qcdu"});
+        ASSERT_FALSE(shown.tiles.empty());
+        EXPECT_EQ(shown.gauges(), std::vector<std::string>(shown.tiles.size(), "qcdu"));
         EXPECT_TRUE(shown.every_tile_a_png) << shown.index;
-        EXPECT_TRUE(inside(shown.tiles[0], cdu) && !same_place(shown.tiles[0], cdu)) << shown.index;
+        // The parts of the unit that changed, together fewer pixels than its box.
+        long sent = 0;
+        for (const TileSeen& part : shown.tiles) {
+            EXPECT_TRUE(inside(part, cdu)) << shown.index;
+            sent += long(part.width) * long(part.height);
+        }
+        EXPECT_LT(sent, long(cdu.width) * long(cdu.height)) << shown.index;
         seen = shown.cycle;
     }
     // Still as of the first answer, a viewer lacks the first click's part.
