@@ -34,6 +34,43 @@ int64_t now_ns() {
 
 }  // namespace
 
+std::shared_ptr<SparePictures> SparePictures::made() {
+    auto spare = std::make_shared<SparePictures>();
+    spare->self_ = spare;
+    return spare;
+}
+
+Image SparePictures::take(const Slot& slot) {
+    std::lock_guard lock(mutex_);
+    const auto found = spare_.find(slot);
+    if (found == spare_.end() || found->second.empty()) return {};
+    Image image = std::move(found->second.back());
+    found->second.pop_back();
+    return image;
+}
+
+std::shared_ptr<const Image> SparePictures::hold(const Slot& slot, Image image) {
+    // A frame may outlive the bench's thread in a reply being sent: the
+    // picture then just goes.
+    return std::shared_ptr<const Image>(new Image(std::move(image)), [slot, spare = self_](Image* held) {
+        if (const auto store = spare.lock()) store->give(slot, std::move(*held));
+        delete held;
+    });
+}
+
+void SparePictures::give(const Slot& slot, Image image) {
+    std::lock_guard lock(mutex_);
+    if (std::find(kept_kinds_.begin(), kept_kinds_.end(), slot.first) == kept_kinds_.end()) return;
+    std::vector<Image>& kept = spare_[slot];
+    if (kept.size() < SPARE_PER_SLOT) kept.push_back(std::move(image));
+}
+
+void SparePictures::keep_only(const std::vector<PictureKind>& kinds) {
+    std::lock_guard lock(mutex_);
+    kept_kinds_ = kinds;
+    std::erase_if(spare_, [&](const auto& kept) { return std::find(kinds.begin(), kinds.end(), kept.first.first) == kinds.end(); });
+}
+
 PanelThread::PanelThread(const ServeSetup& setup) {
     std::promise<void> ready;
     std::future<void> loaded = ready.get_future();
@@ -229,7 +266,7 @@ std::vector<PictureKind> PanelThread::pictures_wanted() {
 // A tiled kind's tile of `gauge` (-1: the whole picture) where it goes in
 // the picture: the panel's gauges in their boxes on the panel colour, one
 // gauge alone as it draws itself.
-PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const {
+PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, size_t number, int gauge, uint64_t cycle) const {
     const PanelRenderer& renderer = desk_->renderer();
     const double scale = kind.scale();
     DrawnTile tile{gauge < 0 ? "" : gauge_names_[size_t(gauge)], 0, 0, cycle, {}};
@@ -240,7 +277,9 @@ PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge
     const PIXPOINT origin = renderer.gauge_origin(gauge);
     tile.x = int(std::lround(origin.x * scale));
     tile.y = int(std::lround(origin.y * scale));
-    tile.pixels = renderer.render_gauge_box(gauge, scale);
+    tile.pixels = spare_->take({kind, number});
+    tile.spare = true;
+    renderer.render_gauge_box(gauge, scale, tile.pixels);
     return tile;
 }
 
@@ -269,7 +308,7 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
         std::string now = gauges[t] < 0 ? std::string() : renderer.gauge_looks(gauges[t]);
         if (!fresh && now == looks[t]) continue;
         looks[t] = std::move(now);
-        drawn.changed.emplace(t, draw_tile(kind, gauges[t], drawn.cycle));
+        drawn.changed.emplace(t, draw_tile(kind, t, gauges[t], drawn.cycle));
     }
     const auto [width, height] = kind.gauge < 0 ? renderer.panel_size() : renderer.gauge_size(kind.gauge);
     drawn.width = std::max(1, int(std::lround(width * kind.scale())));
@@ -280,6 +319,7 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
 void PanelThread::draw_pictures() {
     const std::vector<PictureKind> wanted = pictures_wanted();
     std::erase_if(drawn_looks_, [&](const auto& kept) { return std::find(wanted.begin(), wanted.end(), kept.first) == wanted.end(); });
+    spare_->keep_only(wanted);
     if (wanted.empty()) return;
     for (const PictureKind& kind : wanted) {
         DrawnPicture drawn = changed_tiles(kind);
@@ -329,7 +369,8 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
     frame->tiles.resize(drawn.tile_count);
     for (auto& [number, drawn_tile] : drawn.changed) {
         const Tile* old = frame->tiles[number].get();
-        auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
+        auto pixels = drawn_tile.spare ? spare_->hold({kind, number}, std::move(drawn_tile.pixels))
+                                       : std::make_shared<const Image>(std::move(drawn_tile.pixels));
         const bool follows = kind.tiled && old;
         const std::vector<ImageBox> parts =
             follows ? changed_parts(*old->pixels, *pixels) : std::vector<ImageBox>{{0, 0, pixels->width, pixels->height}};
