@@ -11,8 +11,10 @@ namespace {
 // pays.
 constexpr int CELL = 16;
 // What one more PNG costs (its headers and the deflate set-up for the
-// server, one more picture to decode for the page), in pixels sent.
-constexpr long PART_COST = 2048;
+// server, one more picture to decode for the page), in pixels sent: with
+// the live gauges' changes, fewer only add PNGs, more send larger boxes,
+// both for more deflate time.
+constexpr long PART_COST = 1024;
 // Beyond this many parts the picture changed all over: one box is as good.
 constexpr size_t MOST_PARTS = 48;
 

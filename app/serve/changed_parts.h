@@ -11,7 +11,7 @@ namespace panelhost {
 
 // Boxes that hold every pixel where `before` and `now` differ, and few
 // others: two parts stay apart unless one box around both costs less to send
-// than the pair (every PNG costs about as much as a few thousand pixels).
+// than the pair (every PNG costs about as much as a thousand pixels).
 // Empty when the two are the same; all of `now` when their sizes differ.
 std::vector<ImageBox> changed_parts(const Image& before, const Image& now);
 
