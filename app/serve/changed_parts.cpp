@@ -15,7 +15,8 @@ constexpr int CELL = 16;
 // the live gauges' changes, fewer only add PNGs, more send larger boxes,
 // both for more deflate time.
 constexpr long PART_COST = 1024;
-// Beyond this many parts the picture changed all over: one box is as good.
+// Beyond this many parts the picture changed all over: one box, rather than
+// more pictures for the page to decode than it has gauges' worth.
 constexpr size_t MOST_PARTS = 48;
 
 struct Span {
@@ -99,7 +100,6 @@ std::vector<ImageBox> changed_parts(const Image& before, const Image& now) {
     const int columns = (now.width + CELL - 1) / CELL;
     const std::vector<Span> cells = changed_cells(before, now, columns);
     std::vector<Span> parts;
-    Span everything;
     for (size_t start = 0; start < cells.size(); start += size_t(columns)) {
         // A row of cells as runs, each run then joined to a part above it
         // or begun as one.
@@ -107,7 +107,6 @@ std::vector<ImageBox> changed_parts(const Image& before, const Image& now) {
         for (size_t c = start; c < start + size_t(columns); ++c) {
             const Span& cell = cells[c];
             if (cell.empty()) continue;
-            everything = unite(everything, cell);
             if (!run.empty() && joining_cost(run, cell) > 0) {
                 add_part(parts, run);
                 run = Span{};
@@ -117,6 +116,7 @@ std::vector<ImageBox> changed_parts(const Image& before, const Image& now) {
         if (!run.empty()) add_part(parts, run);
         if (parts.size() > MOST_PARTS) {
             // Changed all over: the box around everything that changed.
+            Span everything;
             for (const Span& cell : cells) everything = unite(everything, cell);
             return {as_box(everything)};
         }

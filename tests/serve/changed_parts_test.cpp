@@ -3,6 +3,7 @@
 // pixels than one box around the whole change when the change lies apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -123,6 +124,26 @@ TEST(TileParts, NoneWhenNothingChangedAndAllOfItWhenTheSizeDid) {
     const std::vector<ImageBox> parts = panelhost::changed_parts(before, wider);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_TRUE(parts[0].x == 0 && parts[0].y == 0 && parts[0].width == 80 && parts[0].height == 48);
+}
+
+// Blocks too far apart to join, more of them than a viewer should decode
+// pictures for one change: the box around them all.
+TEST(TileParts, OneBoxWhenTheChangeIsScatteredAllOver) {
+    const Image before = face(1100, 1600);
+    Image now = before;
+    int right = 0, bottom = 0, blocks = 0;
+    for (int y = 8; y + 16 <= now.height; y += 128)
+        for (int x = 8; x + 16 <= now.width; x += 256) {
+            change_box(now, x, y, 16, 16);
+            right = std::max(right, x + 16);
+            bottom = std::max(bottom, y + 16);
+            ++blocks;
+        }
+    ASSERT_GT(blocks, 50);
+    const std::vector<ImageBox> parts = panelhost::changed_parts(before, now);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(parts[0].x == 8 && parts[0].y == 8 && parts[0].width == right - 8 && parts[0].height == bottom - 8)
+        << parts[0].x << "," << parts[0].y << " " << parts[0].width << "x" << parts[0].height;
 }
 
 }  // namespace
