@@ -184,9 +184,16 @@ void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread&
     if (auto refusal = read_frame_fields(req, panel, after, kind)) return answer(res, *refusal);
     const auto frame = panel.frame_after(kind, after, FRAME_WAIT);
     if (!frame) return answer(res, refuse(503, "no picture of that kind drawn yet"));
-    res.set_content(frame->tiles.front()->part_png, "image/png");
+    res.set_content(frame->tiles.front()->parts.front().png, "image/png");
     res.set_header("X-Panel-Cycle", std::to_string(frame->cycle));
     res.set_header("Cache-Control", "no-store");
+}
+
+// One picture of an answer of tiles: its PNG after the others, where it
+// goes and how long it is in the index.
+void add_tile(JsonWriter& index, std::string& body, const std::string& gauge, int x, int y, const std::string& png) {
+    index.begin_object().member("gauge", gauge).member("x", x).member("y", y).member("bytes", png.size()).end_object();
+    body += png;
 }
 
 // The tiles that changed after the cycle the viewer last saw, in one answer:
@@ -207,19 +214,17 @@ void get_tiles(const httplib::Request& req, httplib::Response& res, PanelThread&
     std::string body;
     for (const auto& tile : frame->tiles) {
         if (tile->changed <= after) continue;
-        // A viewer who has the tile as it was before gets the part that
+        // A viewer who has the tile as it was before gets the parts that
         // changed; one further behind, the whole tile.
-        const bool part = after >= tile->before;
-        const std::string* png = &tile->part_png;
+        if (after >= tile->before) {
+            for (const TilePart& part : tile->parts) add_tile(index, body, tile->gauge, part.x, part.y, part.png);
+            continue;
+        }
         try {
-            if (!part) png = &tile->whole_png();
+            add_tile(index, body, tile->gauge, tile->x, tile->y, tile->whole_png());
         } catch (const HostError& e) {
             return answer(res, refuse(500, e.what()));
         }
-        index.begin_object().member("gauge", tile->gauge);
-        index.member("x", part ? tile->part_x : tile->x).member("y", part ? tile->part_y : tile->y);
-        index.member("bytes", png->size()).end_object();
-        body += *png;
     }
     index.end_array().end_object();
     if (body.empty()) {

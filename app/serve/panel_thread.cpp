@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "changed_parts.h"
 #include "json.h"
 #include "sounds.h"
 #include "image_io.h"
@@ -27,40 +27,48 @@ bool changed_after(const Frame& frame, uint64_t cycle) {
     return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const auto& tile) { return tile->changed > cycle; });
 }
 
-const uint32_t* pixel_row(const Image& image, int y) { return image.pixels.data() + size_t(y) * size_t(image.width); }
-
-bool same_pixel_row(const Image& a, const Image& b, int y) {
-    return std::memcmp(pixel_row(a, y), pixel_row(b, y), size_t(a.width) * sizeof(uint32_t)) == 0;
-}
-
-// The smallest box that holds every pixel where `a` and `b` differ (empty
-// when none does); all of `b` when their sizes differ.
-ImageBox changed_box(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return {0, 0, b.width, b.height};
-    int top = 0, bottom = b.height - 1;
-    while (top <= bottom && same_pixel_row(a, b, top)) ++top;
-    if (top > bottom) return {};
-    while (same_pixel_row(a, b, bottom)) --bottom;
-    int left = b.width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        // Most rows of a gauge that moved a little are as they were: one
-        // memcmp passes them.
-        if (y != top && y != bottom && same_pixel_row(a, b, y)) continue;
-        const uint32_t* pa = pixel_row(a, y);
-        const uint32_t* pb = pixel_row(b, y);
-        for (int x = 0; x < left; ++x)
-            if (pa[x] != pb[x]) left = x;
-        for (int x = b.width - 1; x > right; --x)
-            if (pa[x] != pb[x]) right = x;
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
+
+std::shared_ptr<SparePictures> SparePictures::made() {
+    auto spare = std::make_shared<SparePictures>();
+    spare->self_ = spare;
+    return spare;
+}
+
+Image SparePictures::take(const Slot& slot) {
+    std::lock_guard lock(mutex_);
+    const auto found = spare_.find(slot);
+    if (found == spare_.end() || found->second.empty()) return {};
+    Image image = std::move(found->second.back());
+    found->second.pop_back();
+    return image;
+}
+
+std::shared_ptr<const Image> SparePictures::hold(const Slot& slot, Image image) {
+    // A frame may outlive the bench's thread in a reply being sent: the
+    // picture then just goes.
+    return std::shared_ptr<const Image>(new Image(std::move(image)), [slot, spare = self_](Image* held) {
+        if (const auto store = spare.lock()) store->give(slot, std::move(*held));
+        delete held;
+    });
+}
+
+void SparePictures::give(const Slot& slot, Image image) {
+    std::lock_guard lock(mutex_);
+    if (std::find(kept_kinds_.begin(), kept_kinds_.end(), slot.first) == kept_kinds_.end()) return;
+    std::vector<Image>& kept = spare_[slot];
+    if (kept.size() < SPARE_PER_SLOT) kept.push_back(std::move(image));
+}
+
+void SparePictures::keep_only(const std::vector<PictureKind>& kinds) {
+    std::lock_guard lock(mutex_);
+    kept_kinds_ = kinds;
+    std::erase_if(spare_, [&](const auto& kept) { return std::find(kinds.begin(), kinds.end(), kept.first.first) == kinds.end(); });
+}
 
 PanelThread::PanelThread(const ServeSetup& setup) {
     std::promise<void> ready;
@@ -257,7 +265,7 @@ std::vector<PictureKind> PanelThread::pictures_wanted() {
 // A tiled kind's tile of `gauge` (-1: the whole picture) where it goes in
 // the picture: the panel's gauges in their boxes on the panel colour, one
 // gauge alone as it draws itself.
-PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const {
+PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, size_t number, int gauge, uint64_t cycle) const {
     const PanelRenderer& renderer = desk_->renderer();
     const double scale = kind.scale();
     DrawnTile tile{gauge < 0 ? "" : gauge_names_[size_t(gauge)], 0, 0, cycle, {}};
@@ -268,7 +276,9 @@ PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, int gauge
     const PIXPOINT origin = renderer.gauge_origin(gauge);
     tile.x = int(std::lround(origin.x * scale));
     tile.y = int(std::lround(origin.y * scale));
-    tile.pixels = renderer.render_gauge_box(gauge, scale);
+    tile.pixels = spare_->take({kind, number});
+    tile.spare = true;
+    renderer.render_gauge_box(gauge, scale, tile.pixels);
     return tile;
 }
 
@@ -297,7 +307,7 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
         std::string now = gauges[t] < 0 ? std::string() : renderer.gauge_looks(gauges[t]);
         if (!fresh && now == looks[t]) continue;
         looks[t] = std::move(now);
-        drawn.changed.emplace(t, draw_tile(kind, gauges[t], drawn.cycle));
+        drawn.changed.emplace(t, draw_tile(kind, t, gauges[t], drawn.cycle));
     }
     const auto [width, height] = kind.gauge < 0 ? renderer.panel_size() : renderer.gauge_size(kind.gauge);
     drawn.width = std::max(1, int(std::lround(width * kind.scale())));
@@ -308,6 +318,7 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
 void PanelThread::draw_pictures() {
     const std::vector<PictureKind> wanted = pictures_wanted();
     std::erase_if(drawn_looks_, [&](const auto& kept) { return std::find(wanted.begin(), wanted.end(), kept.first) == wanted.end(); });
+    spare_->keep_only(wanted);
     if (wanted.empty()) return;
     for (const PictureKind& kind : wanted) {
         DrawnPicture drawn = changed_tiles(kind);
@@ -341,8 +352,8 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     return found == frames_.end() ? nullptr : found->second;
 }
 
-// The picture as of `drawn`: each changed tile with the part of it that
-// differs from the tile before (all of it when there was none), the others
+// The picture as of `drawn`: each changed tile with the parts of it that
+// differ from the tile before (all of it when there was none), the others
 // as they were; null when a tile never had a picture or cannot be encoded.
 std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, DrawnPicture& drawn) {
     auto frame = std::make_shared<Frame>();
@@ -357,22 +368,21 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
     frame->tiles.resize(drawn.tile_count);
     for (auto& [number, drawn_tile] : drawn.changed) {
         const Tile* old = frame->tiles[number].get();
-        auto pixels = std::make_shared<const Image>(std::move(drawn_tile.pixels));
-        ImageBox part{0, 0, pixels->width, pixels->height};
-        if (kind.tiled && old) {
-            part = changed_box(*old->pixels, *pixels);
-            if (part.width == 0) continue;   // drawn again, the same pixels
-        }
+        auto pixels = drawn_tile.spare ? spare_->hold({kind, number}, std::move(drawn_tile.pixels))
+                                       : std::make_shared<const Image>(std::move(drawn_tile.pixels));
+        const bool follows = kind.tiled && old;
+        const std::vector<ImageBox> parts =
+            follows ? changed_parts(*old->pixels, *pixels) : std::vector<ImageBox>{{0, 0, pixels->width, pixels->height}};
+        if (parts.empty()) continue;   // drawn again, the same pixels
         auto tile = std::make_shared<Tile>();
         tile->gauge = drawn_tile.gauge;
         tile->x = drawn_tile.x;
         tile->y = drawn_tile.y;
         tile->changed = drawn_tile.cycle;
-        tile->before = kind.tiled && old ? old->changed : 0;
-        tile->part_x = drawn_tile.x + part.x;
-        tile->part_y = drawn_tile.y + part.y;
+        tile->before = follows ? old->changed : 0;
         try {
-            tile->part_png = encode_png(*pixels, part, PngCompression::fast);
+            for (const ImageBox& part : parts)
+                tile->parts.push_back({drawn_tile.x + part.x, drawn_tile.y + part.y, encode_png(*pixels, part, PngCompression::fast)});
         } catch (const HostError&) {
             return nullptr;
         }

@@ -38,16 +38,21 @@ struct PictureKind {
     auto operator<=>(const PictureKind&) const = default;
 };
 
+// Pixels of a tile that changed, where they go in the picture, as a PNG.
+struct TilePart {
+    int x = 0, y = 0;
+    std::string png;
+};
+
 // A part of a picture, in the picture's pixels, as it last changed, with
-// the part of it that changed then: all that a viewer who has the tile as it
+// the parts of it that changed then: all that a viewer who has the tile as it
 // was before needs.
 struct Tile {
     std::string gauge;       // the gauge it shows; "": the whole picture
     int x = 0, y = 0;
     uint64_t changed = 0;    // the cycle its pixels last changed
     uint64_t before = 0;     // the cycle of the change before that (0: none)
-    int part_x = 0, part_y = 0;
-    std::string part_png;
+    std::vector<TilePart> parts;
     std::shared_ptr<const Image> pixels;   // the whole tile
     // The whole tile's PNG, made for the first viewer who lacks the tile as
     // it was before (throws HostError when it cannot be encoded).
@@ -63,6 +68,29 @@ struct Frame {
     uint64_t cycle = 0;
     int width = 0, height = 0;   // of the whole picture
     std::vector<std::shared_ptr<const Tile>> tiles;
+};
+
+// The memory of tiles' pictures no frame shows any more, kept for the next
+// picture of the same tile (drawing into it saves an allocation and a fill
+// of the whole box every time the gauge changes). Shared by the panel
+// thread, which takes, and whoever lets go of a frame last.
+class SparePictures {
+public:
+    using Slot = std::pair<PictureKind, size_t>;   // a kind's tile number
+    Image take(const Slot& slot);                  // empty when none is spare
+    // A picture of `slot` that goes back here when its last holder lets go.
+    std::shared_ptr<const Image> hold(const Slot& slot, Image image);
+    // Only these kinds' pictures are kept from now on.
+    void keep_only(const std::vector<PictureKind>& kinds);
+    static std::shared_ptr<SparePictures> made();
+
+private:
+    static constexpr size_t SPARE_PER_SLOT = 2;
+    void give(const Slot& slot, Image image);
+    std::mutex mutex_;
+    std::map<Slot, std::vector<Image>> spare_;
+    std::vector<PictureKind> kept_kinds_;
+    std::weak_ptr<SparePictures> self_;
 };
 
 class PanelThread {
@@ -123,6 +151,7 @@ private:
         int x = 0, y = 0;
         uint64_t cycle = 0;
         Image pixels;
+        bool spare = false;   // drawn into a spare picture, to go back there
     };
     struct DrawnPicture {
         uint64_t cycle = 0;
@@ -132,7 +161,7 @@ private:
     };
     // The tiles of `kind` whose gauge changed since they were last drawn.
     DrawnPicture changed_tiles(const PictureKind& kind);
-    DrawnTile draw_tile(const PictureKind& kind, int gauge, uint64_t cycle) const;
+    DrawnTile draw_tile(const PictureKind& kind, size_t number, int gauge, uint64_t cycle) const;
     std::shared_ptr<const Frame> encoded(const PictureKind& kind, DrawnPicture& drawn);
 
     // Commands.
@@ -161,6 +190,7 @@ private:
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
     // Panel thread only: what each tile's gauge gave when the tile was last drawn.
     std::map<PictureKind, std::vector<std::string>> drawn_looks_;
+    std::shared_ptr<SparePictures> spare_ = SparePictures::made();
     std::string tick_error_;            // panel thread only
     std::string layout_;
     std::vector<std::string> gauge_names_;

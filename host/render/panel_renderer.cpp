@@ -592,9 +592,20 @@ Image PanelRenderer::render_gauge(int gauge, double scale) const {
 }
 
 Image PanelRenderer::render_gauge_box(int gauge, double scale) const {
+    Image image;
+    render_gauge_box(gauge, scale, image);
+    return image;
+}
+
+void PanelRenderer::render_gauge_box(int gauge, double scale, Image& into) const {
     check_gauge(gauge);
-    const PIXPOINT origin = gauge_origin(gauge);
-    return draw_picture(gauge_box(gauge), scale, [&](cairo_t* cr) {
+    check_scale(scale);
+    const PIXPOINT origin = gauge_origin(gauge), box = gauge_box(gauge);
+    const int width = scaled(box.x, scale), height = scaled(box.y, scale);
+    if (into.width != width || into.height != height || into.pixels.size() != size_t(width) * size_t(height))
+        into = Image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0u)};
+    draw_on(into, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
         cairo_translate(cr, -origin.x, -origin.y);
         state_->draw_placed(cr, gauge, scale, true);
     });

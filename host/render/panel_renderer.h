@@ -40,6 +40,9 @@ public:
     // The gauge's box as the panel picture shows it (panel colour under the
     // gauge's transparent parts), drawn anew.
     Image render_gauge_box(int gauge, double scale = 1.0) const;
+    // The same into `into`, whose memory is reused when it is of that size
+    // (the box is painted over whole, so what it held does not show).
+    void render_gauge_box(int gauge, double scale, Image& into) const;
     // What the gauge's elements give now (values, hidden flags, texts), as
     // bytes: pictures of the gauge drawn at equal marks are the same.
     std::string gauge_looks(int gauge) const;

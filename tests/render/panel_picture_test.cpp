@@ -191,6 +191,18 @@ TEST_F(PanelPicture, EachGaugeIsDrawnAtItsPlaceAndScale) {
             EXPECT_EQ(compare_placed(box, whole, int(o.x * picture_scale), int(o.y * picture_scale)).different, 0);
         }
     }
+    // Drawn into a picture kept from before, the box is the one drawn
+    // afresh: nothing it held shows through, at a fractional scale too.
+    for (double picture_scale : {1.0, 2.0, 1.25}) {
+        SCOPED_TRACE(picture_scale);
+        for (int g = 0; g < panel().gauge_count(); ++g) {
+            SCOPED_TRACE(panel().gauge(g).name());
+            const Image fresh = renderer.render_gauge_box(g, picture_scale);
+            Image kept{fresh.width, fresh.height, std::vector<uint32_t>(fresh.pixels.size(), 0x80FF00FFu)};
+            renderer.render_gauge_box(g, picture_scale, kept);
+            EXPECT_TRUE(kept.pixels == fresh.pixels);
+        }
+    }
     for (double picture_scale : {1.0, 2.0}) {
         SCOPED_TRACE(picture_scale);
         renderer.render_panel(picture_scale);

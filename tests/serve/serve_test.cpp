@@ -1,16 +1,21 @@
 // The live bench over HTTP, as the page and any script reach it: what it
 // serves, what it refuses, and what the requests do to the panel.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "panel_fixture.h"
 #include "gauge_list.h"
+#include "image_io.h"
 #include "served_panel.h"
 #include "token_catalogue.h"
 
@@ -478,7 +483,7 @@ bool same_place(const TileSeen& a, const TileSeen& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// A still panel sends nothing after its first tiles; a click sends the part
+// A still panel sends nothing after its first tiles; a click sends the parts
 // of the one gauge it changed, in the first answer of a cycle after the
 // state that counts it (a click is never shown late); a viewer further
 // behind gets that gauge whole.
@@ -512,9 +517,16 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
         const TileAnswer shown = get_tiles(client, "after=" + std::to_string(seen) + "&scale=1");
         EXPECT_EQ(shown.status, 200);
         EXPECT_GT(shown.cycle, clicked_in);
-        ASSERT_EQ(shown.gauges(), std::vector<std::string>{"qcdu"});
+        ASSERT_FALSE(shown.tiles.empty());
+        EXPECT_EQ(shown.gauges(), std::vector<std::string>(shown.tiles.size(), "qcdu"));
         EXPECT_TRUE(shown.every_tile_a_png) << shown.index;
-        EXPECT_TRUE(inside(shown.tiles[0], cdu) && !same_place(shown.tiles[0], cdu)) << shown.index;
+        // The parts of the unit that changed, together fewer pixels than its box.
+        long sent = 0;
+        for (const TileSeen& part : shown.tiles) {
+            EXPECT_TRUE(inside(part, cdu)) << shown.index;
+            sent += long(part.width) * long(part.height);
+        }
+        EXPECT_LT(sent, long(cdu.width) * long(cdu.height)) << shown.index;
         seen = shown.cycle;
     }
     // Still as of the first answer, a viewer lacks the first click's part.
@@ -526,6 +538,95 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
     const TileAnswer alone = first_tiles(client, "gauge=qNavdsp&scale=2");
     EXPECT_EQ(alone.gauges(), std::vector<std::string>{"qNavdsp"});
     EXPECT_EQ(get_tiles(client, "gauge=qNavdsp&scale=2&after=" + std::to_string(alone.cycle)).status, 204);
+}
+
+// A PNG of an answer decoded as the page's canvas holds it (none when it is
+// no PNG).
+std::optional<panelhost::Image> decoded_png(const std::string& png) {
+    struct Reader {
+        const std::string& bytes;
+        size_t at = 0;
+    } reader{png};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto& r = *static_cast<Reader*>(closure);
+            if (r.bytes.size() - r.at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r.bytes.data() + r.at, length);
+            r.at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    std::optional<panelhost::Image> image;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) image = panelhost::image_of(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+// What a viewer's canvas shows after drawing each tile of an answer where
+// X-Tiles puts it; false when a tile is no PNG or falls outside.
+bool draw_answer(const httplib::Result& got, panelhost::Image& canvas) {
+    const std::string index = got->get_header_value("X-Tiles");
+    canvas.width = int(member_number(index, "width"));
+    canvas.height = int(member_number(index, "height"));
+    canvas.pixels.resize(size_t(canvas.width) * size_t(canvas.height));
+    size_t offset = 0;
+    for (size_t at = index.find("{\"gauge\":"); at != std::string::npos; at = index.find("{\"gauge\":", at + 1)) {
+        const std::string entry = index.substr(at, index.find('}', at) + 1 - at);
+        const size_t bytes = size_t(member_number(entry, "bytes"));
+        const auto tile = decoded_png(got->body.substr(offset, bytes));
+        offset += bytes;
+        const int x = int(member_number(entry, "x")), y = int(member_number(entry, "y"));
+        if (!tile || x < 0 || y < 0 || x + tile->width > canvas.width || y + tile->height > canvas.height) return false;
+        for (int row = 0; row < tile->height; ++row)
+            std::copy_n(tile->pixels.begin() + long(row) * tile->width, tile->width,
+                        canvas.pixels.begin() + long(y + row) * canvas.width + x);
+    }
+    return offset == got->body.size();
+}
+
+// A viewer that draws every answer's tiles in flight, at a scale where the
+// gauges' changes go as several parts, ends with the picture of a viewer
+// who gets every tile whole.
+TEST(Serve, TilesDrawnAsTheyComeMakeTheWholePicture) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    ASSERT_EQ(post_form(client, "/api/flight", "action=seek&value=60").status, 200);
+    ASSERT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+    panelhost::Image canvas;
+    uint64_t after = 0;
+    int answers = 0, parts = 0;
+    const auto follow = [&] {
+        const httplib::Result got = client.Get(("/api/tiles?scale=2&after=" + std::to_string(after)).c_str());
+        if (!got || (got->status != 200 && got->status != 204)) return false;
+        after = std::strtoull(got->get_header_value("X-Panel-Cycle").c_str(), nullptr, 10);
+        if (got->status == 204) return false;
+        ++answers;
+        parts += int(count_of(got->get_header_value("X-Tiles"), "{\"gauge\":"));
+        EXPECT_TRUE(draw_answer(got, canvas)) << got->get_header_value("X-Tiles");
+        return true;
+    };
+    for (int attempt = 0; attempt < 5 && answers == 0; ++attempt) follow();
+    ASSERT_EQ(answers, 1);
+    const int first_parts = parts;
+    for (int asked = 0; answers < 40 && asked < 400; ++asked) follow();
+    ASSERT_EQ(answers, 40);
+    // More parts than answers and gauges: changes went in pieces.
+    EXPECT_GT(parts - first_parts, 2 * (answers - 1));
+    ASSERT_EQ(post_form(client, "/api/flight", "action=pause").status, 200);
+    bool quiet = false;   // a second gone by with nothing new
+    for (int asked = 0; asked < 200 && !quiet; ++asked) quiet = !follow();
+    ASSERT_TRUE(quiet);
+    // A viewer who comes now gets each tile whole.
+    const httplib::Result whole = client.Get("/api/tiles?scale=2&after=0");
+    ASSERT_TRUE(whole && whole->status == 200);
+    panelhost::Image picture;
+    ASSERT_TRUE(draw_answer(whole, picture));
+    ASSERT_EQ(canvas.width, picture.width);
+    ASSERT_EQ(canvas.height, picture.height);
+    long differing = 0;
+    for (size_t i = 0; i < canvas.pixels.size(); ++i) differing += canvas.pixels[i] != picture.pixels[i];
+    EXPECT_EQ(differing, 0);
 }
 
 // The picture a viewer asks for: the panel or one gauge, at the size its
