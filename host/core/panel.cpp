@@ -254,8 +254,9 @@ inline void Panel::take_result(ElementState& state, int position, int index, Cha
 template <bool Observed, typename E, auto... Callbacks>
 inline void Panel::walk_run(ElementState* states, const ElementRun& run) {
     constexpr size_t count = sizeof...(Callbacks);
-    ElementState* const end = states + run.first + run.count;
-    for (ElementState* state = states + run.first; state != end; ++state) {
+    ElementState* state = states + run.first;
+    ElementState* const end = state + run.count;
+    do {
         ELEMENT_HEADER* const element = state->element;
         auto* e = reinterpret_cast<E*>(element);
         if constexpr (count > 0) {
@@ -267,7 +268,7 @@ inline void Panel::walk_run(ElementState* states, const ElementRun& run) {
         }
         if constexpr (!Observed || count == 0)
             state->hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-    }
+    } while (++state != end);   // a run is never empty
 }
 
 template <bool Observed>
