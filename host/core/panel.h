@@ -35,8 +35,8 @@ std::vector<Channel> element_channels(int32_t kind);
 
 inline constexpr int TEXT_BUFFER_SIZE = 256;
 
-// One element of a gauge's chain as the last walk left it. What the walk
-// writes comes first, so that an element's state is one cache line.
+// One element of a gauge's chain as the last walk left it. The flag sits
+// beside the kind, so that the walk's states take 48 bytes each, not 56.
 struct ElementState {
     ELEMENT_HEADER* element = nullptr;
     int32_t kind = 0;
