@@ -29,8 +29,4 @@ private:
     double sum_ = 0;
 };
 
-// Points every service and update callback of every loaded gauge at an empty
-// function (the module is unloaded with the panel, so the change dies with it).
-void replace_callbacks_with_empty_ones(panelhost::Panel& panel);
-
 }  // namespace panelbench

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_panel.h"
+#include "empty_callbacks.h"
 #include "flat_walk.h"
 #include "floor_summary.h"
 

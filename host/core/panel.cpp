@@ -128,6 +128,7 @@ void Panel::rebind_source_vars(int gauge) {
     LoadedGauge& loaded = gauges_[size_t(gauge)];
     loaded.number_sources.clear();
     loaded.other_sources.clear();
+    loaded.refreshed_at = loaded.settled_at = NEVER_REFRESHED;
     for (ElementState& state : loaded.elements) bind_source_vars(loaded, *state.element);
 }
 
@@ -169,8 +170,7 @@ int Panel::gauge_index(std::string_view name) const {
 
 void Panel::call_service(int gauge, int32_t service_id) {
     current_gauge_ = gauge;
-    GAUGEHDR* header = gauges_[size_t(gauge)].header;
-    header->gauge_callback(header, service_id, 0);
+    service_gauge(gauges_[size_t(gauge)], service_id);
     current_gauge_ = -1;
 }
 
@@ -184,14 +184,19 @@ void Panel::start() {
     for (int32_t id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_INITIALIZE; ++id) service_all(id);
 }
 
+// Only the gauge's own calls can log an event, so the current gauge is set
+// once for all of them.
 void Panel::run_cycle() {
     ++cycle_;
     in_cycle_ = true;
     for (int g = 0; g < gauge_count(); ++g) {
-        for (int32_t id = PANEL_SERVICE_PRE_UPDATE; id <= PANEL_SERVICE_PRE_DRAW; ++id) call_service(g, id);
-        walk_elements(g);
-        call_service(g, PANEL_SERVICE_POST_DRAW);
+        LoadedGauge& gauge = gauges_[size_t(g)];
+        current_gauge_ = g;
+        for (int32_t id = PANEL_SERVICE_PRE_UPDATE; id <= PANEL_SERVICE_PRE_DRAW; ++id) service_gauge(gauge, id);
+        walk_gauge(gauge);
+        service_gauge(gauge, PANEL_SERVICE_POST_DRAW);
     }
+    current_gauge_ = -1;
     in_cycle_ = false;
 }
 
@@ -206,19 +211,30 @@ void Panel::stop() {
 // observer, so that an unobserved walk carries no test for it per call.
 void Panel::walk_elements(int gauge) {
     current_gauge_ = gauge;
-    if (observer_)
-        walk_chain<true>(gauges_[size_t(gauge)]);
-    else
-        walk_chain<false>(gauges_[size_t(gauge)]);
+    walk_gauge(gauges_[size_t(gauge)]);
     current_gauge_ = -1;
+}
+
+void Panel::walk_gauge(LoadedGauge& gauge) {
+    if (observer_)
+        walk_chain<true>(gauge);
+    else
+        walk_chain<false>(gauge);
 }
 
 // The callbacks read only their own element's variables and the token store
 // does not change during the walk, so refreshing all of a gauge's variables
 // first, in one flat pass, gives what refreshing each before its element does.
-void Panel::refresh_source_vars(const LoadedGauge& gauge) const {
+// Only the host writes these variables (a gauge's own lookup of an unchanged
+// token writes what they already hold), so once settled they are left alone
+// until a token is set.
+void Panel::refresh_source_vars(LoadedGauge& gauge) const {
+    const uint64_t changes = tokens_.changes();
+    if (gauge.settled_at == changes) return;
     for (const NumberBinding& binding : gauge.number_sources) TokenStore::refresh(binding);
     for (MODULE_VAR* var : gauge.other_sources) tokens_.fill(*var);
+    if (gauge.refreshed_at == changes) gauge.settled_at = changes;
+    gauge.refreshed_at = changes;
 }
 
 template <bool Observed>
@@ -233,44 +249,49 @@ inline void Panel::take_result(ElementState& state, int position, int index, Cha
 
 // The elements of one run, each with its callbacks in channel order. Unobserved,
 // only the hidden flag the element's last callback left is kept.
+// The states are walked by pointer: a callback may write anywhere, so an
+// index into the gauge's vector would be read back from memory after each call.
 template <bool Observed, typename E, auto... Callbacks>
-inline void Panel::walk_run(LoadedGauge& gauge, const ElementRun& run) {
+inline void Panel::walk_run(ElementState* states, const ElementRun& run) {
     constexpr size_t count = sizeof...(Callbacks);
-    const size_t end = run.first + run.count;
-    for (size_t i = run.first; i < end; ++i) {
-        ElementState& state = gauge.elements[i];
-        ELEMENT_HEADER* const element = state.element;
+    ElementState* state = states + run.first;
+    ElementState* const end = state + run.count;
+    do {
+        ELEMENT_HEADER* const element = state->element;
         auto* e = reinterpret_cast<E*>(element);
         if constexpr (count > 0) {
             int index = 0;
-            ((take_result<Observed>(state, int(i) + 1, index, channel_at(count, index), call(e, e->*Callbacks)), ++index),
+            ((take_result<Observed>(*state, int(state - states) + 1, index, channel_at(count, index),
+                                    call(e, e->*Callbacks)),
+              ++index),
              ...);
         }
         if constexpr (!Observed || count == 0)
-            state.hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
-    }
+            state->hidden = (element->image_flags & IMAGE_FLAG_HIDDEN) != 0;
+    } while (++state != end);   // a run is never empty
 }
 
 template <bool Observed>
 void Panel::walk_chain(LoadedGauge& gauge) {
     refresh_source_vars(gauge);
+    ElementState* const states = gauge.elements.data();
     for (const ElementRun& run : gauge.runs) {
         switch (run.kind) {
-        case ELEMENT_TYPE_NEEDLE: walk_run<Observed, ELEMENT_NEEDLE, &ELEMENT_NEEDLE::update_cb>(gauge, run); break;
-        case ELEMENT_TYPE_STRING: walk_run<Observed, ELEMENT_STRING, &ELEMENT_STRING::update_cb>(gauge, run); break;
-        case ELEMENT_TYPE_ICON: walk_run<Observed, ELEMENT_ICON, &ELEMENT_ICON::update_cb>(gauge, run); break;
+        case ELEMENT_TYPE_NEEDLE: walk_run<Observed, ELEMENT_NEEDLE, &ELEMENT_NEEDLE::update_cb>(states, run); break;
+        case ELEMENT_TYPE_STRING: walk_run<Observed, ELEMENT_STRING, &ELEMENT_STRING::update_cb>(states, run); break;
+        case ELEMENT_TYPE_ICON: walk_run<Observed, ELEMENT_ICON, &ELEMENT_ICON::update_cb>(states, run); break;
         case ELEMENT_TYPE_SLIDER:
-            walk_run<Observed, ELEMENT_SLIDER, &ELEMENT_SLIDER::update_x, &ELEMENT_SLIDER::update_y>(gauge, run);
+            walk_run<Observed, ELEMENT_SLIDER, &ELEMENT_SLIDER::update_x, &ELEMENT_SLIDER::update_y>(states, run);
             break;
         case ELEMENT_TYPE_MOVING_IMAGE:
             walk_run<Observed, ELEMENT_MOVING_IMAGE, &ELEMENT_MOVING_IMAGE::update_x, &ELEMENT_MOVING_IMAGE::update_y>(
-                gauge, run);
+                states, run);
             break;
         case ELEMENT_TYPE_SPRITE:
             walk_run<Observed, ELEMENT_SPRITE, &ELEMENT_SPRITE::update_x, &ELEMENT_SPRITE::update_y,
-                     &ELEMENT_SPRITE::update_0>(gauge, run);
+                     &ELEMENT_SPRITE::update_0>(states, run);
             break;
-        default: walk_run<Observed, ELEMENT_HEADER>(gauge, run); break;
+        default: walk_run<Observed, ELEMENT_HEADER>(states, run); break;
         }
     }
 }

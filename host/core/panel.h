@@ -18,6 +18,14 @@
 #include "registry.h"
 #include "tokens.h"
 
+// The walk's pieces are templates, which a shared library would otherwise
+// reach through its symbol table on every call.
+#if defined(_WIN32)
+#define PANEL_HOST_INTERNAL
+#else
+#define PANEL_HOST_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
 namespace panelhost {
 
 enum class Channel { value, x, y, angle };
@@ -27,12 +35,13 @@ std::vector<Channel> element_channels(int32_t kind);
 
 inline constexpr int TEXT_BUFFER_SIZE = 256;
 
-// One element of a gauge's chain as the last walk left it.
+// One element of a gauge's chain as the last walk left it. The flag sits
+// beside the kind, so that the walk's states take 48 bytes each, not 56.
 struct ElementState {
     ELEMENT_HEADER* element = nullptr;
     int32_t kind = 0;
-    double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
     bool hidden = false;
+    double values[3] = {0, 0, 0};    // value (or x), y, angle: the callbacks' latest results
     char* text = nullptr;            // the string's host-owned text buffer, else null
 };
 
@@ -191,19 +200,30 @@ private:
         std::vector<NumberBinding> number_sources;
         std::vector<MODULE_VAR*> other_sources;   // the integer and text tokens
         std::vector<ElementRun> runs;              // the chain, cut where the kind changes
+        // The token store's change count at the last refresh of the variables,
+        // and at the second refresh in a row that found it unchanged: from
+        // then on each variable holds its token's value as both its value and
+        // its old value, and refreshing it again would write what it holds.
+        uint64_t refreshed_at = NEVER_REFRESHED;
+        uint64_t settled_at = NEVER_REFRESHED;
     };
+    static constexpr uint64_t NEVER_REFRESHED = UINT64_MAX;
 
     void attach_text_buffers(LoadedGauge& gauge);
     void bind_source_vars(LoadedGauge& gauge, ELEMENT_HEADER& element) const;
     static void cut_runs(LoadedGauge& gauge);
-    void refresh_source_vars(const LoadedGauge& gauge) const;
+    void refresh_source_vars(LoadedGauge& gauge) const;
     void service_all(int32_t service_id);
+    void walk_gauge(LoadedGauge& gauge);
     template <bool Observed>
-    void walk_chain(LoadedGauge& gauge);
+    PANEL_HOST_INTERNAL void walk_chain(LoadedGauge& gauge);
     template <bool Observed, typename E, auto... Callbacks>
-    void walk_run(LoadedGauge& gauge, const ElementRun& run);
+    void walk_run(ElementState* first, const ElementRun& run);
     template <bool Observed>
     void take_result(ElementState& state, int position, int index, Channel channel, double value);
+    void service_gauge(const LoadedGauge& gauge, int32_t service_id) const {
+        gauge.header->gauge_callback(gauge.header, service_id, 0);
+    }
     void log_event(std::string kind, std::string detail);
 
     TokenStore tokens_;

@@ -7,6 +7,7 @@ namespace panelhost {
 TokenStore::TokenStore() = default;
 
 bool TokenStore::set_text(int32_t token, std::string_view text) {
+    ++changes_;
     if (!in_range(token) || TOKEN_FORMS[size_t(token)] != TOKEN_FORM::text || text.size() > TOKEN_TEXT_MAX) return false;
     std::array<char, TOKEN_TEXT_MAX + 1>& slot = texts_[TEXT_SLOTS[size_t(token)]];
     slot.fill('\0');

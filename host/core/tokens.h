@@ -57,14 +57,20 @@ public:
     TokenStore();
     // Inline: a trace sets every token column of every row.
     void set_number(int32_t token, double value) {
+        ++changes_;
         if (in_range(token)) numbers_[size_t(token)] = value;
     }
     void set_integer(int32_t token, int32_t value) {
+        ++changes_;
         if (in_range(token)) integers_[size_t(token)] = value;
     }
     // Returns false (and keeps the old text) when the token is not a text
     // token or the text is longer than 15 bytes.
     bool set_text(int32_t token, std::string_view text);
+
+    // Counts the calls that may have changed a value: while it stands still,
+    // every lookup gives what the last one gave.
+    uint64_t changes() const { return changes_; }
 
     double number(int32_t token) const;
     int32_t integer(int32_t token) const;
@@ -96,8 +102,9 @@ public:
     static void refresh(const NumberBinding& binding) {
         static_assert(sizeof(double) == sizeof(VAR_VALUE));
         MODULE_VAR& var = *binding.var;
+        const double value = *binding.cell;
         var.var_old = var.var_value;
-        var.var_value.n = *binding.cell;
+        var.var_value.n = value;
     }
 
 private:
@@ -123,6 +130,7 @@ private:
     std::array<int32_t, TOKEN_LIMIT> integers_{};
     std::array<std::array<char, TOKEN_TEXT_MAX + 1>, TEXT_TOKENS> texts_{};
     static constexpr double zero_ = 0.0;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace panelhost

@@ -2,6 +2,7 @@
 // element walk, the registry and mouse hit-testing, seen through the probe
 // gauge (it logs each call it receives as a key event).
 #include <cmath>
+#include <functional>
 
 #include "panel_fixture.h"
 
@@ -126,6 +127,59 @@ TEST_F(ProbeTest, WalkRefreshesSourceVariablesAndReportsEveryChannel) {
     panel->run_cycle();
     EXPECT_EQ(records.size(), 6u);
     EXPECT_TRUE(panel->element(0, 3).hidden);
+}
+
+// The walk leaves variables alone once two refreshes in a row found nothing
+// set; each step below must still see the value and old value a lookup before
+// every walk gives, and a rebinding must be read at once.
+TEST_F(ProbeTest, SourceVariablesKeepLookupValuesWhileTokensStandStill) {
+    auto& needle = *reinterpret_cast<ELEMENT_NEEDLE*>(panel->element(0, 2).element);
+    panel->start();
+    panel->tokens().set_number(token_number("heading"), -7);
+    struct Step {
+        const char* what;
+        double altitude;          // NAN: no token set before the cycle
+        bool rebind_to_heading;
+        double value, old;        // the needle's variable after the cycle
+    };
+    const Step steps[] = {
+        {"first value", 100, false, 100, 0},
+        {"unchanged", NAN, false, 100, 100},
+        {"settled", NAN, false, 100, 100},
+        {"still settled", NAN, false, 100, 100},
+        {"set after settling", 200, false, 200, 100},
+        {"unchanged again", NAN, false, 200, 200},
+        {"settled again", NAN, false, 200, 200},
+        {"set to the same value", 200, false, 200, 200},
+        {"rebound while settled", NAN, true, -7, 200},
+        {"rebound, unchanged", NAN, false, -7, -7},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!std::isnan(step.altitude)) panel->tokens().set_number(token_number("altitude"), step.altitude);
+        if (step.rebind_to_heading) {
+            needle.source_var.id = token_number("heading");
+            panel->rebind_source_vars(0);
+        }
+        panel->run_cycle();
+        EXPECT_EQ(needle.source_var.var_value.n, step.value);
+        EXPECT_EQ(needle.source_var.var_old.n, step.old);
+        EXPECT_EQ(panel->element(0, 2).values[0], step.value) << "the callback read the refreshed value";
+    }
+}
+
+TEST(TokenStore, EverySetCountsAsAChange) {
+    panelhost::TokenStore tokens;
+    const std::function<void()> sets[] = {
+        [&] { tokens.set_number(token_number("altitude"), 1); },
+        [&] { tokens.set_integer(panelhost::TOKEN_NAV1_FREQUENCY, 0x1130); },
+        [&] { tokens.set_text(panelhost::TOKEN_WAYPOINT_ID, "WPT01"); },
+    };
+    for (const auto& set : sets) {
+        const uint64_t before = tokens.changes();
+        set();
+        EXPECT_GT(tokens.changes(), before);
+    }
 }
 
 TEST_F(ProbeTest, ClickGoesToTheFirstChildRectangleHoldingThePoint) {
