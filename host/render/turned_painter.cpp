@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -194,6 +196,20 @@ DeviceBox device_box_of(const cairo_matrix_t& user_to_device, double x0, double 
     return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
 }
 
+// The source's occupancy, worked out at its first painting and kept with it.
+const SquareOccupancy& occupancy_of(cairo_surface_t* source, const PixelPlane& plane) {
+    static const cairo_user_data_key_t key{};
+    auto* kept = static_cast<SquareOccupancy*>(cairo_surface_get_user_data(source, &key));
+    if (kept) return *kept;
+    auto made = std::make_unique<SquareOccupancy>(SquareOccupancy::of(plane));
+    kept = made.get();
+    if (cairo_surface_set_user_data(source, &key, made.get(),
+                                    [](void* p) { delete static_cast<SquareOccupancy*>(p); }) != CAIRO_STATUS_SUCCESS)
+        throw std::bad_alloc();
+    made.release();
+    return *kept;
+}
+
 // The mask must land on whole pixels one to one; its top left on the device.
 bool mask_origin(cairo_t* cr, const TurnedMask& mask, int& x, int& y) {
     cairo_matrix_t placed;
@@ -295,6 +311,7 @@ bool paint_turned(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pa
     TurnedRows rows;
     rows.target = target_plane;
     rows.source = plane_of(source);
+    rows.occupancy = &occupancy_of(source, rows.source);
     if (mask.surface) {
         rows.mask = plane_of(mask.surface);
         rows.mask_x = mask_x;

@@ -23,7 +23,8 @@ struct DeviceBox {
 DeviceBox device_box_of(const cairo_matrix_t& user_to_device, double x0, double y0, double x1, double y1);
 
 // Paints `source` (an ARGB32 image surface, its device scale taken as cairo
-// takes it) as the source of `cr` set with `pattern_matrix` (user space to
+// takes it, whose pixels do not change once painted: which of them are
+// clear is kept with it) as the source of `cr` set with `pattern_matrix` (user space to
 // the pattern's, as cairo_pattern_set_matrix takes it), bilinear filtered and
 // not extended, with OVER, over cr's target where both `box` (device pixels)
 // and cr's clip are; optionally through the A8 `mask` surface placed at

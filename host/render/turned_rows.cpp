@@ -124,6 +124,23 @@ void narrow(int64_t v, int64_t u, int64_t lo, int64_t hi, int& first, int& last)
 
 }  // namespace
 
+SquareOccupancy SquareOccupancy::of(const PixelPlane& source) {
+    SquareOccupancy o;
+    o.width = source.width;
+    o.height = source.height;
+    o.bits.assign((size_t(source.width) + 1) * (size_t(source.height) + 1) / 64 + 1, 0);
+    const auto mark = [&](int x, int y) {
+        const size_t i = size_t(y + 1) * size_t(o.width + 1) + size_t(x + 1);
+        o.bits[i >> 6] |= uint64_t(1) << (i & 63);
+    };
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x)
+            if (texel(source, x, y) != 0)
+                for (int qy = y - 1; qy <= y; ++qy)
+                    for (int qx = x - 1; qx <= x; ++qx) mark(qx, qy);
+    return o;
+}
+
 void TurnedRows::paint_run(int y, int x0, int x1, int64_t vx, int64_t vy, int64_t ux, int64_t uy) const {
     // Only where the four texels can touch the source: the first texel in
     // [-1, size), that is the sample point in [-0.5, size + 0.5).
@@ -137,6 +154,7 @@ void TurnedRows::paint_run(int y, int x0, int x1, int64_t vx, int64_t vy, int64_
     for (int x = x0 + first; x < x0 + last; ++x, vx += ux, vy += uy) {
         const int64_t fx = vx - 0x8000, fy = vy - 0x8000;
         const int sx = int(fx >> 16), sy = int(fy >> 16);
+        if (!occupancy->any(sx, sy)) continue;   // most of a turned needle's box
         uint32_t alpha = 255;
         if (mask.data && (alpha = mask_at(mask, x - mask_x, y - mask_y)) == 0) continue;
         const uint32_t dx = uint32_t(fx >> 9) & 127, dy = uint32_t(fy >> 9) & 127;
@@ -155,7 +173,6 @@ void TurnedRows::paint_run(int y, int x0, int x1, int64_t vx, int64_t vy, int64_
             bl = texel(source, sx, sy + 1);
             br = texel(source, sx + 1, sy + 1);
         }
-        if ((tl | tr | bl | br) == 0) continue;   // most of a turned needle's box
         uint32_t s = filtered(tl, tr, bl, br, dx, dy);
         if (mask.data) s = times_alpha(s, alpha);
         if (s >= 0xFF000000u)
