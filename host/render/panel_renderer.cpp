@@ -216,15 +216,20 @@ void add_turned_tiles(PixelBoxClip& clip, std::span<const PixelBox> tiles, const
     for (const PixelBox& tile : tiles) clip.add(intersection(transformed_box(tile, transform), limit));
 }
 
+// The mask's window with the mask's top left at `at`.
+PixelBox window_at(const RenderBitmap& mask, PIXPOINT at) {
+    const PixelBox& w = mask.window_box;
+    return {at.x + w.x0, at.y + w.y0, at.x + w.x1, at.y + w.y1};
+}
+
 // Shows the source set on cr where the mask's window is and where
 // `add_reach(clip, window)` adds boxes (gauge pixels), then the mask's own
 // artwork over it.
 template <typename AddReach>
 void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, AddReach&& add_reach) {
-    const PixelBox& w = mask.window_box;
     cairo_save(cr);
     PixelBoxClip clip(cr);
-    add_reach(clip, PixelBox{at.x + w.x0, at.y + w.y0, at.x + w.x1, at.y + w.y1});
+    add_reach(clip, window_at(mask, at));
     if (clip.apply()) cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
     cairo_restore(cr);
     draw_mask_artwork(cr, mask, at);
@@ -323,16 +328,14 @@ void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art, 
         return;
     }
     const RenderBitmap& mask = *art.mask;
-    const PixelBox window{at.x + mask.window_box.x0, at.y + mask.window_box.y0, at.x + mask.window_box.x1,
-                          at.y + mask.window_box.y1};
-    if (!mask.window_box.empty() &&
-        paint_turned_content(cr, *art.image, *transform, window, {mask.window.get(), double(at.x), double(at.y)})) {
+    if (paint_turned_content(cr, *art.image, *transform, window_at(mask, at),
+                             {mask.window.get(), double(at.x), double(at.y)})) {
         cairo_restore(cr);
         draw_mask_artwork(cr, mask, at);
         return;
     }
-    show_through_mask(cr, mask, at, [&](PixelBoxClip& clip, const PixelBox& window_box) {
-        add_turned_tiles(clip, tiles, *transform, window_box);
+    show_through_mask(cr, mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
+        add_turned_tiles(clip, tiles, *transform, window);
     });
     cairo_restore(cr);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -72,7 +73,7 @@ void take_out_offset(cairo_matrix_t& m, int& ix, int& iy) {
     for (int i = -1; i < 2; i += 2)
         for (int j = -1; j < 2; j += 2) {
             double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
-            if (std::fabs(den) < __DBL_EPSILON__) continue;
+            if (std::fabs(den) < std::numeric_limits<double>::epsilon()) continue;
             double x = m.xy * m.y0 - (m.yy + j) * m.x0;
             double y = m.yx * m.x0 - (m.xx + i) * m.y0;
             den = 1 / den;
