@@ -85,6 +85,7 @@ struct Case {
     double x = 0, y = 0;       // where the bitmap's pivot lands (user space)
     DeviceBox outer;           // the clip already set (device pixels)
     DeviceBox box;
+    std::vector<DeviceBox> pieces;   // where the painter is told to look (none: the whole box)
     bool masked = false;
     double mask_x = 0, mask_y = 0;
 };
@@ -135,7 +136,7 @@ bool paint_with_painter(cairo_surface_t* picture, cairo_surface_t* bitmap, cairo
                         const cairo_matrix_t& pattern_matrix) {
     cairo_t* cr = cairo_create(picture);
     prepare(cr, c);
-    const bool painted = paint_turned(cr, bitmap, pattern_matrix, c.box, {mask, c.mask_x, c.mask_y});
+    const bool painted = paint_turned(cr, bitmap, pattern_matrix, c.box, {mask, c.mask_x, c.mask_y}, c.pieces);
     cairo_destroy(cr);
     cairo_surface_flush(picture);
     return painted;
@@ -208,11 +209,27 @@ DeviceBox random_box(std::mt19937& rng, const Case& c, int width, int height) {
     return box;
 }
 
+// Overlapping pieces whose union is the box, one of them twice: the painter
+// must visit each pixel once however its boxes overlap.
+std::vector<DeviceBox> overlapping_pieces(std::mt19937& rng, const DeviceBox& box) {
+    const int cx = box.x0 + int(rng() % unsigned(box.x1 - box.x0 + 1));
+    const int cy = box.y0 + int(rng() % unsigned(box.y1 - box.y0 + 1));
+    const auto spill = [&] { return int(rng() % 4); };
+    std::vector<DeviceBox> pieces = {
+        {box.x0, box.y0, std::min(box.x1, cx + spill()), std::min(box.y1, cy + spill())},
+        {std::max(box.x0, cx - spill()), box.y0, box.x1, std::min(box.y1, cy + spill())},
+        {box.x0, std::max(box.y0, cy - spill()), std::min(box.x1, cx + spill()), box.y1},
+        {std::max(box.x0, cx - spill()), std::max(box.y0, cy - spill()), box.x1, box.y1},
+    };
+    pieces.push_back(pieces[rng() % pieces.size()]);
+    return pieces;
+}
+
 std::string describe(const Case& c, int width, int height) {
-    char text[200];
-    std::snprintf(text, sizeof text, "%dx%d bitmap at %.4f degrees, stretch %.3f, scale %.2f%s, at (%.3f, %.3f)%s",
+    char text[240];
+    std::snprintf(text, sizeof text, "%dx%d bitmap at %.4f degrees, stretch %.3f, scale %.2f%s, at (%.3f, %.3f)%s%s",
                   width, height, c.angle, c.stretch, c.picture_scale, c.prescaled ? " prescaled" : "", c.x, c.y,
-                  c.masked ? " through a mask" : "");
+                  c.masked ? " through a mask" : "", c.pieces.empty() ? "" : ", in overlapping pieces");
     return text;
 }
 
@@ -245,6 +262,7 @@ TEST(TurnedPainter, GivesTheLibrarysBytesForManyBitmapsAnglesOffsetsScalesAndCli
                 const int side = int(std::ceil(96 * c.picture_scale));
                 c.outer = {int(rng() % 20), int(rng() % 20), side - int(rng() % 20), side - int(rng() % 20)};
                 c.box = random_box(rng, c, size.width, size.height);
+                if (round % 2 == 1) c.pieces = overlapping_pieces(rng, c.box);
                 c.masked = rng() % 4 == 0;
                 c.mask_x = double(rng() % 40);
                 c.mask_y = double(rng() % 40);
