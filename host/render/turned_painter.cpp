@@ -120,7 +120,11 @@ SampleGrid fixed_grid(const cairo_matrix_t& m, double xc, double yc) {
     return g;
 }
 
-// Rectangles as the library keeps them.
+// A whole device coordinate, held within reach (a transform that shrinks a
+// great deal carries the bitmap's corners far off; not a number, from a transform beyond all reach, counts as 0).
+int to_pixel(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, double(-MAX_PIXELS), double(MAX_PIXELS))); }
+
+// The common part of two boxes (empty when they do not meet).
 DeviceBox intersect(const DeviceBox& a, const DeviceBox& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
@@ -133,8 +137,8 @@ DeviceBox reach_of(const cairo_matrix_t& device_to_pattern, int width, int heigh
     double xs[4] = {-pad, width + pad, -pad, width + pad};
     double ys[4] = {-pad, -pad, height + pad, height + pad};
     for (int i = 0; i < 4; ++i) cairo_matrix_transform_point(&to_device, &xs[i], &ys[i]);
-    return {int(std::floor(*std::min_element(xs, xs + 4))), int(std::floor(*std::min_element(ys, ys + 4))),
-            int(std::ceil(*std::max_element(xs, xs + 4))), int(std::ceil(*std::max_element(ys, ys + 4)))};
+    return {to_pixel(std::floor(*std::min_element(xs, xs + 4))), to_pixel(std::floor(*std::min_element(ys, ys + 4))),
+            to_pixel(std::ceil(*std::max_element(xs, xs + 4))), to_pixel(std::ceil(*std::max_element(ys, ys + 4)))};
 }
 
 // cr's clip as one box of device pixels; false when it is not one.
@@ -193,8 +197,7 @@ DeviceBox device_box_of(const cairo_matrix_t& user_to_device, double x0, double 
     cairo_matrix_transform_point(&user_to_device, &x1, &y1);
     const double left = std::floor(std::min(x0, x1)), top = std::floor(std::min(y0, y1));
     const double right = std::ceil(std::max(x0, x1)), bottom = std::ceil(std::max(y0, y1));
-    const auto clamp = [](double v) { return int(std::clamp(v, double(-MAX_PIXELS), double(MAX_PIXELS))); };
-    return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
+    return {to_pixel(left), to_pixel(top), to_pixel(right), to_pixel(bottom)};
 }
 
 // The source's occupancy, worked out at its first painting and kept with it.
