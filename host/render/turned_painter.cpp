@@ -120,8 +120,9 @@ SampleGrid fixed_grid(const cairo_matrix_t& m, double xc, double yc) {
     return g;
 }
 
-// A whole device coordinate, held within reach (a transform that shrinks a
-// great deal carries the bitmap's corners far off; not a number, from a transform beyond all reach, counts as 0).
+// A whole device coordinate, held within reach: a transform that shrinks a
+// great deal carries the bitmap's corners far off (and one beyond all reach
+// gives no number, taken as 0).
 int to_pixel(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, double(-MAX_PIXELS), double(MAX_PIXELS))); }
 
 // The common part of two boxes (empty when they do not meet).
