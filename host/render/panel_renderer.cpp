@@ -17,6 +17,7 @@
 #include "panel_layout.h"
 #include "render_geometry.h"
 #include "text_drawing.h"
+#include "turned_painter.h"
 
 namespace panelhost {
 namespace {
@@ -187,12 +188,8 @@ public:
     }
     void add(const PixelBox& box) {
         if (box.empty()) return;
-        double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-        cairo_matrix_transform_point(&user_, &x0, &y0);
-        cairo_matrix_transform_point(&user_, &x1, &y1);
-        x0 = std::floor(std::min(x0, x1));
-        y0 = std::floor(std::min(y0, y1));
-        cairo_rectangle(cr_, x0, y0, std::ceil(std::max(x0, x1)) - x0, std::ceil(std::max(y0, y1)) - y0);
+        const DeviceBox d = device_box_of(user_, box.x0, box.y0, box.x1, box.y1);
+        cairo_rectangle(cr_, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         any_ = true;
     }
     // Clips to the boxes added; false (and no clip) when there were none.
@@ -219,15 +216,20 @@ void add_turned_tiles(PixelBoxClip& clip, std::span<const PixelBox> tiles, const
     for (const PixelBox& tile : tiles) clip.add(intersection(transformed_box(tile, transform), limit));
 }
 
+// The mask's window with the mask's top left at `at`.
+PixelBox window_at(const RenderBitmap& mask, PIXPOINT at) {
+    const PixelBox& w = mask.window_box;
+    return {at.x + w.x0, at.y + w.y0, at.x + w.x1, at.y + w.y1};
+}
+
 // Shows the source set on cr where the mask's window is and where
 // `add_reach(clip, window)` adds boxes (gauge pixels), then the mask's own
 // artwork over it.
 template <typename AddReach>
 void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, AddReach&& add_reach) {
-    const PixelBox& w = mask.window_box;
     cairo_save(cr);
     PixelBoxClip clip(cr);
-    add_reach(clip, PixelBox{at.x + w.x0, at.y + w.y0, at.x + w.x1, at.y + w.y1});
+    add_reach(clip, window_at(mask, at));
     if (clip.apply()) cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
     cairo_restore(cr);
     draw_mask_artwork(cr, mask, at);
@@ -248,14 +250,41 @@ bool set_turned_source(cairo_t* cr, const RenderBitmap& bitmap, const Affine& tr
     return true;
 }
 
-// A turned bitmap is painted only where its content tiles land: the turned
-// box of a needle or symbol is mostly transparent, and turning costs the
-// same for every pixel painted.
+// The bitmap carried by `transform` painted by our own turned-bitmap painter
+// over its content's turned box (within `limit`), visiting only where its
+// fine content tiles land (a box costs it little), through `mask`; false
+// where that painter leaves the case to the drawing library.
+bool paint_turned_content(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform, const PixelBox& limit,
+                          const TurnedMask& mask = {}) {
+    cairo_matrix_t m = cairo_matrix_of(transform);
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
+    const PixelBox box = intersection(transformed_box(bitmap.image_box, transform), limit);
+    if (bitmap.image_box.empty() || box.empty()) return true;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    const auto on_device = [&](const PixelBox& b) { return device_box_of(user, b.x0, b.y0, b.x1, b.y1); };
+    std::vector<DeviceBox> content;
+    content.reserve(bitmap.fine_image_tiles.size());
+    for (const PixelBox& tile : bitmap.fine_image_tiles) {
+        const PixelBox turned = intersection(transformed_box(tile, transform), limit);
+        if (!turned.empty()) content.push_back(on_device(turned));
+    }
+    if (content.empty()) return true;
+    return paint_turned(cr, bitmap.image.get(), m, on_device(box), mask, content);
+}
+
+constexpr PixelBox NO_LIMIT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+
+// A turned bitmap left to the drawing library is painted only where its
+// content tiles land: the turned box of a needle or symbol is mostly
+// transparent, and the library's turning costs the same for every pixel
+// painted (ours skips what lies beyond the bitmap).
 void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform,
                       std::span<const PixelBox> tiles) {
+    if (paint_turned_content(cr, bitmap, transform, NO_LIMIT)) return;
     cairo_save(cr);
     PixelBoxClip clip(cr);
-    add_turned_tiles(clip, tiles, transform, {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    add_turned_tiles(clip, tiles, transform, NO_LIMIT);
     if (clip.apply() && set_turned_source(cr, bitmap, transform)) cairo_paint(cr);
     cairo_restore(cr);
 }
@@ -298,7 +327,14 @@ void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art, 
         draw_mask_artwork(cr, *art.mask, at);
         return;
     }
-    show_through_mask(cr, *art.mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
+    const RenderBitmap& mask = *art.mask;
+    if (paint_turned_content(cr, *art.image, *transform, window_at(mask, at),
+                             {mask.window.get(), double(at.x), double(at.y)})) {
+        cairo_restore(cr);
+        draw_mask_artwork(cr, mask, at);
+        return;
+    }
+    show_through_mask(cr, mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
         add_turned_tiles(clip, tiles, *transform, window);
     });
     cairo_restore(cr);
