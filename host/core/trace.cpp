@@ -62,6 +62,9 @@ bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
 namespace {
 
 constexpr size_t READ_BLOCK = size_t(1) << 20;
+// Spare bytes behind the read-ahead, so that a number's digits may be loaded
+// eight bytes at a time up to the last byte read.
+constexpr size_t WORD_SLACK = 8;
 // No real trace comes near these (its longest line is some 55 cells of a few
 // dozen bytes); they keep an endless line or cell from taking all memory.
 constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
@@ -118,17 +121,31 @@ bool split_plain_line(std::string_view line, std::vector<std::string_view>& cell
     return true;
 }
 
+// Powers of ten that are exact doubles.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int LAST_EXACT_POWER = 22;
+
+// digits·10^power rounded once to the nearest double, exactly as strtod
+// rounds that decimal: digits up to 2^53 and 10^|power| up to 10^22 are both
+// exact doubles, so a single multiply or divide rounds correctly.
+double exact_decimal(uint64_t digits, int power, bool negative) {
+    const double whole = double(digits);
+    const double magnitude =
+        power >= 0 ? whole * EXACT_POWERS_OF_TEN[power] : whole / EXACT_POWERS_OF_TEN[-power];
+    return negative ? -magnitude : magnitude;
+}
+
+bool exact_decimal_fits(uint64_t digits, int power) {
+    return digits <= (uint64_t(1) << 53) && power >= -LAST_EXACT_POWER && power <= LAST_EXACT_POWER;
+}
+
 // A plain decimal number ([-]digits[.digits][e[+-]digits]) of at most 19
-// digits whose power of ten is at most 22 away: the digits as a whole number
-// (below 2^53) and 10^k are both exact doubles, so one multiply or divide
-// rounds once, to the nearest double, exactly as strtod rounds. False for
-// anything else, which then goes the general way.
+// digits whose power of ten is at most 22 away, read as exact_decimal reads
+// it. False for anything else, which then goes the general way.
 bool short_decimal(std::string_view text, double& out) {
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int MAX_DIGITS = 19;
     constexpr int MAX_EXPONENT_DIGITS = 3;
-    constexpr int LAST_EXACT_POWER = 22;
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative) ++i;
@@ -161,11 +178,125 @@ bool short_decimal(std::string_view text, double& out) {
     }
     if (i != text.size()) return false;
     const int power = exponent - decimals;
-    if (digits > (uint64_t(1) << 53) || power < -LAST_EXACT_POWER || power > LAST_EXACT_POWER) return false;
-    const double whole = double(digits);
-    const double magnitude = power >= 0 ? whole * powers_of_ten[power] : whole / powers_of_ten[-power];
-    out = negative ? -magnitude : magnitude;
+    if (!exact_decimal_fits(digits, power)) return false;
+    out = exact_decimal(digits, power, negative);
     return true;
+}
+
+// The decimal digits that start the eight bytes at `p`, at most `limit` of
+// them, and the number they spell, found without a branch per digit: the
+// lengths of a trace's numbers vary from cell to cell, and a loop that stops
+// at the first non-digit guesses its end wrong about once a number.
+struct DIGIT_RUN {
+    int count;
+    uint64_t value;
+};
+
+[[gnu::always_inline]] inline DIGIT_RUN digit_run(const char* p, size_t limit) {
+    static_assert(std::endian::native == std::endian::little, "byte 0 of a loaded word is its low byte");
+    constexpr uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
+    constexpr uint64_t threes = 0x3030303030303030u;
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    // A digit is 0x30-0x39: its high nibble is 3, and still 3 after adding 6.
+    // Adding 6 may carry out of a byte of 0xFA or more, but only into the
+    // bytes after that non-digit, which are not read.
+    const uint64_t off = ((word & high_nibbles) ^ threes) | (((word + 0x0606060606060606u) & high_nibbles) ^ threes);
+    const uint64_t non_digits = (((off & low7) + low7) | off) & ~low7;   // bit 7 of each non-zero byte
+    const int leading = non_digits ? std::countr_zero(non_digits) / 8 : 8;
+    const int count = size_t(leading) < limit ? leading : int(limit);
+    if (count == 0) return {0, 0};
+    // The digits' values in the top bytes, zeros before them, then pairs,
+    // fours and the eight combined: byte 0 holds the most significant digit.
+    uint64_t v = (word & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return {count, v};
+}
+
+constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,
+                                           10,
+                                           100,
+                                           1000,
+                                           10000,
+                                           100000,
+                                           1000000,
+                                           10000000,
+                                           100000000,
+                                           1000000000,
+                                           10000000000,
+                                           100000000000,
+                                           1000000000000,
+                                           10000000000000,
+                                           100000000000000,
+                                           1000000000000000,
+                                           10000000000000000,
+                                           100000000000000000,
+                                           1000000000000000000,
+                                           10000000000000000000u};
+constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
+
+// The decimal digits from `p` (no further than `last`, behind which at least
+// seven bytes must be readable), eight at a time: their count and value, or
+// a count of -1 past 19 digits.
+[[gnu::always_inline]] inline DIGIT_RUN digits_from(const char* p, const char* last) {
+    DIGIT_RUN run = digit_run(p, size_t(last - p));
+    DIGIT_RUN digits = run;
+    while (run.count == 8) {
+        p += 8;
+        run = digit_run(p, size_t(last - p));
+        if (digits.count + run.count > MAX_WHOLE_DIGITS) return {-1, 0};
+        digits.value = digits.value * WHOLE_POWERS_OF_TEN[run.count] + run.value;
+        digits.count += run.count;
+    }
+    return digits;
+}
+
+// The common number, [-]digits[.digits] of at most 19 digits, read as
+// exact_decimal reads it, from `p` no further than `last` (behind which at
+// least seven bytes must be readable): where it ends, or null when what
+// starts at `p` is of no such shape.
+const char* plain_decimal_end(const char* p, const char* last, double& out) {
+    const bool negative = p < last && *p == '-';
+    p += negative ? 1 : 0;
+    const DIGIT_RUN whole = digits_from(p, last);
+    if (whole.count < 0) return nullptr;
+    p += whole.count;
+    DIGIT_RUN fraction{0, 0};
+    if (p < last && *p == '.') {
+        ++p;
+        fraction = digits_from(p, last);
+        if (fraction.count < 0) return nullptr;
+        p += fraction.count;
+    }
+    const int count = whole.count + fraction.count;
+    if (count == 0 || count > MAX_WHOLE_DIGITS) return nullptr;
+    const uint64_t digits = whole.value * WHOLE_POWERS_OF_TEN[fraction.count] + fraction.value;
+    if (!exact_decimal_fits(digits, -fraction.count)) return nullptr;
+    out = exact_decimal(digits, -fraction.count, negative);
+    return p;
+}
+
+// [-]digits with at most 18 digits, read as plain_decimal_end reads them.
+const char* plain_integer_end(const char* p, const char* last, long long& out) {
+    const bool negative = p < last && *p == '-';
+    p += negative ? 1 : 0;
+    const DIGIT_RUN run = digits_from(p, last);
+    if (run.count <= 0 || run.count >= MAX_WHOLE_DIGITS) return nullptr;
+    out = negative ? -(long long)run.value : (long long)run.value;
+    return p + run.count;
+}
+
+// Whether `p` is where a cell ends: at a comma or at the line's end.
+bool ends_cell(const char* p, const char* last) { return p == last || *p == ','; }
+
+// Where the cell from `p` ends; null when a quote comes first.
+const char* cell_end(const char* p, const char* last) {
+    for (; p < last && *p != ','; ++p)
+        if (*p == '"') return nullptr;
+    return p;
 }
 
 bool printable(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f; }
@@ -211,7 +342,7 @@ std::string nearest_column_hint(std::string_view header_text) {
 
 }  // namespace
 
-TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK) {
+TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK + WORD_SLACK) {
     // Unbuffered: the blocks go straight from the file into buffer_.
     in_.rdbuf()->pubsetbuf(nullptr, 0);
     in_.open(file, std::ios::binary);
@@ -234,8 +365,9 @@ void TraceReader::refill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - end_));
+    const size_t capacity = buffer_.size() - WORD_SLACK;
+    if (end_ == capacity) buffer_.resize(capacity * 2 + WORD_SLACK);
+    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - WORD_SLACK - end_));
     const std::streamsize got = in_.gcount();
     end_ += size_t(got);
     if (got == 0) at_end_ = true;
@@ -276,6 +408,7 @@ void TraceReader::refuse_long_line(std::string_view start) {
 // Fills cells_ with the line's cells; false when a quote is left open.
 bool TraceReader::split_line(std::string_view line) {
     bool closed = split_plain_line(line, cells_);
+    cells_in_block_ = closed;
     if (!closed) {
         quoted_line_.assign(line);
         closed = split_csv_line(quoted_line_, unquoted_cells_);
@@ -314,22 +447,32 @@ void TraceReader::parse_header(std::string_view line) {
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
                 fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
         }
-        plain_columns_.push_back(column.kind == TraceColumn::Kind::named ||
-                                 (column.kind == TraceColumn::Kind::token && token_form(column.token) != TOKEN_FORM::text));
+        if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+        const bool number = column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::number;
+        cell_reads_.push_back(number ? CellRead::number
+                              : column.kind == TraceColumn::Kind::named ? CellRead::switch_value
+                                                                        : CellRead::other);
         columns_.push_back(std::move(column));
     }
 }
 
 // The whole cell as C's strtod reads it. Short decimals are read above;
-// from_chars reads the other plain decimal numbers exactly as strtod does,
-// only faster; everything else strtod reads goes to strtod, on a terminated
-// copy of the cell.
+// from_chars reads the other decimal numbers exactly as strtod does, only
+// faster; everything else strtod reads goes to strtod, on a terminated copy
+// of the cell. A NaN's payload, "nan(123)", is strtod's alone: from_chars
+// reads it as the plain NaN.
 bool TraceReader::whole_double(std::string_view text, double& out) {
     if (text.empty()) return false;
+    if (cells_in_block_) {
+        const char* last = text.data() + text.size();
+        if (plain_decimal_end(text.data(), last, out) == last) return true;
+    }
     if (short_decimal(text, out)) return true;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
+    const char lead = first[first[0] == '-' && text.size() > 1 ? 1 : 0];
+    if (const bool decimal = unsigned(lead - '0') < 10 || lead == '.'; decimal)
+        if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
     number_text_.assign(text);
     char* end = nullptr;
     out = std::strtod(number_text_.c_str(), &end);
@@ -343,6 +486,7 @@ bool TraceReader::whole_integer(std::string_view text, int base, long long& out)
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
+    if (base == 10 && cells_in_block_ && plain_integer_end(first, last, out) == last) return true;
     const auto [ptr, ec] = std::from_chars(first, last, out, base);
     if (ptr != last) return false;
     if (ec == std::errc::result_out_of_range) out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -374,7 +518,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     // need not be touched (a row's cells are most of what parsing reads).
     cell.present = false;
     if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
-    if (column.kind == TraceColumn::Kind::token && token_form(column.token) == TOKEN_FORM::text) cell.text.clear();
+    if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
@@ -390,7 +534,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
     case TraceColumn::Kind::token: break;
     }
-    switch (token_form(column.token)) {
+    switch (column.form) {
     case TOKEN_FORM::text:
         if (text.size() > TOKEN_TEXT_MAX)
             fail(index + 1, "text " + quoted_text(text) + " for " + text_excerpt(column.header) + " is longer than 15 bytes");
@@ -412,6 +556,67 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
 }
 
+// A number's cell from `p`: where it ends, or null when it is not a number
+// strtod reads whole or has a quote.
+const char* TraceReader::read_number_cell(const char* p, const char* last, TraceCell& cell) {
+    cell.present = !ends_cell(p, last);
+    if (!cell.present) return p;
+    if (const char* end = plain_decimal_end(p, last, cell.number); end && ends_cell(end, last)) return end;
+    const char* end = cell_end(p, last);
+    return end && whole_double(std::string_view(p, size_t(end - p)), cell.number) ? end : nullptr;
+}
+
+// A switch's cell from `p`: where it ends, or null when it is not a 32-bit
+// integer or has a quote.
+const char* TraceReader::read_switch_cell(const char* p, const char* last, TraceCell& cell) {
+    cell.present = !ends_cell(p, last);
+    if (!cell.present) return p;
+    long long value = 0;
+    const char* end = plain_integer_end(p, last, value);
+    if (!end || !ends_cell(end, last)) {
+        end = cell_end(p, last);
+        if (!end || !whole_integer(std::string_view(p, size_t(end - p)), 10, value)) return nullptr;
+    }
+    if (value < INT32_MIN || value > INT32_MAX) return nullptr;
+    cell.integer = int32_t(value);
+    return end;
+}
+
+// The row read in one pass through the line, numbers and switches on the
+// way and the other cells once it is cut, for a line of the header's width
+// without quotes whose numbers and switches all read. False for any other
+// line, with nothing reported: it then goes the general way, which finds
+// and names what is wrong in the same order as for every line.
+bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
+    if (line.size() > MAX_CELL_BYTES) return false;
+    cells_in_block_ = true;
+    cells_.resize(columns_.size());
+    other_cells_.clear();
+    const char* p = line.data();
+    const char* const last = p + line.size();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (i > 0) {
+            if (p == last) return false;
+            ++p;   // the comma
+        }
+        const char* end = nullptr;
+        switch (cell_reads_[i]) {
+        case CellRead::number: end = read_number_cell(p, last, row.cells[i]); break;
+        case CellRead::switch_value: end = read_switch_cell(p, last, row.cells[i]); break;
+        case CellRead::other:
+            end = cell_end(p, last);
+            if (end) cells_[i] = std::string_view(p, size_t(end - p));
+            other_cells_.push_back(i);
+            break;
+        }
+        if (!end) return false;
+        p = end;
+    }
+    if (p != last) return false;
+    for (size_t i : other_cells_) parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+    return true;
+}
+
 bool TraceReader::next(TraceRow& row) {
     std::string_view line;
     if (!read_line(line)) return false;
@@ -419,21 +624,27 @@ bool TraceReader::next(TraceRow& row) {
     // One rule for every width: a blank line is no row (a one-column row
     // that keeps its value is written "").
     if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
+    row.cells.resize(columns_.size());
+    if (!read_plain_row(line, row)) read_row(line, row);
+    row.cycle = ++cycle_;
+    return true;
+}
+
+// Any row: cut into cells first, then each cell read, so that a line's
+// first fault is the one named.
+void TraceReader::read_row(std::string_view line, TraceRow& row) {
     if (!split_line(line)) fail(1, "unterminated quote");
     if (cells_.size() != columns_.size())
         fail(std::min(cells_.size(), columns_.size()) + 1,
              "row has " + std::to_string(cells_.size()) + " cells, the header has " + std::to_string(columns_.size()));
-    row.cycle = ++cycle_;
-    row.cells.resize(columns_.size());
     for (size_t i = 0; i < cells_.size(); ++i) {
         // Most cells of a recorded flight are empty (the value is kept); a
         // number's or a switch's empty cell holds nothing to clear.
-        if (cells_[i].empty() && plain_columns_[i])
+        if (cells_[i].empty() && cell_reads_[i] != CellRead::other)
             row.cells[i].present = false;
         else
             parse_cell(columns_[i], cells_[i], i, row.cells[i]);
     }
-    return true;
 }
 
 TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
@@ -445,26 +656,26 @@ TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(re
 
 void TraceApplier::apply(const TraceRow& row) {
     const auto& columns = reader_.columns();
+    TokenStore& tokens = panel_.tokens();
     for (size_t i = 0; i < columns.size(); ++i) {
         const TraceCell& cell = row.cells[i];
         if (!cell.present) continue;
-        switch (columns[i].kind) {
+        const TraceColumn& column = columns[i];
+        switch (column.kind) {
         case TraceColumn::Kind::click: break;
         case TraceColumn::Kind::named: *switch_cells_[i] = cell.integer; break;
-        case TraceColumn::Kind::token: set_token(columns[i].token, cell); break;
+        case TraceColumn::Kind::token:
+            switch (column.form) {
+            case TOKEN_FORM::number: tokens.set_number(column.token, cell.number); break;
+            case TOKEN_FORM::integer: tokens.set_integer(column.token, cell.integer); break;
+            case TOKEN_FORM::text: tokens.set_text(column.token, cell.text); break;
+            }
+            break;
         }
     }
     for (size_t i : click_columns_)
         for (const Click& click : row.cells[i].clicks)
             if (const int gauge = panel_.gauge_index(click.gauge); gauge >= 0) panel_.click(gauge, click.x, click.y);
-}
-
-void TraceApplier::set_token(int32_t token, const TraceCell& cell) {
-    switch (token_form(token)) {
-    case TOKEN_FORM::number: panel_.tokens().set_number(token, cell.number); break;
-    case TOKEN_FORM::integer: panel_.tokens().set_integer(token, cell.integer); break;
-    case TOKEN_FORM::text: panel_.tokens().set_text(token, cell.text); break;
-    }
 }
 
 }  // namespace panelhost

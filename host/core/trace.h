@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_error.h"
+#include "tokens.h"
 
 namespace panelhost {
 
@@ -19,6 +20,7 @@ struct TraceColumn {
     enum class Kind { token, named, click } kind;
     std::string header;
     int32_t token = 0;     // token columns
+    TOKEN_FORM form = TOKEN_FORM::number;   // token columns: the token's form
 };
 
 struct Click {
@@ -59,6 +61,10 @@ private:
     [[noreturn]] void refuse_long_line(std::string_view start);
     void refill();
     bool split_line(std::string_view line);
+    bool read_plain_row(std::string_view line, TraceRow& row);
+    void read_row(std::string_view line, TraceRow& row);
+    const char* read_number_cell(const char* p, const char* last, TraceCell& cell);
+    const char* read_switch_cell(const char* p, const char* last, TraceCell& cell);
     void parse_header(std::string_view line);
     void parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell);
     void parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks);
@@ -74,9 +80,14 @@ private:
     uint64_t line_ = 0;
     uint64_t cycle_ = 0;
     std::vector<TraceColumn> columns_;
-    std::vector<bool> plain_columns_;       // per column: neither clicks nor text
+    // How each column's cells are read: numbers and switches on the way
+    // through the line, any other by parse_cell once the line is cut.
+    enum class CellRead : uint8_t { number, switch_value, other };
+    std::vector<CellRead> cell_reads_;
+    std::vector<size_t> other_cells_;       // the current line's cells of other columns
     std::vector<std::string> known_gauges_;
     std::vector<std::string_view> cells_;   // the current line's cells
+    bool cells_in_block_ = false;           // they lie in buffer_, spare bytes behind them
     std::string quoted_line_;               // a line with quotes, copied for unquoting
     std::vector<std::string> unquoted_cells_;
     std::string number_text_;               // a cell handed to the C library, terminated
@@ -94,8 +105,6 @@ public:
     void apply(const TraceRow& row);
 
 private:
-    void set_token(int32_t token, const TraceCell& cell);
-
     const TraceReader& reader_;
     Panel& panel_;
     std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns

@@ -1,10 +1,14 @@
 // The trace reader on its own: numbers read exactly as strtod reads them,
 // and rows cut right wherever they fall in the reader's blocks.
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "panel_fixture.h"
+#include "../frame/random_double.h"
 #include "trace.h"
 
 namespace {
@@ -35,6 +39,164 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
         EXPECT_EQ(std::bit_cast<uint64_t>(row.cells[0].number), std::bit_cast<uint64_t>(std::strtod(cell, nullptr)));
     }
     EXPECT_FALSE(reader.next(row));
+}
+
+// A cell of one of the shapes strtod reads, or one it reads only in part.
+std::string random_number_cell(std::mt19937_64& random) {
+    auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+    auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += char('0' + pick(10));
+        return text;
+    };
+    auto sign = [&] { return std::string(pick(3) == 0 ? "-" : ""); };
+    auto fraction = [&](int most) { return pick(3) ? "." + digits(pick(most + 1)) : std::string(); };
+    char text[64];
+    switch (pick(8)) {
+    case 0:   // what recorded flights hold: a few digits each side of the point
+        return sign() + digits(pick(10)) + fraction(9);
+    case 1:   // long digit strings, past what a double holds
+        return sign() + digits(pick(32)) + fraction(32);
+    case 2: {   // exponents of every size and spelling
+        const char* signs[] = {"", "+", "-"};
+        return sign() + digits(1 + pick(20)) + fraction(10) + (pick(2) ? "e" : "E") + signs[pick(3)] + digits(pick(5));
+    }
+    case 3:   // any double's own text, at every precision
+        std::snprintf(text, sizeof text, "%.*g", 1 + pick(17), random_double_bits(random));
+        return text;
+    case 4: {   // subnormals and the smallest normals
+        const uint64_t bits = random() % (uint64_t(1) << 53);
+        std::snprintf(text, sizeof text, "%.*e", pick(25), std::bit_cast<double>(bits));
+        return text;
+    }
+    case 5:   // hex forms
+        if (pick(2)) {
+            std::snprintf(text, sizeof text, "%a", random_double_bits(random));
+            return text;
+        }
+        return sign() + (pick(2) ? "0x" : "0X") + digits(pick(6)) + "." + digits(pick(6)) + "p" + (pick(2) ? "-" : "") +
+               digits(pick(4));
+    case 6: {   // NaN and the infinities, spelt every way
+        const char* words[] = {"nan", "NaN", "-nan", "nan(123)", "inf", "-inf", "INF", "+inf", "Infinity", "-infinity", "infin"};
+        return words[pick(int(std::size(words)))];
+    }
+    default: {   // near misses and edge shapes
+        const char* shapes[] = {" 1", "1 ", "1e", "1e+", ".", "-", "+", "--1", "1..2", "0x", "1.5x", ".5", "5.", "-.5", "+.5",
+                                "-0", "0", "00000000", "12345678", "1234567.1234567", "12345678.1", "1.12345678", "-",
+                                "9999999.9999999", "0000001.0000001"};
+        return shapes[pick(int(std::size(shapes)))];
+    }
+    }
+}
+
+bool strtod_reads_whole(const std::string& cell, double& value) {
+    char* end = nullptr;
+    value = std::strtod(cell.c_str(), &end);
+    return !cell.empty() && end == cell.c_str() + cell.size();
+}
+
+// Many thousands of cells of every class, two to a row so that a cell is
+// followed by a comma or by the line's end: each reads bit for bit as strtod
+// reads it, and each that strtod reads only in part is refused.
+TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
+    std::mt19937_64 random(20);
+    std::vector<std::string> accepted, refused;
+    while (accepted.size() < 200000) {
+        const std::string cell = random_number_cell(random);
+        double value;
+        (strtod_reads_whole(cell, value) ? accepted : refused).push_back(cell);
+    }
+    ASSERT_GT(refused.size(), 1000u) << "the near misses are tried";
+
+    std::string trace = "altitude,ias\n";
+    for (size_t i = 0; i + 1 < accepted.size(); i += 2)
+        trace += accepted[i] + "," + accepted[i + 1] + (i % 6 == 0 ? "\r\n" : "\n");
+    const auto file = paneltest::scratch_dir() / "random_numbers.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    TraceRow row;
+    for (size_t i = 0; i + 1 < accepted.size(); i += 2) {
+        ASSERT_TRUE(reader.next(row));
+        for (size_t k = 0; k < 2; ++k) {
+            double expected;
+            strtod_reads_whole(accepted[i + k], expected);
+            ASSERT_EQ(std::bit_cast<uint64_t>(row.cells[k].number), std::bit_cast<uint64_t>(expected)) << accepted[i + k];
+        }
+    }
+    EXPECT_FALSE(reader.next(row));
+
+    const auto bad_file = paneltest::scratch_dir() / "refused_number.csv";
+    for (size_t i = 0; i < refused.size() && i < 400; ++i) {
+        SCOPED_TRACE(refused[i]);
+        paneltest::write_file(bad_file, "altitude\n" + refused[i] + "\n");
+        TraceReader bad(bad_file);
+        EXPECT_THROW(bad.next(row), panelhost::HostError);
+    }
+}
+
+// A switch's cell: digits with a minus at most, inside 32 bits; every other
+// spelling is refused.
+TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
+    std::mt19937_64 random(7);
+    auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+    const char* prefixes[] = {"", "", "", "-", "+", " ", "0", "--"};
+    const char* suffixes[] = {"", "", "", "", " ", "x", ".0", "-"};
+    std::string trace = "power,mfd\n";
+    std::vector<std::string> cells;
+    std::vector<std::pair<std::string, long long>> good;
+    for (int i = 0; i < 100000; ++i) {
+        std::string cell = prefixes[pick(8)];
+        for (int n = pick(13); n > 0; --n) cell += char('0' + pick(10));
+        cell += suffixes[pick(8)];
+        const bool shaped = !cell.empty() && cell.find_first_not_of("0123456789", cell[0] == '-' ? 1 : 0) == std::string::npos &&
+                            cell != "-";
+        const long long value = shaped ? std::strtoll(cell.c_str(), nullptr, 10) : 0;
+        if (shaped && value >= INT32_MIN && value <= INT32_MAX)
+            good.emplace_back(cell, value);
+        else if (cells.size() < 300)
+            cells.push_back(cell);
+    }
+    for (size_t i = 0; i + 1 < good.size(); i += 2) trace += good[i].first + "," + good[i + 1].first + "\n";
+    const auto file = paneltest::scratch_dir() / "switches.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    TraceRow row;
+    for (size_t i = 0; i + 1 < good.size(); i += 2) {
+        ASSERT_TRUE(reader.next(row));
+        ASSERT_EQ(row.cells[0].integer, good[i].second) << good[i].first;
+        ASSERT_EQ(row.cells[1].integer, good[i + 1].second) << good[i + 1].first;
+    }
+    EXPECT_FALSE(reader.next(row));
+
+    const auto bad_file = paneltest::scratch_dir() / "refused_switch.csv";
+    for (const std::string& cell : cells) {
+        if (cell.empty()) continue;   // an empty cell keeps the value
+        SCOPED_TRACE(cell);
+        paneltest::write_file(bad_file, "power\n" + cell + "\n");
+        TraceReader bad(bad_file);
+        EXPECT_THROW(bad.next(row), panelhost::HostError);
+    }
+}
+
+// The last cell of a file without a final line feed, after more than a
+// block: the bytes left behind it in the reader's memory (short rows of
+// digits, so that some of every length start with digits) are no part of it.
+TEST(TraceReader, TheLastCellEndsWhereTheFileEnds) {
+    const std::pair<const char*, const char*> endings[] = {{"7", "7"}, {"-3", "-3"}, {"4.5", "12"}, {".5", "0"}, {"1234567", "-1234567"}};
+    const auto file = paneltest::scratch_dir() / "last_cell.csv";
+    for (const char* filler : {"1,1\n", "1,12\n", "12,12\n", "1.5,123\n", "12.5,1234\n"})
+        for (const auto& [number, integer] : endings) {
+            SCOPED_TRACE(std::string(number) + " after rows of " + filler);
+            std::string trace = "altitude,power\n";
+            while (trace.size() < (size_t(9) << 17)) trace += filler;
+            trace += std::string(number) + "," + integer;
+            paneltest::write_file(file, trace);
+            TraceReader reader(file);
+            TraceRow row, previous;
+            while (reader.next(row)) previous = row;
+            EXPECT_EQ(previous.cells[0].number, std::strtod(number, nullptr));
+            EXPECT_EQ(previous.cells[1].integer, std::strtol(integer, nullptr, 10)) << "a switch reads its own digits only";
+        }
 }
 
 // Rows of every length across several blocks, with CRLF and LF endings, a
