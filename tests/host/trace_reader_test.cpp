@@ -1,5 +1,6 @@
 // The trace reader on its own: numbers read exactly as strtod reads them,
 // and rows cut right wherever they fall in the reader's blocks.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,35 @@ std::string random_number_cell(std::mt19937_64& random) {
     }
 }
 
+// `cells` two to a row under a two-column `header`, every third line ended
+// with CRLF: each row read is handed to `check` with its first cell's index.
+template <typename Check>
+void read_in_pairs(const std::string& header, const std::vector<std::string>& cells, Check check) {
+    std::string trace = header + "\n";
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) trace += cells[i] + "," + cells[i + 1] + (i % 6 == 0 ? "\r\n" : "\n");
+    const auto file = paneltest::scratch_dir() / "pairs.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    TraceRow row;
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+        ASSERT_TRUE(reader.next(row));
+        check(row, i);
+    }
+    EXPECT_FALSE(reader.next(row));
+}
+
+// Each cell alone in a one-column trace is refused by the reader.
+void expect_each_refused(const std::string& header, const std::vector<std::string>& cells) {
+    const auto file = paneltest::scratch_dir() / "refused_cell.csv";
+    TraceRow row;
+    for (const std::string& cell : cells) {
+        SCOPED_TRACE(cell);
+        paneltest::write_file(file, header + "\n" + cell + "\n");
+        TraceReader reader(file);
+        EXPECT_THROW(reader.next(row), panelhost::HostError);
+    }
+}
+
 bool strtod_reads_whole(const std::string& cell, double& value) {
     char* end = nullptr;
     value = std::strtod(cell.c_str(), &end);
@@ -108,30 +138,15 @@ TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
     }
     ASSERT_GT(refused.size(), 1000u) << "the near misses are tried";
 
-    std::string trace = "altitude,ias\n";
-    for (size_t i = 0; i + 1 < accepted.size(); i += 2)
-        trace += accepted[i] + "," + accepted[i + 1] + (i % 6 == 0 ? "\r\n" : "\n");
-    const auto file = paneltest::scratch_dir() / "random_numbers.csv";
-    paneltest::write_file(file, trace);
-    TraceReader reader(file);
-    TraceRow row;
-    for (size_t i = 0; i + 1 < accepted.size(); i += 2) {
-        ASSERT_TRUE(reader.next(row));
+    read_in_pairs("altitude,ias", accepted, [&](const TraceRow& row, size_t i) {
         for (size_t k = 0; k < 2; ++k) {
             double expected;
             strtod_reads_whole(accepted[i + k], expected);
             ASSERT_EQ(std::bit_cast<uint64_t>(row.cells[k].number), std::bit_cast<uint64_t>(expected)) << accepted[i + k];
         }
-    }
-    EXPECT_FALSE(reader.next(row));
-
-    const auto bad_file = paneltest::scratch_dir() / "refused_number.csv";
-    for (size_t i = 0; i < refused.size() && i < 400; ++i) {
-        SCOPED_TRACE(refused[i]);
-        paneltest::write_file(bad_file, "altitude\n" + refused[i] + "\n");
-        TraceReader bad(bad_file);
-        EXPECT_THROW(bad.next(row), panelhost::HostError);
-    }
+    });
+    refused.resize(std::min<size_t>(refused.size(), 400));
+    expect_each_refused("altitude", refused);
 }
 
 // A switch's cell: digits with a minus at most, inside 32 bits; every other
@@ -141,9 +156,8 @@ TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
     auto pick = [&](int n) { return int(random() % uint64_t(n)); };
     const char* prefixes[] = {"", "", "", "-", "+", " ", "0", "--"};
     const char* suffixes[] = {"", "", "", "", " ", "x", ".0", "-"};
-    std::string trace = "power,mfd\n";
-    std::vector<std::string> cells;
-    std::vector<std::pair<std::string, long long>> good;
+    std::vector<std::string> good, refused;
+    std::vector<long long> values;
     for (int i = 0; i < 100000; ++i) {
         std::string cell = prefixes[pick(8)];
         for (int n = pick(13); n > 0; --n) cell += char('0' + pick(10));
@@ -152,30 +166,15 @@ TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
                             cell != "-";
         const long long value = shaped ? std::strtoll(cell.c_str(), nullptr, 10) : 0;
         if (shaped && value >= INT32_MIN && value <= INT32_MAX)
-            good.emplace_back(cell, value);
-        else if (cells.size() < 300)
-            cells.push_back(cell);
+            good.push_back(cell), values.push_back(value);
+        else if (refused.size() < 300 && !cell.empty())   // an empty cell keeps the value
+            refused.push_back(cell);
     }
-    for (size_t i = 0; i + 1 < good.size(); i += 2) trace += good[i].first + "," + good[i + 1].first + "\n";
-    const auto file = paneltest::scratch_dir() / "switches.csv";
-    paneltest::write_file(file, trace);
-    TraceReader reader(file);
-    TraceRow row;
-    for (size_t i = 0; i + 1 < good.size(); i += 2) {
-        ASSERT_TRUE(reader.next(row));
-        ASSERT_EQ(row.cells[0].integer, good[i].second) << good[i].first;
-        ASSERT_EQ(row.cells[1].integer, good[i + 1].second) << good[i + 1].first;
-    }
-    EXPECT_FALSE(reader.next(row));
-
-    const auto bad_file = paneltest::scratch_dir() / "refused_switch.csv";
-    for (const std::string& cell : cells) {
-        if (cell.empty()) continue;   // an empty cell keeps the value
-        SCOPED_TRACE(cell);
-        paneltest::write_file(bad_file, "power\n" + cell + "\n");
-        TraceReader bad(bad_file);
-        EXPECT_THROW(bad.next(row), panelhost::HostError);
-    }
+    read_in_pairs("power,mfd", good, [&](const TraceRow& row, size_t i) {
+        ASSERT_EQ(row.cells[0].integer, values[i]) << good[i];
+        ASSERT_EQ(row.cells[1].integer, values[i + 1]) << good[i + 1];
+    });
+    expect_each_refused("power", refused);
 }
 
 // The last cell of a file without a final line feed, after more than a
