@@ -184,9 +184,8 @@ bool short_decimal(std::string_view text, double& out) {
 }
 
 // The decimal digits that start the eight bytes at `p`, at most `limit` of
-// them, and the number they spell, found without a branch per digit: the
-// lengths of a trace's numbers vary from cell to cell, and a loop that stops
-// at the first non-digit guesses its end wrong about once a number.
+// them, and the number they spell, found with no branch per digit (the
+// lengths of a trace's numbers vary from cell to cell).
 struct DIGIT_RUN {
     int count;
     uint64_t value;
@@ -216,26 +215,11 @@ struct DIGIT_RUN {
     return {count, v};
 }
 
-constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000,
-                                           100000000000000000,
-                                           1000000000000000000,
-                                           10000000000000000000u};
+constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {
+    1,           10,           100,           1000,           10000,           100000,           1000000,
+    10000000,    100000000,    1000000000,    10000000000,    100000000000,    1000000000000,    10000000000000,
+    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
+    10000000000000000000u};
 constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
 
 // The decimal digits from `p` (no further than `last`, behind which at least
@@ -456,8 +440,8 @@ void TraceReader::parse_header(std::string_view line) {
     }
 }
 
-// The whole cell as C's strtod reads it. Short decimals are read above;
-// from_chars reads the other decimal numbers exactly as strtod does, only
+// The whole cell as C's strtod reads it. Plain and short decimals are read
+// above; from_chars reads the other decimal numbers exactly as strtod does, only
 // faster; everything else strtod reads goes to strtod, on a terminated copy
 // of the cell. A NaN's payload, "nan(123)", is strtod's alone: from_chars
 // reads it as the plain NaN.
