@@ -540,21 +540,19 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
 }
 
-// A number's cell from `p`: where it ends, or null when it is not a number
-// strtod reads whole or has a quote.
+// A number's cell from `p`, not empty: where it ends, or null when it is not
+// a number strtod reads whole or has a quote.
 const char* TraceReader::read_number_cell(const char* p, const char* last, TraceCell& cell) {
-    cell.present = !ends_cell(p, last);
-    if (!cell.present) return p;
+    cell.present = true;
     if (const char* end = plain_decimal_end(p, last, cell.number); end && ends_cell(end, last)) return end;
     const char* end = cell_end(p, last);
     return end && whole_double(std::string_view(p, size_t(end - p)), cell.number) ? end : nullptr;
 }
 
-// A switch's cell from `p`: where it ends, or null when it is not a 32-bit
-// integer or has a quote.
+// A switch's cell from `p`, not empty: where it ends, or null when it is
+// not a 32-bit integer or has a quote.
 const char* TraceReader::read_switch_cell(const char* p, const char* last, TraceCell& cell) {
-    cell.present = !ends_cell(p, last);
-    if (!cell.present) return p;
+    cell.present = true;
     long long value = 0;
     const char* end = plain_integer_end(p, last, value);
     if (!end || !ends_cell(end, last)) {
@@ -583,8 +581,14 @@ bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
             if (p == last) return false;
             ++p;   // the comma
         }
+        const CellRead read = cell_reads_[i];
+        if (read != CellRead::other && ends_cell(p, last)) {
+            // Most cells of a recorded flight are empty: the value is kept.
+            row.cells[i].present = false;
+            continue;
+        }
         const char* end = nullptr;
-        switch (cell_reads_[i]) {
+        switch (read) {
         case CellRead::number: end = read_number_cell(p, last, row.cells[i]); break;
         case CellRead::switch_value: end = read_switch_cell(p, last, row.cells[i]); break;
         case CellRead::other:
