@@ -598,10 +598,14 @@ bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
             break;
         }
         if (!end) return false;
+        if (read != CellRead::other) row.present_columns.push_back(uint32_t(i));
         p = end;
     }
     if (p != last) return false;
-    for (size_t i : other_cells_) parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+    for (size_t i : other_cells_) {
+        parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+        if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
+    }
     return true;
 }
 
@@ -613,7 +617,11 @@ bool TraceReader::next(TraceRow& row) {
     // that keeps its value is written "").
     if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
     row.cells.resize(columns_.size());
-    if (!read_plain_row(line, row)) read_row(line, row);
+    row.present_columns.clear();
+    if (!read_plain_row(line, row)) {
+        row.present_columns.clear();
+        read_row(line, row);
+    }
     row.cycle = ++cycle_;
     return true;
 }
@@ -632,6 +640,7 @@ void TraceReader::read_row(std::string_view line, TraceRow& row) {
             row.cells[i].present = false;
         else
             parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+        if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
     }
 }
 
@@ -645,9 +654,8 @@ TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(re
 void TraceApplier::apply(const TraceRow& row) {
     const auto& columns = reader_.columns();
     TokenStore& tokens = panel_.tokens();
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (const uint32_t i : row.present_columns) {
         const TraceCell& cell = row.cells[i];
-        if (!cell.present) continue;
         const TraceColumn& column = columns[i];
         switch (column.kind) {
         case TraceColumn::Kind::click: break;

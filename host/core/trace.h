@@ -41,6 +41,9 @@ struct TraceCell {
 struct TraceRow {
     uint64_t cycle = 0;
     std::vector<TraceCell> cells;   // one per column
+    // The columns whose cells have a value, each once: most cells of a
+    // recorded flight are empty, and applying a row visits only these.
+    std::vector<uint32_t> present_columns;
 };
 
 // Reads a trace row by row; every error throws HostError "file:line:column: message".

@@ -177,6 +177,41 @@ TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
     expect_each_refused("power", refused);
 }
 
+// The columns a row lists as having a value are exactly those whose cells
+// have one, each once, whichever way the line was read (quoted or not).
+TEST(TraceReader, ARowListsTheColumnsThatHaveAValue) {
+    const std::vector<std::string> filled = {"12.5", "1", "WPT1", "qcdu:1:2", "0x1130", "-3"};
+    std::mt19937_64 random(3);
+    std::string trace = "altitude,power,waypoint_id,click,0x18,ias\n";
+    std::vector<std::vector<bool>> given;
+    for (int r = 0; r < 2000; ++r) {
+        std::vector<bool> row(filled.size());
+        for (size_t c = 0; c < filled.size(); ++c) {
+            row[c] = random() % 2;
+            const bool quoted = r % 5 == 0 && c == 2;
+            trace += (c ? "," : "") + (row[c] ? (quoted ? "\"" + filled[c] + "\"" : filled[c]) : std::string());
+        }
+        trace += "\n";
+        given.push_back(row);
+    }
+    const auto file = paneltest::scratch_dir() / "present.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    reader.set_known_gauges({"qcdu"});
+    TraceRow row;
+    for (const std::vector<bool>& expected : given) {
+        ASSERT_TRUE(reader.next(row));
+        std::vector<bool> listed(filled.size());
+        for (const uint32_t c : row.present_columns) {
+            ASSERT_LT(c, listed.size());
+            EXPECT_FALSE(listed[c]) << "column " << c << " listed twice";
+            listed[c] = true;
+        }
+        EXPECT_EQ(listed, expected) << "row " << row.cycle;
+        for (size_t c = 0; c < filled.size(); ++c) EXPECT_EQ(row.cells[c].present, expected[c]) << "row " << row.cycle;
+    }
+}
+
 // The last cell of a file without a final line feed, after more than a
 // block: the bytes left behind it in the reader's memory (short rows of
 // digits, so that some of every length start with digits) are no part of it.
