@@ -574,6 +574,7 @@ bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
     cells_in_block_ = true;
     cells_.resize(columns_.size());
     other_cells_.clear();
+    row.present_columns.clear();
     const char* p = line.data();
     const char* const last = p + line.size();
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -617,11 +618,7 @@ bool TraceReader::next(TraceRow& row) {
     // that keeps its value is written "").
     if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
     row.cells.resize(columns_.size());
-    row.present_columns.clear();
-    if (!read_plain_row(line, row)) {
-        row.present_columns.clear();
-        read_row(line, row);
-    }
+    if (!read_plain_row(line, row)) read_row(line, row);
     row.cycle = ++cycle_;
     return true;
 }
@@ -633,6 +630,7 @@ void TraceReader::read_row(std::string_view line, TraceRow& row) {
     if (cells_.size() != columns_.size())
         fail(std::min(cells_.size(), columns_.size()) + 1,
              "row has " + std::to_string(cells_.size()) + " cells, the header has " + std::to_string(columns_.size()));
+    row.present_columns.clear();
     for (size_t i = 0; i < cells_.size(); ++i) {
         // Most cells of a recorded flight are empty (the value is kept); a
         // number's or a switch's empty cell holds nothing to clear.
