@@ -62,9 +62,6 @@ bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
 namespace {
 
 constexpr size_t READ_BLOCK = size_t(1) << 20;
-// Spare bytes behind the read-ahead, so that a number's digits may be loaded
-// eight bytes at a time up to the last byte read.
-constexpr size_t WORD_SLACK = 8;
 // No real trace comes near these (its longest line is some 55 cells of a few
 // dozen bytes); they keep an endless line or cell from taking all memory.
 constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
@@ -140,137 +137,90 @@ bool exact_decimal_fits(uint64_t digits, int power) {
     return digits <= (uint64_t(1) << 53) && power >= -LAST_EXACT_POWER && power <= LAST_EXACT_POWER;
 }
 
-// A plain decimal number ([-]digits[.digits][e[+-]digits]) of at most 19
-// digits whose power of ten is at most 22 away, read as exact_decimal reads
-// it. False for anything else, which then goes the general way.
-bool short_decimal(std::string_view text, double& out) {
-    constexpr int MAX_DIGITS = 19;
-    constexpr int MAX_EXPONENT_DIGITS = 3;
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) ++i;
+// The decimal digits from `p`, no further than `last`: where they end, and
+// their value (modulo 2^64; a caller refuses more than 19 digits).
+const char* digits_end(const char* p, const char* last, uint64_t& value) {
+    for (; p < last && unsigned(*p - '0') < 10; ++p) value = value * 10 + uint64_t(*p - '0');
+    return p;
+}
+
+constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
+
+// [-]digits[.digits]: its digits as one whole number, how many there are
+// and how many of them follow the point.
+struct DECIMAL_DIGITS {
+    bool negative = false;
     uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    auto read_digits = [&]() {
-        const size_t start = i;
-        for (; i < text.size() && unsigned(text[i] - '0') < 10; ++i) digits = digits * 10 + uint64_t(text[i] - '0');
-        return int(i - start);
-    };
-    count = read_digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        decimals = read_digits();
-        count += decimals;
+    int count = 0;
+    int decimals = 0;
+    bool fit() const { return count > 0 && count <= MAX_WHOLE_DIGITS; }
+};
+
+// Reads [-]digits[.digits] from `p`, no further than `last`; where it ends.
+const char* decimal_digits_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+    d.negative = p < last && *p == '-';
+    p += d.negative ? 1 : 0;
+    const char* whole_end = digits_end(p, last, d.digits);
+    d.count = int(whole_end - p);
+    p = whole_end;
+    if (p < last && *p == '.') {
+        const char* fraction_end = digits_end(p + 1, last, d.digits);
+        d.decimals = int(fraction_end - (p + 1));
+        d.count += d.decimals;
+        p = fraction_end;
     }
-    if (count == 0 || count > MAX_DIGITS) return false;
+    return p;
+}
+
+// The common number, [-]digits[.digits] of at most 19 digits, read as
+// exact_decimal reads it, from `p` no further than `last`: where it ends,
+// or null when what starts at `p` is of no such shape.
+const char* plain_decimal_end(const char* p, const char* last, double& out) {
+    DECIMAL_DIGITS d;
+    const char* end = decimal_digits_end(p, last, d);
+    if (!d.fit() || !exact_decimal_fits(d.digits, -d.decimals)) return nullptr;
+    out = exact_decimal(d.digits, -d.decimals, d.negative);
+    return end;
+}
+
+// The same with an exponent ([-]digits[.digits][e[+-]digits]) whose power
+// of ten, with the decimals, is at most 22 away: the whole text or false.
+bool short_decimal(std::string_view text, double& out) {
+    constexpr int MAX_EXPONENT_DIGITS = 3;
+    const char* p = text.data();
+    const char* const last = p + text.size();
+    DECIMAL_DIGITS d;
+    p = decimal_digits_end(p, last, d);
+    if (!d.fit()) return false;
     int exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        const bool exponent_negative = i < text.size() && text[i] == '-';
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = p < last && *p == '-';
+        if (p < last && (*p == '-' || *p == '+')) ++p;
         int exponent_digits = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        for (; p < last && unsigned(*p - '0') < 10; ++p) {
             if (++exponent_digits > MAX_EXPONENT_DIGITS) return false;
-            exponent = exponent * 10 + (text[i] - '0');
+            exponent = exponent * 10 + (*p - '0');
         }
         if (exponent_digits == 0) return false;
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != text.size()) return false;
-    const int power = exponent - decimals;
-    if (!exact_decimal_fits(digits, power)) return false;
-    out = exact_decimal(digits, power, negative);
+    const int power = exponent - d.decimals;
+    if (p != last || !exact_decimal_fits(d.digits, power)) return false;
+    out = exact_decimal(d.digits, power, d.negative);
     return true;
-}
-
-// The decimal digits that start the eight bytes at `p`, at most `limit` of
-// them, and the number they spell, found with no branch per digit (the
-// lengths of a trace's numbers vary from cell to cell).
-struct DIGIT_RUN {
-    int count;
-    uint64_t value;
-};
-
-[[gnu::always_inline]] inline DIGIT_RUN digit_run(const char* p, size_t limit) {
-    static_assert(std::endian::native == std::endian::little, "byte 0 of a loaded word is its low byte");
-    constexpr uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0u;
-    constexpr uint64_t threes = 0x3030303030303030u;
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    // A digit is 0x30-0x39: its high nibble is 3, and still 3 after adding 6.
-    // Adding 6 may carry out of a byte of 0xFA or more, but only into the
-    // bytes after that non-digit, which are not read.
-    const uint64_t off = ((word & high_nibbles) ^ threes) | (((word + 0x0606060606060606u) & high_nibbles) ^ threes);
-    const uint64_t non_digits = (((off & low7) + low7) | off) & ~low7;   // bit 7 of each non-zero byte
-    const int leading = non_digits ? std::countr_zero(non_digits) / 8 : 8;
-    const int count = size_t(leading) < limit ? leading : int(limit);
-    if (count == 0) return {0, 0};
-    // The digits' values in the top bytes, zeros before them, then pairs,
-    // fours and the eight combined: byte 0 holds the most significant digit.
-    uint64_t v = (word & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    return {count, v};
-}
-
-constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {
-    1,           10,           100,           1000,           10000,           100000,           1000000,
-    10000000,    100000000,    1000000000,    10000000000,    100000000000,    1000000000000,    10000000000000,
-    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
-    10000000000000000000u};
-constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
-
-// The decimal digits from `p` (no further than `last`, behind which at least
-// seven bytes must be readable), eight at a time: their count and value, or
-// a count of -1 past 19 digits.
-[[gnu::always_inline]] inline DIGIT_RUN digits_from(const char* p, const char* last) {
-    DIGIT_RUN run = digit_run(p, size_t(last - p));
-    DIGIT_RUN digits = run;
-    while (run.count == 8) {
-        p += 8;
-        run = digit_run(p, size_t(last - p));
-        if (digits.count + run.count > MAX_WHOLE_DIGITS) return {-1, 0};
-        digits.value = digits.value * WHOLE_POWERS_OF_TEN[run.count] + run.value;
-        digits.count += run.count;
-    }
-    return digits;
-}
-
-// The common number, [-]digits[.digits] of at most 19 digits, read as
-// exact_decimal reads it, from `p` no further than `last` (behind which at
-// least seven bytes must be readable): where it ends, or null when what
-// starts at `p` is of no such shape.
-const char* plain_decimal_end(const char* p, const char* last, double& out) {
-    const bool negative = p < last && *p == '-';
-    p += negative ? 1 : 0;
-    const DIGIT_RUN whole = digits_from(p, last);
-    if (whole.count < 0) return nullptr;
-    p += whole.count;
-    DIGIT_RUN fraction{0, 0};
-    if (p < last && *p == '.') {
-        ++p;
-        fraction = digits_from(p, last);
-        if (fraction.count < 0) return nullptr;
-        p += fraction.count;
-    }
-    const int count = whole.count + fraction.count;
-    if (count == 0 || count > MAX_WHOLE_DIGITS) return nullptr;
-    const uint64_t digits = whole.value * WHOLE_POWERS_OF_TEN[fraction.count] + fraction.value;
-    if (!exact_decimal_fits(digits, -fraction.count)) return nullptr;
-    out = exact_decimal(digits, -fraction.count, negative);
-    return p;
 }
 
 // [-]digits with at most 18 digits, read as plain_decimal_end reads them.
 const char* plain_integer_end(const char* p, const char* last, long long& out) {
     const bool negative = p < last && *p == '-';
     p += negative ? 1 : 0;
-    const DIGIT_RUN run = digits_from(p, last);
-    if (run.count <= 0 || run.count >= MAX_WHOLE_DIGITS) return nullptr;
-    out = negative ? -(long long)run.value : (long long)run.value;
-    return p + run.count;
+    uint64_t digits = 0;
+    const char* end = digits_end(p, last, digits);
+    const long count = long(end - p);
+    if (count == 0 || count >= MAX_WHOLE_DIGITS) return nullptr;
+    out = negative ? -(long long)digits : (long long)digits;
+    return end;
 }
 
 // Whether `p` is where a cell ends: at a comma or at the line's end.
@@ -326,7 +276,7 @@ std::string nearest_column_hint(std::string_view header_text) {
 
 }  // namespace
 
-TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK + WORD_SLACK) {
+TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK) {
     // Unbuffered: the blocks go straight from the file into buffer_.
     in_.rdbuf()->pubsetbuf(nullptr, 0);
     in_.open(file, std::ios::binary);
@@ -349,9 +299,8 @@ void TraceReader::refill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    const size_t capacity = buffer_.size() - WORD_SLACK;
-    if (end_ == capacity) buffer_.resize(capacity * 2 + WORD_SLACK);
-    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - WORD_SLACK - end_));
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - end_));
     const std::streamsize got = in_.gcount();
     end_ += size_t(got);
     if (got == 0) at_end_ = true;
@@ -392,7 +341,6 @@ void TraceReader::refuse_long_line(std::string_view start) {
 // Fills cells_ with the line's cells; false when a quote is left open.
 bool TraceReader::split_line(std::string_view line) {
     bool closed = split_plain_line(line, cells_);
-    cells_in_block_ = closed;
     if (!closed) {
         quoted_line_.assign(line);
         closed = split_csv_line(quoted_line_, unquoted_cells_);
@@ -441,19 +389,15 @@ void TraceReader::parse_header(std::string_view line) {
 }
 
 // The whole cell as C's strtod reads it. Plain and short decimals are read
-// above; from_chars reads the other decimal numbers exactly as strtod does, only
+// above, one rounding each; from_chars reads the other decimal numbers exactly as strtod does, only
 // faster; everything else strtod reads goes to strtod, on a terminated copy
 // of the cell. A NaN's payload, "nan(123)", is strtod's alone: from_chars
 // reads it as the plain NaN.
 bool TraceReader::whole_double(std::string_view text, double& out) {
     if (text.empty()) return false;
-    if (cells_in_block_) {
-        const char* last = text.data() + text.size();
-        if (plain_decimal_end(text.data(), last, out) == last) return true;
-    }
-    if (short_decimal(text, out)) return true;
     const char* first = text.data();
     const char* last = first + text.size();
+    if (plain_decimal_end(first, last, out) == last || short_decimal(text, out)) return true;
     const char lead = first[first[0] == '-' && text.size() > 1 ? 1 : 0];
     if (const bool decimal = unsigned(lead - '0') < 10 || lead == '.'; decimal)
         if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
@@ -470,7 +414,7 @@ bool TraceReader::whole_integer(std::string_view text, int base, long long& out)
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (base == 10 && cells_in_block_ && plain_integer_end(first, last, out) == last) return true;
+    if (base == 10 && plain_integer_end(first, last, out) == last) return true;
     const auto [ptr, ec] = std::from_chars(first, last, out, base);
     if (ptr != last) return false;
     if (ec == std::errc::result_out_of_range) out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -571,7 +515,6 @@ const char* TraceReader::read_switch_cell(const char* p, const char* last, Trace
 // and names what is wrong in the same order as for every line.
 bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
     if (line.size() > MAX_CELL_BYTES) return false;
-    cells_in_block_ = true;
     cells_.resize(columns_.size());
     other_cells_.clear();
     row.present_columns.clear();

@@ -90,7 +90,6 @@ private:
     std::vector<size_t> other_cells_;       // the current line's cells of other columns
     std::vector<std::string> known_gauges_;
     std::vector<std::string_view> cells_;   // the current line's cells
-    bool cells_in_block_ = false;           // they lie in buffer_, spare bytes behind them
     std::string quoted_line_;               // a line with quotes, copied for unquoting
     std::vector<std::string> unquoted_cells_;
     std::string number_text_;               // a cell handed to the C library, terminated
