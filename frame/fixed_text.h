@@ -218,3 +218,8 @@ inline bool print_text_field(char* out, int32_t size, const char* format, const 
     *field.out = '\0';
     return true;
 }
+
+// The number strtod reads from the text of a whole count of hundredths
+// ("113.25" for 11325): the count (below 2^53) and 100 are exact doubles, so
+// one division rounds once, to the nearest double, as strtod rounds the text.
+inline double value_of_hundredths(uint64_t hundredths) { return double(hundredths) / 100.0; }

@@ -39,14 +39,21 @@ uint32_t frequency_digits = NO_DIGITS_YET;
 float frequency_read;
 
 // The four packed digits after the leading 1, read back as a number so that
-// the field prints two decimals however the digits came.
+// the field prints two decimals however the digits came: decimal digits as
+// the hundredths they spell, a nibble above 9 as its text would read.
 float frequency_mhz(uint32_t packed) {
     const uint32_t digits_packed = packed & 0xFFFF;
     if (digits_packed == frequency_digits) return frequency_read;
-    char digits[16];
-    snprintf(digits, sizeof digits, "1%d%d.%d%d", int((packed >> 12) & 15), int((packed >> 8) & 15),
-             int((packed >> 4) & 15), int(packed & 15));
-    frequency_read = round_to_float(strtod(digits, nullptr));
+    const uint32_t d1 = (packed >> 12) & 15, d2 = (packed >> 8) & 15, d3 = (packed >> 4) & 15, d4 = packed & 15;
+    double read = 0;
+    if (d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9) {
+        read = value_of_hundredths(10000 + d1 * 1000 + d2 * 100 + d3 * 10 + d4);
+    } else {
+        char digits[16];
+        snprintf(digits, sizeof digits, "1%d%d.%d%d", int(d1), int(d2), int(d3), int(d4));
+        read = strtod(digits, nullptr);
+    }
+    frequency_read = round_to_float(read);
     frequency_digits = digits_packed;
     return frequency_read;
 }

@@ -118,54 +118,119 @@ bool split_plain_line(std::string_view line, std::vector<std::string_view>& cell
     return true;
 }
 
-// A plain decimal number ([-]digits[.digits][e[+-]digits]) of at most 19
-// digits whose power of ten is at most 22 away: the digits as a whole number
-// (below 2^53) and 10^k are both exact doubles, so one multiply or divide
-// rounds once, to the nearest double, exactly as strtod rounds. False for
-// anything else, which then goes the general way.
-bool short_decimal(std::string_view text, double& out) {
-    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int MAX_DIGITS = 19;
-    constexpr int MAX_EXPONENT_DIGITS = 3;
-    constexpr int LAST_EXACT_POWER = 22;
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) ++i;
+// Powers of ten that are exact doubles.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int LAST_EXACT_POWER = 22;
+
+// digits·10^power rounded once to the nearest double, exactly as strtod
+// rounds that decimal: digits up to 2^53 and 10^|power| up to 10^22 are both
+// exact doubles, so a single multiply or divide rounds correctly.
+double exact_decimal(uint64_t digits, int power, bool negative) {
+    const double whole = double(digits);
+    const double magnitude =
+        power >= 0 ? whole * EXACT_POWERS_OF_TEN[power] : whole / EXACT_POWERS_OF_TEN[-power];
+    return negative ? -magnitude : magnitude;
+}
+
+bool exact_decimal_fits(uint64_t digits, int power) {
+    return digits <= (uint64_t(1) << 53) && power >= -LAST_EXACT_POWER && power <= LAST_EXACT_POWER;
+}
+
+// The decimal digits from `p`, no further than `last`: where they end, and
+// their value (modulo 2^64; a caller refuses more than 19 digits).
+const char* digits_end(const char* p, const char* last, uint64_t& value) {
+    for (; p < last && unsigned(*p - '0') < 10; ++p) value = value * 10 + uint64_t(*p - '0');
+    return p;
+}
+
+constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
+
+// [-]digits[.digits]: its digits as one whole number, how many there are
+// and how many of them follow the point.
+struct DECIMAL_DIGITS {
+    bool negative = false;
     uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    auto read_digits = [&]() {
-        const size_t start = i;
-        for (; i < text.size() && unsigned(text[i] - '0') < 10; ++i) digits = digits * 10 + uint64_t(text[i] - '0');
-        return int(i - start);
-    };
-    count = read_digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        decimals = read_digits();
-        count += decimals;
+    int count = 0;
+    int decimals = 0;
+    bool fit() const { return count > 0 && count <= MAX_WHOLE_DIGITS; }
+};
+
+// Reads [-]digits[.digits] from `p`, no further than `last`; where it ends.
+const char* decimal_digits_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+    d.negative = p < last && *p == '-';
+    p += d.negative ? 1 : 0;
+    const char* whole_end = digits_end(p, last, d.digits);
+    d.count = int(whole_end - p);
+    p = whole_end;
+    if (p < last && *p == '.') {
+        const char* fraction_end = digits_end(p + 1, last, d.digits);
+        d.decimals = int(fraction_end - (p + 1));
+        d.count += d.decimals;
+        p = fraction_end;
     }
-    if (count == 0 || count > MAX_DIGITS) return false;
+    return p;
+}
+
+// The common number, [-]digits[.digits] of at most 19 digits, read as
+// exact_decimal reads it, from `p` no further than `last`: where it ends,
+// or null when what starts at `p` is of no such shape.
+const char* plain_decimal_end(const char* p, const char* last, double& out) {
+    DECIMAL_DIGITS d;
+    const char* end = decimal_digits_end(p, last, d);
+    if (!d.fit() || !exact_decimal_fits(d.digits, -d.decimals)) return nullptr;
+    out = exact_decimal(d.digits, -d.decimals, d.negative);
+    return end;
+}
+
+// The same with an exponent ([-]digits[.digits][e[+-]digits]) whose power
+// of ten, with the decimals, is at most 22 away: the whole text or false.
+bool short_decimal(std::string_view text, double& out) {
+    constexpr int MAX_EXPONENT_DIGITS = 3;
+    const char* p = text.data();
+    const char* const last = p + text.size();
+    DECIMAL_DIGITS d;
+    p = decimal_digits_end(p, last, d);
+    if (!d.fit()) return false;
     int exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        const bool exponent_negative = i < text.size() && text[i] == '-';
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = p < last && *p == '-';
+        if (p < last && (*p == '-' || *p == '+')) ++p;
         int exponent_digits = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        for (; p < last && unsigned(*p - '0') < 10; ++p) {
             if (++exponent_digits > MAX_EXPONENT_DIGITS) return false;
-            exponent = exponent * 10 + (text[i] - '0');
+            exponent = exponent * 10 + (*p - '0');
         }
         if (exponent_digits == 0) return false;
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != text.size()) return false;
-    const int power = exponent - decimals;
-    if (digits > (uint64_t(1) << 53) || power < -LAST_EXACT_POWER || power > LAST_EXACT_POWER) return false;
-    const double whole = double(digits);
-    const double magnitude = power >= 0 ? whole * powers_of_ten[power] : whole / powers_of_ten[-power];
-    out = negative ? -magnitude : magnitude;
+    const int power = exponent - d.decimals;
+    if (p != last || !exact_decimal_fits(d.digits, power)) return false;
+    out = exact_decimal(d.digits, power, d.negative);
     return true;
+}
+
+// [-]digits with at most 18 digits, read as plain_decimal_end reads them.
+const char* plain_integer_end(const char* p, const char* last, long long& out) {
+    const bool negative = p < last && *p == '-';
+    p += negative ? 1 : 0;
+    uint64_t digits = 0;
+    const char* end = digits_end(p, last, digits);
+    const long count = long(end - p);
+    if (count == 0 || count >= MAX_WHOLE_DIGITS) return nullptr;
+    out = negative ? -(long long)digits : (long long)digits;
+    return end;
+}
+
+// Whether `p` is where a cell ends: at a comma or at the line's end.
+bool ends_cell(const char* p, const char* last) { return p == last || *p == ','; }
+
+// Where the cell from `p` ends; null when a quote comes first.
+const char* cell_end(const char* p, const char* last) {
+    for (; p < last && *p != ','; ++p)
+        if (*p == '"') return nullptr;
+    return p;
 }
 
 bool printable(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f; }
@@ -314,22 +379,28 @@ void TraceReader::parse_header(std::string_view line) {
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
                 fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
         }
-        plain_columns_.push_back(column.kind == TraceColumn::Kind::named ||
-                                 (column.kind == TraceColumn::Kind::token && token_form(column.token) != TOKEN_FORM::text));
+        if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+        const bool number = column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::number;
+        cell_reads_.push_back(number ? CellRead::number
+                              : column.kind == TraceColumn::Kind::named ? CellRead::switch_value
+                                                                        : CellRead::other);
         columns_.push_back(std::move(column));
     }
 }
 
-// The whole cell as C's strtod reads it. Short decimals are read above;
-// from_chars reads the other plain decimal numbers exactly as strtod does,
-// only faster; everything else strtod reads goes to strtod, on a terminated
-// copy of the cell.
+// The whole cell as C's strtod reads it. Plain and short decimals are read
+// above, one rounding each; from_chars reads the other decimal numbers exactly as strtod does, only
+// faster; everything else strtod reads goes to strtod, on a terminated copy
+// of the cell. A NaN's payload, "nan(123)", is strtod's alone: from_chars
+// reads it as the plain NaN.
 bool TraceReader::whole_double(std::string_view text, double& out) {
     if (text.empty()) return false;
-    if (short_decimal(text, out)) return true;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
+    if (plain_decimal_end(first, last, out) == last || short_decimal(text, out)) return true;
+    const char lead = first[first[0] == '-' && text.size() > 1 ? 1 : 0];
+    if (const bool decimal = unsigned(lead - '0') < 10 || lead == '.'; decimal)
+        if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
     number_text_.assign(text);
     char* end = nullptr;
     out = std::strtod(number_text_.c_str(), &end);
@@ -343,6 +414,7 @@ bool TraceReader::whole_integer(std::string_view text, int base, long long& out)
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
+    if (base == 10 && plain_integer_end(first, last, out) == last) return true;
     const auto [ptr, ec] = std::from_chars(first, last, out, base);
     if (ptr != last) return false;
     if (ec == std::errc::result_out_of_range) out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -374,7 +446,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     // need not be touched (a row's cells are most of what parsing reads).
     cell.present = false;
     if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
-    if (column.kind == TraceColumn::Kind::token && token_form(column.token) == TOKEN_FORM::text) cell.text.clear();
+    if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
     switch (column.kind) {
@@ -390,7 +462,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
     case TraceColumn::Kind::token: break;
     }
-    switch (token_form(column.token)) {
+    switch (column.form) {
     case TOKEN_FORM::text:
         if (text.size() > TOKEN_TEXT_MAX)
             fail(index + 1, "text " + quoted_text(text) + " for " + text_excerpt(column.header) + " is longer than 15 bytes");
@@ -412,6 +484,75 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
 }
 
+// A number's cell from `p`, not empty: where it ends, or null when it is not
+// a number strtod reads whole or has a quote.
+const char* TraceReader::read_number_cell(const char* p, const char* last, TraceCell& cell) {
+    cell.present = true;
+    if (const char* end = plain_decimal_end(p, last, cell.number); end && ends_cell(end, last)) return end;
+    const char* end = cell_end(p, last);
+    return end && whole_double(std::string_view(p, size_t(end - p)), cell.number) ? end : nullptr;
+}
+
+// A switch's cell from `p`, not empty: where it ends, or null when it is
+// not a 32-bit integer or has a quote.
+const char* TraceReader::read_switch_cell(const char* p, const char* last, TraceCell& cell) {
+    cell.present = true;
+    long long value = 0;
+    const char* end = plain_integer_end(p, last, value);
+    if (!end || !ends_cell(end, last)) {
+        end = cell_end(p, last);
+        if (!end || !whole_integer(std::string_view(p, size_t(end - p)), 10, value)) return nullptr;
+    }
+    if (value < INT32_MIN || value > INT32_MAX) return nullptr;
+    cell.integer = int32_t(value);
+    return end;
+}
+
+// The row read in one pass through the line, numbers and switches on the
+// way and the other cells once it is cut, for a line of the header's width
+// without quotes whose numbers and switches all read. False for any other
+// line, with nothing reported: it then goes the general way, which finds
+// and names what is wrong in the same order as for every line.
+bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
+    if (line.size() > MAX_CELL_BYTES) return false;
+    cells_.resize(columns_.size());
+    other_cells_.clear();
+    row.present_columns.clear();
+    const char* p = line.data();
+    const char* const last = p + line.size();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (i > 0) {
+            if (p == last) return false;
+            ++p;   // the comma
+        }
+        const CellRead read = cell_reads_[i];
+        if (read != CellRead::other && ends_cell(p, last)) {
+            // Most cells of a recorded flight are empty: the value is kept.
+            row.cells[i].present = false;
+            continue;
+        }
+        const char* end = nullptr;
+        switch (read) {
+        case CellRead::number: end = read_number_cell(p, last, row.cells[i]); break;
+        case CellRead::switch_value: end = read_switch_cell(p, last, row.cells[i]); break;
+        case CellRead::other:
+            end = cell_end(p, last);
+            if (end) cells_[i] = std::string_view(p, size_t(end - p));
+            other_cells_.push_back(i);
+            break;
+        }
+        if (!end) return false;
+        if (read != CellRead::other) row.present_columns.push_back(uint32_t(i));
+        p = end;
+    }
+    if (p != last) return false;
+    for (size_t i : other_cells_) {
+        parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+        if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
+    }
+    return true;
+}
+
 bool TraceReader::next(TraceRow& row) {
     std::string_view line;
     if (!read_line(line)) return false;
@@ -419,21 +560,29 @@ bool TraceReader::next(TraceRow& row) {
     // One rule for every width: a blank line is no row (a one-column row
     // that keeps its value is written "").
     if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
+    row.cells.resize(columns_.size());
+    if (!read_plain_row(line, row)) read_row(line, row);
+    row.cycle = ++cycle_;
+    return true;
+}
+
+// Any row: cut into cells first, then each cell read, so that a line's
+// first fault is the one named.
+void TraceReader::read_row(std::string_view line, TraceRow& row) {
     if (!split_line(line)) fail(1, "unterminated quote");
     if (cells_.size() != columns_.size())
         fail(std::min(cells_.size(), columns_.size()) + 1,
              "row has " + std::to_string(cells_.size()) + " cells, the header has " + std::to_string(columns_.size()));
-    row.cycle = ++cycle_;
-    row.cells.resize(columns_.size());
+    row.present_columns.clear();
     for (size_t i = 0; i < cells_.size(); ++i) {
         // Most cells of a recorded flight are empty (the value is kept); a
         // number's or a switch's empty cell holds nothing to clear.
-        if (cells_[i].empty() && plain_columns_[i])
+        if (cells_[i].empty() && cell_reads_[i] != CellRead::other)
             row.cells[i].present = false;
         else
             parse_cell(columns_[i], cells_[i], i, row.cells[i]);
+        if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
     }
-    return true;
 }
 
 TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
@@ -445,26 +594,25 @@ TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(re
 
 void TraceApplier::apply(const TraceRow& row) {
     const auto& columns = reader_.columns();
-    for (size_t i = 0; i < columns.size(); ++i) {
+    TokenStore& tokens = panel_.tokens();
+    for (const uint32_t i : row.present_columns) {
         const TraceCell& cell = row.cells[i];
-        if (!cell.present) continue;
-        switch (columns[i].kind) {
+        const TraceColumn& column = columns[i];
+        switch (column.kind) {
         case TraceColumn::Kind::click: break;
         case TraceColumn::Kind::named: *switch_cells_[i] = cell.integer; break;
-        case TraceColumn::Kind::token: set_token(columns[i].token, cell); break;
+        case TraceColumn::Kind::token:
+            switch (column.form) {
+            case TOKEN_FORM::number: tokens.set_number(column.token, cell.number); break;
+            case TOKEN_FORM::integer: tokens.set_integer(column.token, cell.integer); break;
+            case TOKEN_FORM::text: tokens.set_text(column.token, cell.text); break;
+            }
+            break;
         }
     }
     for (size_t i : click_columns_)
         for (const Click& click : row.cells[i].clicks)
             if (const int gauge = panel_.gauge_index(click.gauge); gauge >= 0) panel_.click(gauge, click.x, click.y);
-}
-
-void TraceApplier::set_token(int32_t token, const TraceCell& cell) {
-    switch (token_form(token)) {
-    case TOKEN_FORM::number: panel_.tokens().set_number(token, cell.number); break;
-    case TOKEN_FORM::integer: panel_.tokens().set_integer(token, cell.integer); break;
-    case TOKEN_FORM::text: panel_.tokens().set_text(token, cell.text); break;
-    }
 }
 
 }  // namespace panelhost

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_error.h"
+#include "tokens.h"
 
 namespace panelhost {
 
@@ -19,6 +20,7 @@ struct TraceColumn {
     enum class Kind { token, named, click } kind;
     std::string header;
     int32_t token = 0;     // token columns
+    TOKEN_FORM form = TOKEN_FORM::number;   // token columns: the token's form
 };
 
 struct Click {
@@ -39,6 +41,9 @@ struct TraceCell {
 struct TraceRow {
     uint64_t cycle = 0;
     std::vector<TraceCell> cells;   // one per column
+    // The columns whose cells have a value, each once: most cells of a
+    // recorded flight are empty, and applying a row visits only these.
+    std::vector<uint32_t> present_columns;
 };
 
 // Reads a trace row by row; every error throws HostError "file:line:column: message".
@@ -59,6 +64,10 @@ private:
     [[noreturn]] void refuse_long_line(std::string_view start);
     void refill();
     bool split_line(std::string_view line);
+    bool read_plain_row(std::string_view line, TraceRow& row);
+    void read_row(std::string_view line, TraceRow& row);
+    const char* read_number_cell(const char* p, const char* last, TraceCell& cell);
+    const char* read_switch_cell(const char* p, const char* last, TraceCell& cell);
     void parse_header(std::string_view line);
     void parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell);
     void parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks);
@@ -74,7 +83,11 @@ private:
     uint64_t line_ = 0;
     uint64_t cycle_ = 0;
     std::vector<TraceColumn> columns_;
-    std::vector<bool> plain_columns_;       // per column: neither clicks nor text
+    // How each column's cells are read: numbers and switches on the way
+    // through the line, any other by parse_cell once the line is cut.
+    enum class CellRead : uint8_t { number, switch_value, other };
+    std::vector<CellRead> cell_reads_;
+    std::vector<size_t> other_cells_;       // the current line's cells of other columns
     std::vector<std::string> known_gauges_;
     std::vector<std::string_view> cells_;   // the current line's cells
     std::string quoted_line_;               // a line with quotes, copied for unquoting
@@ -94,8 +107,6 @@ public:
     void apply(const TraceRow& row);
 
 private:
-    void set_token(int32_t token, const TraceCell& cell);
-
     const TraceReader& reader_;
     Panel& panel_;
     std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,27 @@ TEST(FixedText, TheElementsPrintLeavesSnprintfsText) {
             }
         }
     }
+}
+
+// A count of hundredths reads as strtod reads its text: every count below
+// two million (every radio frequency among them), then counts of every size
+// up to 2^53.
+TEST(FixedText, HundredthsReadAsStrtodReadsTheirText) {
+    auto same_as_strtod = [](uint64_t hundredths) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu.%02llu", (unsigned long long)(hundredths / 100),
+                      (unsigned long long)(hundredths % 100));
+        const double theirs = std::strtod(text, nullptr);
+        const double ours = value_of_hundredths(hundredths);
+        return std::memcmp(&ours, &theirs, sizeof ours) == 0;
+    };
+    for (uint64_t n = 0; n < 2000000; ++n) ASSERT_TRUE(same_as_strtod(n)) << n;
+    std::mt19937_64 random(100);
+    for (int i = 0; i < 2000000; ++i) {
+        const uint64_t n = random() >> (11 + random() % 53);
+        ASSERT_TRUE(same_as_strtod(n)) << n;
+    }
+    EXPECT_TRUE(same_as_strtod(uint64_t(1) << 53));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The trace reader on its own: numbers read exactly as strtod reads them,
 // and rows cut right wherever they fall in the reader's blocks.
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "panel_fixture.h"
+#include "../frame/random_double.h"
 #include "trace.h"
 
 namespace {
@@ -35,6 +40,197 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
         EXPECT_EQ(std::bit_cast<uint64_t>(row.cells[0].number), std::bit_cast<uint64_t>(std::strtod(cell, nullptr)));
     }
     EXPECT_FALSE(reader.next(row));
+}
+
+// A cell of one of the shapes strtod reads, or one it reads only in part.
+std::string random_number_cell(std::mt19937_64& random) {
+    auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+    auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += char('0' + pick(10));
+        return text;
+    };
+    auto sign = [&] { return std::string(pick(3) == 0 ? "-" : ""); };
+    auto fraction = [&](int most) { return pick(3) ? "." + digits(pick(most + 1)) : std::string(); };
+    char text[64];
+    switch (pick(8)) {
+    case 0:   // what recorded flights hold: a few digits each side of the point
+        return sign() + digits(pick(10)) + fraction(9);
+    case 1:   // long digit strings, past what a double holds
+        return sign() + digits(pick(32)) + fraction(32);
+    case 2: {   // exponents of every size and spelling
+        const char* signs[] = {"", "+", "-"};
+        return sign() + digits(1 + pick(20)) + fraction(10) + (pick(2) ? "e" : "E") + signs[pick(3)] + digits(pick(5));
+    }
+    case 3:   // any double's own text, at every precision
+        std::snprintf(text, sizeof text, "%.*g", 1 + pick(17), random_double_bits(random));
+        return text;
+    case 4: {   // subnormals and the smallest normals
+        const uint64_t bits = random() % (uint64_t(1) << 53);
+        std::snprintf(text, sizeof text, "%.*e", pick(25), std::bit_cast<double>(bits));
+        return text;
+    }
+    case 5:   // hex forms
+        if (pick(2)) {
+            std::snprintf(text, sizeof text, "%a", random_double_bits(random));
+            return text;
+        }
+        return sign() + (pick(2) ? "0x" : "0X") + digits(pick(6)) + "." + digits(pick(6)) + "p" + (pick(2) ? "-" : "") +
+               digits(pick(4));
+    case 6: {   // NaN and the infinities, spelt every way
+        const char* words[] = {"nan", "NaN", "-nan", "nan(123)", "inf", "-inf", "INF", "+inf", "Infinity", "-infinity", "infin"};
+        return words[pick(int(std::size(words)))];
+    }
+    default: {   // near misses and edge shapes
+        const char* shapes[] = {" 1", "1 ", "1e", "1e+", ".", "-", "+", "--1", "1..2", "0x", "1.5x", ".5", "5.", "-.5", "+.5",
+                                "-0", "0", "00000000", "12345678", "1234567.1234567", "12345678.1", "1.12345678", "-",
+                                "9999999.9999999", "0000001.0000001"};
+        return shapes[pick(int(std::size(shapes)))];
+    }
+    }
+}
+
+// `cells` two to a row under a two-column `header`, every third line ended
+// with CRLF: each row read is handed to `check` with its first cell's index.
+template <typename Check>
+void read_in_pairs(const std::string& header, const std::vector<std::string>& cells, Check check) {
+    std::string trace = header + "\n";
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) trace += cells[i] + "," + cells[i + 1] + (i % 6 == 0 ? "\r\n" : "\n");
+    const auto file = paneltest::scratch_dir() / "pairs.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    TraceRow row;
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+        ASSERT_TRUE(reader.next(row));
+        check(row, i);
+    }
+    EXPECT_FALSE(reader.next(row));
+}
+
+// Each cell alone in a one-column trace is refused by the reader.
+void expect_each_refused(const std::string& header, const std::vector<std::string>& cells) {
+    const auto file = paneltest::scratch_dir() / "refused_cell.csv";
+    TraceRow row;
+    for (const std::string& cell : cells) {
+        SCOPED_TRACE(cell);
+        paneltest::write_file(file, header + "\n" + cell + "\n");
+        TraceReader reader(file);
+        EXPECT_THROW(reader.next(row), panelhost::HostError);
+    }
+}
+
+bool strtod_reads_whole(const std::string& cell, double& value) {
+    char* end = nullptr;
+    value = std::strtod(cell.c_str(), &end);
+    return !cell.empty() && end == cell.c_str() + cell.size();
+}
+
+// Many thousands of cells of every class, two to a row so that a cell is
+// followed by a comma or by the line's end: each reads bit for bit as strtod
+// reads it, and each that strtod reads only in part is refused.
+TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
+    std::mt19937_64 random(20);
+    std::vector<std::string> accepted, refused;
+    while (accepted.size() < 200000) {
+        const std::string cell = random_number_cell(random);
+        double value;
+        (strtod_reads_whole(cell, value) ? accepted : refused).push_back(cell);
+    }
+    ASSERT_GT(refused.size(), 1000u) << "the near misses are tried";
+
+    read_in_pairs("altitude,ias", accepted, [&](const TraceRow& row, size_t i) {
+        for (size_t k = 0; k < 2; ++k) {
+            double expected;
+            strtod_reads_whole(accepted[i + k], expected);
+            ASSERT_EQ(std::bit_cast<uint64_t>(row.cells[k].number), std::bit_cast<uint64_t>(expected)) << accepted[i + k];
+        }
+    });
+    refused.resize(std::min<size_t>(refused.size(), 400));
+    expect_each_refused("altitude", refused);
+}
+
+// A switch's cell: digits with a minus at most, inside 32 bits; every other
+// spelling is refused.
+TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
+    std::mt19937_64 random(7);
+    auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+    const char* prefixes[] = {"", "", "", "-", "+", " ", "0", "--"};
+    const char* suffixes[] = {"", "", "", "", " ", "x", ".0", "-"};
+    std::vector<std::string> good, refused;
+    std::vector<long long> values;
+    for (int i = 0; i < 100000; ++i) {
+        std::string cell = prefixes[pick(8)];
+        for (int n = pick(13); n > 0; --n) cell += char('0' + pick(10));
+        cell += suffixes[pick(8)];
+        const bool shaped = !cell.empty() && cell.find_first_not_of("0123456789", cell[0] == '-' ? 1 : 0) == std::string::npos &&
+                            cell != "-";
+        const long long value = shaped ? std::strtoll(cell.c_str(), nullptr, 10) : 0;
+        if (shaped && value >= INT32_MIN && value <= INT32_MAX)
+            good.push_back(cell), values.push_back(value);
+        else if (refused.size() < 300 && !cell.empty())   // an empty cell keeps the value
+            refused.push_back(cell);
+    }
+    read_in_pairs("power,mfd", good, [&](const TraceRow& row, size_t i) {
+        ASSERT_EQ(row.cells[0].integer, values[i]) << good[i];
+        ASSERT_EQ(row.cells[1].integer, values[i + 1]) << good[i + 1];
+    });
+    expect_each_refused("power", refused);
+}
+
+// The columns a row lists as having a value are exactly those whose cells
+// have one, each once, whichever way the line was read (quoted or not).
+TEST(TraceReader, ARowListsTheColumnsThatHaveAValue) {
+    const std::vector<std::string> filled = {"12.5", "1", "WPT1", "qcdu:1:2", "0x1130", "-3"};
+    std::mt19937_64 random(3);
+    std::string trace = "altitude,power,waypoint_id,click,0x18,ias\n";
+    std::vector<std::vector<bool>> given;
+    for (int r = 0; r < 2000; ++r) {
+        std::vector<bool> row(filled.size());
+        for (size_t c = 0; c < filled.size(); ++c) {
+            row[c] = random() % 2;
+            const bool quoted = r % 5 == 0 && c == 2;
+            trace += (c ? "," : "") + (row[c] ? (quoted ? "\"" + filled[c] + "\"" : filled[c]) : std::string());
+        }
+        trace += "\n";
+        given.push_back(row);
+    }
+    const auto file = paneltest::scratch_dir() / "present.csv";
+    paneltest::write_file(file, trace);
+    TraceReader reader(file);
+    reader.set_known_gauges({"qcdu"});
+    TraceRow row;
+    for (const std::vector<bool>& expected : given) {
+        ASSERT_TRUE(reader.next(row));
+        std::vector<bool> listed(filled.size());
+        for (const uint32_t c : row.present_columns) {
+            ASSERT_LT(c, listed.size());
+            EXPECT_FALSE(listed[c]) << "column " << c << " listed twice";
+            listed[c] = true;
+        }
+        EXPECT_EQ(listed, expected) << "row " << row.cycle;
+        for (size_t c = 0; c < filled.size(); ++c) EXPECT_EQ(row.cells[c].present, expected[c]) << "row " << row.cycle;
+    }
+}
+
+// The last cell of a file without a final line feed, after more than a
+// block: the bytes left behind it in the reader's memory (short rows of
+// digits, so that some of every length start with digits) are no part of it.
+TEST(TraceReader, TheLastCellEndsWhereTheFileEnds) {
+    const std::pair<const char*, const char*> endings[] = {{"7", "7"}, {"-3", "-3"}, {"4.5", "12"}, {".5", "0"}, {"1234567", "-1234567"}};
+    const auto file = paneltest::scratch_dir() / "last_cell.csv";
+    for (const char* filler : {"1,1\n", "1,12\n", "12,12\n", "1.5,123\n", "12.5,1234\n"})
+        for (const auto& [number, integer] : endings) {
+            SCOPED_TRACE(std::string(number) + " after rows of " + filler);
+            std::string trace = "altitude,power\n";
+            while (trace.size() < (size_t(9) << 17)) trace += filler;
+            trace += std::string(number) + "," + integer;
+            paneltest::write_file(file, trace);
+            TraceReader reader(file);
+            TraceRow row, previous;
+            while (reader.next(row)) previous = row;
+            EXPECT_EQ(previous.cells[0].number, std::strtod(number, nullptr));
+            EXPECT_EQ(previous.cells[1].integer, std::strtol(integer, nullptr, 10)) << "a switch reads its own digits only";
+        }
 }
 
 // Rows of every length across several blocks, with CRLF and LF endings, a
