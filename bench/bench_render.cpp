@@ -92,7 +92,7 @@ void render_whole(benchmark::State& state, double scale) {
         move_aircraft(*b.panel, ++frame, 7.3);
         b.renderer->discard_pictures();
         state.ResumeTiming();
-        panelhost::Image image = b.renderer->render_panel(scale);
+        const panelhost::Image& image = b.renderer->render_panel(scale);
         benchmark::DoNotOptimize(image.pixels.data());
     }
     state.counters["bitmaps"] = double(b.renderer->bitmap_count());
@@ -108,7 +108,7 @@ void BM_RenderUnchangedPanelPicture(benchmark::State& state) {
     Bench& b = bench();
     b.renderer->render_panel(1.0);
     for (auto _ : state) {
-        panelhost::Image image = b.renderer->render_panel(1.0);
+        const panelhost::Image& image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }
@@ -134,7 +134,7 @@ void BM_RenderMovingPanelPicture(benchmark::State& state) {
     long frame = 0;
     for (auto _ : state) {
         move_aircraft(*b.panel, ++frame, 0.7);
-        panelhost::Image image = b.renderer->render_panel(1.0);
+        const panelhost::Image& image = b.renderer->render_panel(1.0);
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }

@@ -293,9 +293,9 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
         out.samples.push_back(plot_sample(panel, state));
         const bool sampled = !options.no_gif && preview.contains(cycle) && (cycle - preview.first) % sample_step == 0;
         if (out.film || sampled) {
-            Image picture = renderer.render_panel();
+            const Image& picture = renderer.render_panel();
             if (out.film) out.film->add_frame(picture);
-            if (sampled) out.palette_samples.push_back(std::move(picture));
+            if (sampled) out.palette_samples.push_back(picture);
         }
         progress.update(out.film ? "film" : "moments", cycle, rec.cycles());
     }

@@ -429,6 +429,7 @@ struct PanelRenderer::State {
     std::vector<GaugePicture> pictures;
     mutable std::string looks_now;   // picture_is_current's, kept for its memory
     Image panel_picture;
+    Image whole_picture;   // the last one drawn at a fraction of a pixel
     std::map<int, std::vector<GaugeArt>> scaled_art;
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
     std::map<const RenderBitmap*, Surface> roots_on_panel;   // see draw_gauge_on_panel
@@ -676,12 +677,12 @@ Image PanelRenderer::render_text(int gauge, int element, std::string_view text, 
     });
 }
 
-Image PanelRenderer::render_panel(double scale) const {
+const Image& PanelRenderer::render_panel(double scale) const {
     check_scale(scale);
+    State& s = *state_;
     // At a fraction of a pixel the gauges' edges would fall between pixels:
     // such pictures are drawn whole.
-    if (scale != std::floor(scale)) return draw_whole_panel(scale);
-    State& s = *state_;
+    if (scale != std::floor(scale)) return s.whole_picture = draw_whole_panel(scale);
     if (scale != s.picture_scale) {
         s.picture_scale = scale;
         s.pictures.assign(s.gauges.size(), GaugePicture{});

@@ -48,8 +48,9 @@ public:
     std::string gauge_looks(int gauge) const;
     // All gauges laid out as one panel. At a whole scale each gauge's picture
     // is kept and drawn again only when one of its elements gave another
-    // value, hidden flag or text since; the others are reused.
-    Image render_panel(double scale = 1.0) const;
+    // value, hidden flag or text since; the others are reused. The picture
+    // is the renderer's own and changes with the next one: copy it to keep it.
+    const Image& render_panel(double scale = 1.0) const;
     void discard_pictures() const;                             // the next panel picture draws every gauge
     // Off: turned bitmaps are painted over their whole turned content box
     // instead of only where their content tiles land (the same picture, to a
