@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bmp_reader.h"
+#include "pixel_box.h"
 
 namespace panelhost {
 
@@ -19,15 +20,6 @@ struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-// The part of a bitmap that holds something to draw (x1, y1 exclusive);
-// drawing only that part keeps mostly empty overlays and masks cheap.
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    int width() const { return x1 - x0; }
-    int height() const { return y1 - y0; }
-};
 
 // One bitmap ready to draw. Pure black is transparent in `image`. When the
 // bitmap serves as a mask, `window` (alpha only) is opaque where it is
@@ -37,6 +29,8 @@ struct RenderBitmap {
     Surface image;
     Surface window;
     Surface artwork;
+    // The part of each that holds something to draw: drawing only that
+    // part keeps mostly empty overlays and masks cheap.
     PixelBox image_box, window_box, artwork_box;
     // `image`'s content in tiles, each shrunk to what it holds, empty ones
     // left out: a turned needle or symbol is painted only where a tile lands,

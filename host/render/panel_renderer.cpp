@@ -173,10 +173,6 @@ void paint_at(cairo_t* cr, const RenderBitmap& bitmap, double x, double y) {
     fill_box(cr, bitmap.image_box, x, y);
 }
 
-PixelBox intersection(const PixelBox& a, const PixelBox& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // A clip made of boxes (gauge pixels), each rounded out to whole pixels of
 // the picture: the drawing library then composites box by box, never through
 // a coverage mask, at any scale.

@@ -125,11 +125,6 @@ SampleGrid fixed_grid(const cairo_matrix_t& m, double xc, double yc) {
 // gives no number, taken as 0).
 int to_pixel(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, double(-MAX_PIXELS), double(MAX_PIXELS))); }
 
-// The common part of two boxes (empty when they do not meet).
-DeviceBox intersect(const DeviceBox& a, const DeviceBox& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // The pixels a source or mask can reach on the device: its size padded by
 // `pad` (what the filter reads beyond the edge), carried to the device.
 DeviceBox reach_of(const cairo_matrix_t& device_to_pattern, int width, int height, double pad) {
@@ -238,7 +233,7 @@ public:
         start_.assign(rows + 1, 0);
         std::vector<DeviceBox> kept;
         for (const DeviceBox& b : boxes) {
-            const DeviceBox c = intersect(b, area);
+            const DeviceBox c = intersection(b, area);
             if (c.empty()) continue;
             kept.push_back(c);
             for (int y = c.y0; y < c.y1; ++y) ++start_[size_t(y - area.y0) + 1];
@@ -303,9 +298,9 @@ bool paint_turned(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pa
     const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
     const DeviceBox reach = reach_of(m, width, height, 0.5);
     if (box.x0 <= reach.x0 || box.y0 <= reach.y0 || box.x1 >= reach.x1 || box.y1 >= reach.y1) return false;
-    DeviceBox painted = intersect(intersect(box, clip), DeviceBox{0, 0, target_plane.width, target_plane.height});
+    DeviceBox painted = intersection(intersection(box, clip), DeviceBox{0, 0, target_plane.width, target_plane.height});
     if (mask.surface)
-        painted = intersect(painted, DeviceBox{mask_x, mask_y, mask_x + cairo_image_surface_get_width(mask.surface),
+        painted = intersection(painted, DeviceBox{mask_x, mask_y, mask_x + cairo_image_surface_get_width(mask.surface),
                                                mask_y + cairo_image_surface_get_height(mask.surface)});
     if (painted.empty()) return true;
     int ix = 0, iy = 0;

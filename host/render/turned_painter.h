@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <span>
 
+#include "pixel_box.h"
+
 namespace panelhost {
 
-// A box of device pixels (x1, y1 exclusive).
-struct DeviceBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
+// A box of device pixels.
+using DeviceBox = PixelBox;
 
 // The box of device pixels that `user` box (in cr's user space) touches.
 DeviceBox device_box_of(const cairo_matrix_t& user_to_device, double x0, double y0, double x1, double y1);
