@@ -33,12 +33,6 @@ int64_t now_ns() {
 
 }  // namespace
 
-std::shared_ptr<SparePictures> SparePictures::made() {
-    auto spare = std::make_shared<SparePictures>();
-    spare->self_ = spare;
-    return spare;
-}
-
 Image SparePictures::take(const Slot& slot) {
     std::lock_guard lock(mutex_);
     const auto found = spare_.find(slot);
@@ -51,7 +45,7 @@ Image SparePictures::take(const Slot& slot) {
 std::shared_ptr<const Image> SparePictures::hold(const Slot& slot, Image image) {
     // A frame may outlive the bench's thread in a reply being sent: the
     // picture then just goes.
-    return std::shared_ptr<const Image>(new Image(std::move(image)), [slot, spare = self_](Image* held) {
+    return std::shared_ptr<const Image>(new Image(std::move(image)), [slot, spare = weak_from_this()](Image* held) {
         if (const auto store = spare.lock()) store->give(slot, std::move(*held));
         delete held;
     });

@@ -74,7 +74,7 @@ struct Frame {
 // picture of the same tile (drawing into it saves an allocation and a fill
 // of the whole box every time the gauge changes). Shared by the panel
 // thread, which takes, and whoever lets go of a frame last.
-class SparePictures {
+class SparePictures : public std::enable_shared_from_this<SparePictures> {
 public:
     using Slot = std::pair<PictureKind, size_t>;   // a kind's tile number
     Image take(const Slot& slot);                  // empty when none is spare
@@ -82,7 +82,6 @@ public:
     std::shared_ptr<const Image> hold(const Slot& slot, Image image);
     // Only these kinds' pictures are kept from now on.
     void keep_only(const std::vector<PictureKind>& kinds);
-    static std::shared_ptr<SparePictures> made();
 
 private:
     static constexpr size_t SPARE_PER_SLOT = 2;
@@ -90,7 +89,6 @@ private:
     std::mutex mutex_;
     std::map<Slot, std::vector<Image>> spare_;
     std::vector<PictureKind> kept_kinds_;
-    std::weak_ptr<SparePictures> self_;
 };
 
 class PanelThread {
@@ -190,7 +188,7 @@ private:
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
     // Panel thread only: what each tile's gauge gave when the tile was last drawn.
     std::map<PictureKind, std::vector<std::string>> drawn_looks_;
-    std::shared_ptr<SparePictures> spare_ = SparePictures::made();
+    std::shared_ptr<SparePictures> spare_ = std::make_shared<SparePictures>();
     std::string tick_error_;            // panel thread only
     std::string layout_;
     std::vector<std::string> gauge_names_;
