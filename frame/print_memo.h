@@ -29,37 +29,24 @@ inline void print_text_now(ELEMENT_STRING* element, const char* format, ...) {
 }
 
 // Formatting is most of what a cycle costs, and most texts do not change
-// from one cycle to the next. Each string element remembers the format,
-// buffer and numbers of its last print; an identical print, or one whose
-// numbers must give the same text, is skipped, since the buffer (the
-// element's own) still holds that text.
-struct PRINT_MEMO {
-    const ELEMENT_STRING* element;
-    const char* format;
-    const char* buffer;
-    int32_t size;
-    int32_t length;
-    FIXED_FORMAT shape;        // where `format` has its one number, if it has one
-    bool keyed;                // `key` is the last number's key
-    uint64_t key;              // what the text depends on (see fixed_key)
-    unsigned char args[32];    // the numbers as they were passed
+// from one cycle to the next. A string element that prints numbers keeps a
+// memo of its last print: format, buffer and numbers. An identical print,
+// or one whose numbers must give the same text, is skipped, since the
+// buffer (the element's own) still holds that text. Each element has a memo
+// of its own, a static object beside its callback, so the memo is at hand
+// with no search; a memo handed another buffer prints and remembers that.
+// One cache line each: what a skipped print compares comes in one load.
+struct alignas(64) PRINT_MEMO {
+    const char* format = nullptr;   // null: nothing printed yet
+    const char* buffer = nullptr;
+    int32_t size = 0;
+    int32_t length = 0;             // bytes of `args`
+    unsigned char args[16] = {};    // the numbers as they were passed
+    uint64_t key = 0;               // what the text depends on (see fixed_key)
+    FIXED_FORMAT shape;             // where `format` has its one number, if it has one
+    bool keyed = false;             // `key` is the last number's key
 };
-
-enum { PRINT_MEMO_SLOTS = 128 };
-inline PRINT_MEMO print_memos[PRINT_MEMO_SLOTS];
-
-inline PRINT_MEMO* print_memo_for(const ELEMENT_STRING* element) {
-    size_t slot = (reinterpret_cast<uintptr_t>(element) >> 4) % PRINT_MEMO_SLOTS;
-    for (int probe = 0; probe < PRINT_MEMO_SLOTS; ++probe, slot = (slot + 1) % PRINT_MEMO_SLOTS) {
-        PRINT_MEMO& memo = print_memos[slot];
-        if (memo.element == element) return &memo;
-        if (!memo.element) {
-            memo.element = element;
-            return &memo;
-        }
-    }
-    return nullptr;
-}
+static_assert(sizeof(PRINT_MEMO) == 64, "a memo is one cache line");
 
 template <typename T>
 constexpr bool memo_arg_ok = std::is_arithmetic_v<T>;
@@ -125,34 +112,36 @@ inline void print_text_made(ELEMENT_STRING* element, const char* format, const F
     print_text_now(element, format, printable(args)...);
 }
 
-// A print with numbers only is remembered; one with a text argument (whose
-// contents may change behind the same pointer) always prints.
+// A print that is not remembered: texts as arguments (whose contents may
+// change behind the same pointer) and prints of an element without a memo.
 template <typename... Args>
 inline void print_text(ELEMENT_STRING* element, const char* format, Args... args) {
-    constexpr size_t bytes = (sizeof(Args) + ... + 0);
-    if constexpr (bytes <= sizeof(PRINT_MEMO::args) && (memo_arg_ok<Args> && ...)) {
-        PRINT_MEMO* memo = print_memo_for(element);
-        unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
-        const int32_t length = pack_memo_args(packed, args...);
-        const bool same_place = memo && memo->format == format && memo->buffer == element->string &&
-                                memo->size == element->string_size && memo->length == length;
-        if (same_place && memcmp(memo->args, packed, size_t(length)) == 0) return;
-        const FIXED_FORMAT shape = same_place ? memo->shape : fixed_format_of(format);
-        uint64_t key = 0;
-        const bool keyed = one_number_key(key_decimals(shape), key, args...);
-        const bool same_text = keyed && same_place && memo->keyed && memo->key == key;
-        if (!same_text) print_text_made(element, format, shape, args...);
-        if (memo) {
-            memo->format = format;
-            memo->buffer = element->string;
-            memo->size = element->string_size;
-            memo->length = length;
-            memo->shape = shape;
-            memcpy(memo->args, packed, sizeof packed);
-            memo->keyed = keyed;
-            memo->key = key;
-        }
-    } else {
-        print_text_made(element, format, FIXED_FORMAT{}, args...);
-    }
+    FIXED_FORMAT shape;
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) shape = fixed_format_of(format);
+    print_text_made(element, format, shape, args...);
+}
+
+// A print of numbers only, remembered in the element's own memo.
+template <typename... Args>
+inline void print_text(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* format, Args... args) {
+    static_assert((memo_arg_ok<Args> && ...), "a text argument may change behind its pointer: print it unremembered");
+    static_assert((sizeof(Args) + ... + 0) <= sizeof(PRINT_MEMO::args), "the memo holds 16 bytes of numbers");
+    unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
+    const int32_t length = pack_memo_args(packed, args...);
+    const bool same_place = memo.format == format && memo.buffer == element->string &&
+                            memo.size == element->string_size && memo.length == length;
+    if (same_place && memcmp(memo.args, packed, size_t(length)) == 0) return;
+    const FIXED_FORMAT shape = same_place ? memo.shape : fixed_format_of(format);
+    uint64_t key = 0;
+    const bool keyed = one_number_key(key_decimals(shape), key, args...);
+    const bool same_text = keyed && same_place && memo.keyed && memo.key == key;
+    if (!same_text) print_text_made(element, format, shape, args...);
+    memo.format = format;
+    memo.buffer = element->string;
+    memo.size = element->string_size;
+    memo.length = length;
+    memo.shape = shape;
+    memcpy(memo.args, packed, sizeof packed);
+    memo.keyed = keyed;
+    memo.key = key;
 }

@@ -239,9 +239,12 @@ TEST(FixedText, TheElementsPrintLeavesSnprintfsText) {
             ELEMENT_STRING element{};
             element.string = ours;
             element.string_size = size;
+            PRINT_MEMO memo;
             for (double v : values) {
-                print_text(&element, format.c_str(), v);
                 snprintf(theirs, size_t(size), format.c_str(), v);
+                print_text(memo, &element, format.c_str(), v);
+                ASSERT_STREQ(ours, theirs) << format << " of " << v << ", remembered";
+                print_text(&element, format.c_str(), v);
                 ASSERT_STREQ(ours, theirs) << format << " of " << v;
             }
         }

@@ -14,6 +14,7 @@ namespace {
 struct TextBuffer {
     char text[256] = {};
     ELEMENT_STRING element{};
+    PRINT_MEMO memo;
     TextBuffer() {
         element.string = text;
         element.string_size = int32_t(sizeof text);
@@ -25,17 +26,45 @@ TEST(TextPrint, BoundedSignlessNanAndReprintedWhenTheNumberChanges) {
     ELEMENT_STRING element{};
     element.string = buffer;
     element.string_size = int32_t(sizeof buffer);
-    print_text(&element, "%.2f", -std::nan(""));
+    PRINT_MEMO memo;
+    print_text(memo, &element, "%.2f", -std::nan(""));
     EXPECT_STREQ(buffer, "nan") << "the same on every C library";
-    print_text(&element, "%.2f", 1234.5678);
+    print_text(memo, &element, "%.2f", 1234.5678);
     EXPECT_STREQ(buffer, "1234.") << "cut at the buffer's size, NUL inside it";
     buffer[0] = 'x';
-    print_text(&element, "%.2f", 1234.5678);
+    print_text(memo, &element, "%.2f", 1234.5678);
     EXPECT_EQ(buffer[0], 'x') << "an identical print is skipped";
-    print_text(&element, "%.2f", 1.5);
+    print_text(memo, &element, "%.2f", 1.5);
     EXPECT_STREQ(buffer, "1.50");
     element.string = nullptr;
-    print_text(&element, "%.2f", 2.5);   // no buffer: nothing to write into
+    print_text(memo, &element, "%.2f", 2.5);   // no buffer: nothing to write into
+    print_text(&element, "%.2f", 2.5);
+}
+
+// Without a memo every print is made, an identical one too.
+TEST(TextPrint, APrintWithoutAMemoIsAlwaysMade) {
+    char buffer[16];
+    ELEMENT_STRING element{};
+    element.string = buffer;
+    element.string_size = int32_t(sizeof buffer);
+    for (const char* format : {"%.2f", "%5.1e", "%s"}) {
+        SCOPED_TRACE(format);
+        char expected[16];
+        if (format[1] == 's') {
+            print_text(&element, format, "abc");
+            snprintf(expected, sizeof expected, format, "abc");
+        } else {
+            print_text(&element, format, 1.25);
+            snprintf(expected, sizeof expected, format, 1.25);
+        }
+        EXPECT_STREQ(buffer, expected);
+        strcpy(buffer, "mark");
+        if (format[1] == 's')
+            print_text(&element, format, "abc");
+        else
+            print_text(&element, format, 1.25);
+        EXPECT_STREQ(buffer, expected);
+    }
 }
 
 // Every print leaves the text snprintf gives, whether it printed or found
@@ -53,8 +82,9 @@ TEST(TextPrint, RememberedTextsAreAlwaysTheTextOfTheLatestNumber) {
         ELEMENT_STRING element{};
         element.string = buffer;
         element.string_size = int32_t(sizeof buffer);
+        PRINT_MEMO memo;
         for (double v : values) {
-            print_text(&element, format, v);
+            print_text(memo, &element, format, v);
             char expected[256];
             snprintf(expected, sizeof expected, format, std::isnan(v) ? std::fabs(v) : v);
             ASSERT_STREQ(buffer, expected) << v;
@@ -136,9 +166,9 @@ TEST(PrintMemo, SkipsOnlyAPrintThatMustGiveTheSameText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TextBuffer b;
-        print_text(&b.element, c.format, c.first);
+        print_text(b.memo, &b.element, c.format, c.first);
         strcpy(b.text, "mark");
-        print_text(&b.element, c.format, c.second);
+        print_text(b.memo, &b.element, c.format, c.second);
         if (c.skipped) {
             EXPECT_STREQ(b.text, "mark");
         } else {
@@ -152,22 +182,40 @@ TEST(PrintMemo, SkipsOnlyAPrintThatMustGiveTheSameText) {
 TEST(PrintMemo, AnotherFormatBufferOrSizePrintsAgain) {
     TextBuffer b;
     char other[256];
-    print_text(&b.element, "%.1f", 3.0);
+    print_text(b.memo, &b.element, "%.1f", 3.0);
     strcpy(b.text, "mark");
-    print_text(&b.element, "%.2f", 3.0);
+    print_text(b.memo, &b.element, "%.2f", 3.0);
     EXPECT_STREQ(b.text, "3.00") << "another format";
 
     b.element.string = other;
-    print_text(&b.element, "%.2f", 3.0);
+    print_text(b.memo, &b.element, "%.2f", 3.0);
     EXPECT_STREQ(other, "3.00") << "another buffer";
 
     strcpy(other, "mark");
     b.element.string_size = 3;
-    print_text(&b.element, "%.2f", 3.0);
+    print_text(b.memo, &b.element, "%.2f", 3.0);
     EXPECT_STREQ(other, "3.") << "another size";
 }
 
-TEST(PrintMemo, ATextArgumentAlwaysPrints) {
+// A print of another count of numbers is not the remembered print even
+// where the bytes it shares with it agree.
+TEST(PrintMemo, AnotherCountOfNumbersPrintsAgain) {
+    TextBuffer b;
+    print_text(b.memo, &b.element, "%d", int32_t(0));
+    strcpy(b.text, "mark");
+    print_text(b.memo, &b.element, "%d", int32_t(0), int32_t(0));
+    EXPECT_STREQ(b.text, "0") << "two numbers";
+    strcpy(b.text, "mark");
+    print_text(b.memo, &b.element, "%d", int32_t(0));
+    EXPECT_STREQ(b.text, "0") << "one number again";
+    print_text(b.memo, &b.element, "no number");
+    EXPECT_STREQ(b.text, "no number");
+    strcpy(b.text, "mark");
+    print_text(b.memo, &b.element, "no number");
+    EXPECT_STREQ(b.text, "mark") << "the same print without numbers";
+}
+
+TEST(TextPrint, ATextArgumentAlwaysPrints) {
     TextBuffer b;
     char ident[8] = "ABC";
     print_text(&b.element, "%.15s", static_cast<const char*>(ident));
@@ -182,10 +230,25 @@ TEST(PrintMemo, ATextArgumentAlwaysPrints) {
 TEST(PrintMemo, ElementsKeepTheirOwnMemo) {
     TextBuffer a, b;
     for (double v : {1.0, 2.0, 1.0, 2.0}) {
-        print_text(&a.element, "%.0f", v);
-        print_text(&b.element, "%.0f", v + 10);
+        print_text(a.memo, &a.element, "%.0f", v);
+        print_text(b.memo, &b.element, "%.0f", v + 10);
         EXPECT_EQ(std::atof(a.text), v);
         EXPECT_EQ(std::atof(b.text), v + 10);
+    }
+}
+
+// A memo handed to an element it did not print for remembers another
+// buffer, so the same print is made into this element's own.
+TEST(PrintMemo, AMemoHandedToAnotherElementPrintsForIt) {
+    TextBuffer a, b;
+    PRINT_MEMO shared;
+    for (double v : {7.0, 7.0, 8.0}) {
+        strcpy(a.text, "mark");
+        strcpy(b.text, "mark");
+        print_text(shared, &a.element, "%.0f", v);
+        print_text(shared, &b.element, "%.0f", v);
+        EXPECT_EQ(std::atof(a.text), v);
+        EXPECT_EQ(std::atof(b.text), v);
     }
 }
 
