@@ -18,14 +18,6 @@
 #include "registry.h"
 #include "tokens.h"
 
-// The walk's pieces are templates, which a shared library would otherwise
-// reach through its symbol table on every call.
-#if defined(_WIN32)
-#define PANEL_HOST_INTERNAL
-#else
-#define PANEL_HOST_INTERNAL __attribute__((visibility("hidden")))
-#endif
-
 namespace panelhost {
 
 enum class Channel { value, x, y, angle };

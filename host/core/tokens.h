@@ -9,6 +9,14 @@
 #include "gauge_records.h"
 #include "token_catalogue.h"
 
+// The host's own tables and the walk's templates, which a shared library
+// would otherwise reach through its symbol table on every use.
+#if defined(_WIN32)
+#define PANEL_HOST_INTERNAL
+#else
+#define PANEL_HOST_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
 namespace panelhost {
 
 inline constexpr size_t TOKEN_TEXT_MAX = 15;   // bytes of a text token, without its NUL
@@ -78,16 +86,22 @@ public:
     const char* text(int32_t token) const;
 
     // lookup_var: the record's current value as the token's form gives it.
-    // Inline: the element walk calls it for every source variable.
+    // Inline: every gauge calls it for each of its tokens every cycle. Most
+    // tokens are numbers, told by one bit of a table of 512 bytes that stays
+    // in cache (the table of forms is 16 KiB).
     void fill(MODULE_VAR& var) const {
         var.var_old = var.var_value;
+        const uint32_t token = uint32_t(var.id);
+        if (token < uint32_t(TOKEN_LIMIT) && (NUMBER_TOKENS[token / 64] >> (token % 64) & 1)) {
+            var.var_value.n = numbers_[token];
+            return;
+        }
         var.var_value = VAR_VALUE{};
-        const int32_t token = var.id;
-        if (!in_range(token)) return;
-        switch (TOKEN_FORMS[size_t(token)]) {
-        case TOKEN_FORM::integer: var.var_value.d = integers_[size_t(token)]; break;
-        case TOKEN_FORM::text: var.var_value.p = texts_[TEXT_SLOTS[size_t(token)]].data(); break;
-        case TOKEN_FORM::number: var.var_value.n = numbers_[size_t(token)]; break;
+        if (!in_range(var.id)) return;
+        switch (TOKEN_FORMS[token]) {
+        case TOKEN_FORM::integer: var.var_value.d = integers_[token]; break;
+        case TOKEN_FORM::text: var.var_value.p = texts_[TEXT_SLOTS[token]].data(); break;
+        case TOKEN_FORM::number: break;
         }
     }
 
@@ -117,7 +131,14 @@ private:
         for (const TOKEN_INFO& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;
         return count;
     }();
-    static constexpr std::array<uint8_t, TOKEN_LIMIT> TEXT_SLOTS = [] {
+    // Bit t: token t is a number token in range (token 0 is not).
+    PANEL_HOST_INTERNAL static constexpr std::array<uint64_t, TOKEN_LIMIT / 64> NUMBER_TOKENS = [] {
+        std::array<uint64_t, TOKEN_LIMIT / 64> bits{};
+        for (int32_t t = 1; t < TOKEN_LIMIT; ++t)
+            if (TOKEN_FORMS[size_t(t)] == TOKEN_FORM::number) bits[size_t(t) / 64] |= uint64_t(1) << (t % 64);
+        return bits;
+    }();
+    PANEL_HOST_INTERNAL static constexpr std::array<uint8_t, TOKEN_LIMIT> TEXT_SLOTS = [] {
         std::array<uint8_t, TOKEN_LIMIT> slots{};
         uint8_t next = 0;
         for (const TOKEN_INFO& info : TOKEN_CATALOGUE)

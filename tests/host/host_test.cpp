@@ -2,6 +2,7 @@
 // element walk, the registry and mouse hit-testing, seen through the probe
 // gauge (it logs each call it receives as a key event).
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "panel_fixture.h"
@@ -256,6 +257,43 @@ TEST(TokenStore, EveryCatalogueTokenReachesItsRecordInItsForm) {
             EXPECT_STREQ(static_cast<const char*>(var.var_value.p), "WPT01");
             break;
         }
+    }
+}
+
+// Any token number, catalogued or not, in range or not: the record gets the
+// value in its token's form, all of its bytes written (an integer's high
+// half cleared), and keeps what it held before as its old value.
+TEST(TokenStore, LookupOfAnyTokenNumberWritesTheWholeValueAndKeepsTheOld) {
+    panelhost::TokenStore tokens;
+    const int32_t nav1 = panelhost::TOKEN_NAV1_FREQUENCY;
+    tokens.set_integer(nav1, -2);
+    struct Case {
+        int32_t id;
+        double number;   // what the token reads as a number; unused for the integer
+    };
+    const Case cases[] = {{0, 0.0},     {-1, 0.0},        {INT32_MIN, 0.0}, {panelhost::TokenStore::TOKEN_LIMIT, 0.0},
+                          {INT32_MAX, 0.0}, {0x3ff, 1.25}, {0xfff, 2.5},   {1, 3.75},
+                          {63, 4.0},    {64, 4.5},        {nav1, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(panelhost::token_form(c.id) == TOKEN_FORM::integer, c.id == nav1);
+        tokens.set_number(c.id, c.number);
+        MODULE_VAR var{};
+        var.id = c.id;
+        var.var_value.n = -7.5;
+        tokens.fill(var);
+        EXPECT_EQ(var.var_old.n, -7.5);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &var.var_value, sizeof bits);
+        if (c.id == nav1)
+            EXPECT_EQ(bits, uint64_t(uint32_t(-2)));
+        else
+            EXPECT_EQ(var.var_value.n, c.number);
+        tokens.fill(var);
+        std::memcpy(&bits, &var.var_old, sizeof bits);
+        uint64_t now = 0;
+        std::memcpy(&now, &var.var_value, sizeof now);
+        EXPECT_EQ(bits, now) << "the old value is the last one given";
     }
 }
 
