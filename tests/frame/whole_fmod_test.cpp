@@ -1,6 +1,6 @@
-// The drums' remainder against the C library's fmod: the same double, bit
-// for bit, for every class of number and divisor, and for millions of
-// random ones.
+// The drums' remainder and digit against the C library's fmod: the same
+// double, bit for bit, for every class of number and divisor, and for
+// millions of random ones.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +80,47 @@ TEST(WholeFmod, RandomNumbersAgainstFmod) {
             ASSERT_TRUE(same_remainder(wide(random), d));
             ASSERT_TRUE(same_remainder(near_whole, d));
             ASSERT_TRUE(same_remainder(any, d));
+        }
+    }
+}
+
+// A drum's digit: the remainder by 10 of the number's whole places, as the
+// C library's fmod gives it, taken one step at a time.
+::testing::AssertionResult same_digit(double v, double place) {
+    const double ours = place_digit(v, place);
+    const double theirs = std::fmod((v - std::fmod(v, place)) / place, 10.0);
+    if (bits_of(ours) == bits_of(theirs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hexfloat << "digit of place " << place << " of " << v << ": " << ours
+                                         << " against " << theirs;
+}
+
+TEST(PlaceDigit, EveryClassOfNumberAndPlace) {
+    for (double place : divisors)
+        for (double v : values_for(place)) ASSERT_TRUE(same_digit(v, place));
+    // the zeros' signs: a negative number of whole places ending in 0, none at all, a positive one
+    EXPECT_TRUE(std::signbit(place_digit(-10000, 1000)));
+    EXPECT_FALSE(std::signbit(place_digit(-999, 1000)));
+    EXPECT_FALSE(std::signbit(place_digit(-0.0, 1000)));
+    EXPECT_FALSE(std::signbit(place_digit(10000, 1000)));
+    EXPECT_EQ(place_digit(-12345, 1000), -2.0);
+}
+
+TEST(PlaceDigit, RandomNumbersAgainstFmod) {
+    std::mt19937_64 random(10);
+    std::uniform_real_distribution<double> altitude(-2000.0, 60000.0);
+    std::uniform_real_distribution<double> hundredths(2700.0, 3200.0);
+    std::uniform_real_distribution<double> wide(-1e15, 1e15);
+    std::uniform_int_distribution<int64_t> whole(-10000000, 10000000);
+    const double places[] = {10, 100, 1000, 10000, 50, 3};
+    constexpr int PER_PLACE = 250000;
+    for (double place : places) {
+        for (int i = 0; i < PER_PLACE; ++i) {
+            const double near_whole = double(whole(random)) + (i % 3 - 1) * 1e-9;
+            ASSERT_TRUE(same_digit(altitude(random), place));
+            ASSERT_TRUE(same_digit(hundredths(random), place));
+            ASSERT_TRUE(same_digit(wide(random), place));
+            ASSERT_TRUE(same_digit(near_whole, place));
+            ASSERT_TRUE(same_digit(random_double_bits(random), place));
         }
     }
 }
