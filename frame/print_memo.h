@@ -121,16 +121,23 @@ inline void print_text(ELEMENT_STRING* element, const char* format, Args... args
     print_text_made(element, format, shape, args...);
 }
 
-// A print of numbers only, remembered in the element's own memo.
+// Whether the memo's last print was made with this format into this
+// element's buffer, as it stands, with numbers of `length` bytes.
+inline bool memo_in_place(const PRINT_MEMO& memo, const ELEMENT_STRING* element, const char* format, int32_t length) {
+    return memo.format == format && memo.buffer == element->string && memo.size == element->string_size &&
+           memo.length == length;
+}
+
+// The print the memo could not spare by its numbers alone: spared still
+// when the numbers' key gives the same text, made otherwise, and
+// remembered. Out of line, so that a skipped print stays a few compares.
 template <typename... Args>
-inline void print_text(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* format, Args... args) {
-    static_assert((memo_arg_ok<Args> && ...), "a text argument may change behind its pointer: print it unremembered");
-    static_assert((sizeof(Args) + ... + 0) <= sizeof(PRINT_MEMO::args), "the memo holds 16 bytes of numbers");
-    unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
-    const int32_t length = pack_memo_args(packed, args...);
-    const bool same_place = memo.format == format && memo.buffer == element->string &&
-                            memo.size == element->string_size && memo.length == length;
-    if (same_place && memcmp(memo.args, packed, size_t(length)) == 0) return;
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void print_and_remember(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* format, const unsigned char* packed,
+                        int32_t length, Args... args) {
+    const bool same_place = memo_in_place(memo, element, format, length);
     const FIXED_FORMAT shape = same_place ? memo.shape : fixed_format_of(format);
     uint64_t key = 0;
     const bool keyed = one_number_key(key_decimals(shape), key, args...);
@@ -141,7 +148,18 @@ inline void print_text(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* fo
     memo.size = element->string_size;
     memo.length = length;
     memo.shape = shape;
-    memcpy(memo.args, packed, sizeof packed);
+    memcpy(memo.args, packed, sizeof memo.args);
     memo.keyed = keyed;
     memo.key = key;
+}
+
+// A print of numbers only, remembered in the element's own memo.
+template <typename... Args>
+inline void print_text(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* format, Args... args) {
+    static_assert((memo_arg_ok<Args> && ...), "a text argument may change behind its pointer: print it unremembered");
+    static_assert((sizeof(Args) + ... + 0) <= sizeof(PRINT_MEMO::args), "the memo holds 16 bytes of numbers");
+    unsigned char packed[sizeof(PRINT_MEMO::args)] = {};
+    const int32_t length = pack_memo_args(packed, args...);
+    if (memo_in_place(memo, element, format, length) && memcmp(memo.args, packed, size_t(length)) == 0) return;
+    print_and_remember(memo, element, format, packed, length, args...);
 }
