@@ -169,14 +169,14 @@ inline float round_to_float(double v) {
     return float(v);
 }
 
-// fmod by a whole divisor (the drums' and dials' 10, 50, 1000), without the
-// C library's long division. Below 2^52 the whole part q of the rounded
-// division is the true quotient's (a whole divisor keeps the rounding from
-// reaching the next whole number); q·d is then a whole number below 2^53
-// and v - q·d exact, fmod's own result. The remainder is checked all the
+// Division by a whole divisor (the drums' and dials' 10, 50, 1000) without
+// the C library's long division: the whole quotient q and the remainder r,
+// fmod's own result, when this short way holds. Below 2^52 the whole part
+// q of the rounded division is the true quotient's (a whole divisor keeps
+// the rounding from reaching the next whole number); q·d is then a whole
+// number below 2^53 and v - q·d exact. The remainder is checked all the
 // same (inside (-d, d), with the sign of v) before it is trusted; larger
-// numbers, NaN, infinities and other divisors are the C library's.
-// The short way's whole quotient q and remainder r of v by d, when it holds.
+// numbers, NaN, infinities and other divisors do not take the short way.
 inline bool whole_division(double v, double d, int64_t& q, double& r) {
     const double limit = 4503599627370496.0;   // 2^52
     if (!(fabs(v) < limit && d >= 1 && d < limit && d == double(int64_t(d)))) return false;
@@ -185,6 +185,7 @@ inline bool whole_division(double v, double d, int64_t& q, double& r) {
     return r == 0 || (fabs(r) < d && signbit(r) == signbit(v));
 }
 
+// fmod by a whole divisor: the short way's remainder, else the C library's.
 inline double whole_fmod(double v, double d) {
     int64_t q = 0;
     double r = 0;

@@ -139,7 +139,9 @@ double ils_frequency_cb(ELEMENT_STRING* e) {
 
 double to_label_cb(ELEMENT_STRING* e) { return flag_label(TO_FIELD, e, 1.0, "TO%200.0f", "TO", TO_TEXT_SIZE); }
 
-double from_label_cb(ELEMENT_STRING* e) { return flag_label(FROM_FIELD, e, -1.0, "FROM%200.0f", "FROM", FROM_TEXT_SIZE); }
+double from_label_cb(ELEMENT_STRING* e) {
+    return flag_label(FROM_FIELD, e, -1.0, "FROM%200.0f", "FROM", FROM_TEXT_SIZE);
+}
 
 double waypoint_distance_cb(ELEMENT_STRING* e) {
     mark_and_show(e, map_fields_shown());
