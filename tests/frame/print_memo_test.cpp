@@ -47,24 +47,19 @@ TEST(TextPrint, APrintWithoutAMemoIsAlwaysMade) {
     ELEMENT_STRING element{};
     element.string = buffer;
     element.string_size = int32_t(sizeof buffer);
-    for (const char* format : {"%.2f", "%5.1e", "%s"}) {
+    auto print_twice = [&](const char* format, auto value) {
         SCOPED_TRACE(format);
         char expected[16];
-        if (format[1] == 's') {
-            print_text(&element, format, "abc");
-            snprintf(expected, sizeof expected, format, "abc");
-        } else {
-            print_text(&element, format, 1.25);
-            snprintf(expected, sizeof expected, format, 1.25);
-        }
+        snprintf(expected, sizeof expected, format, value);
+        print_text(&element, format, value);
         EXPECT_STREQ(buffer, expected);
         strcpy(buffer, "mark");
-        if (format[1] == 's')
-            print_text(&element, format, "abc");
-        else
-            print_text(&element, format, 1.25);
+        print_text(&element, format, value);
         EXPECT_STREQ(buffer, expected);
-    }
+    };
+    print_twice("%.2f", 1.25);
+    print_twice("%5.1e", 1.25);
+    print_twice("%s", "abc");
 }
 
 // Every print leaves the text snprintf gives, whether it printed or found
