@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,8 @@ private:
 
     std::filesystem::path file_;
     std::ifstream in_;
-    std::vector<char> buffer_;          // read ahead; unread bytes are [begin_, end_)
+    std::unique_ptr<char[]> buffer_;    // read ahead; unread bytes are [begin_, end_)
+    size_t capacity_ = 0;               // its bytes for the file's, padding left out
     size_t begin_ = 0;
     size_t end_ = 0;
     bool at_end_ = false;
