@@ -708,29 +708,38 @@ void TraceReader::read_row(std::string_view line, TraceRow& row) {
     }
 }
 
-TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
+TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : panel_(panel) {
     for (const TraceColumn& column : reader.columns()) {
-        if (column.kind == TraceColumn::Kind::click) click_columns_.push_back(switch_cells_.size());
-        switch_cells_.push_back(column.kind == TraceColumn::Kind::named ? &panel.publish_switch(column.header) : nullptr);
+        Target target{Target::Kind::click, column.token, nullptr};
+        switch (column.kind) {
+        case TraceColumn::Kind::click: click_columns_.push_back(targets_.size()); break;
+        case TraceColumn::Kind::named:
+            target.kind = Target::Kind::switch_value;
+            target.switch_cell = &panel.publish_switch(column.header);
+            break;
+        case TraceColumn::Kind::token:
+            target.kind = column.form == TOKEN_FORM::number    ? Target::Kind::number
+                          : column.form == TOKEN_FORM::integer ? Target::Kind::integer
+                                                               : Target::Kind::text;
+            break;
+        }
+        targets_.push_back(target);
     }
 }
 
 void TraceApplier::apply(const TraceRow& row) {
-    const auto& columns = reader_.columns();
     TokenStore& tokens = panel_.tokens();
+    const Target* const targets = targets_.data();
+    const TraceCell* const cells = row.cells.data();
     for (const uint32_t i : row.present_columns) {
-        const TraceCell& cell = row.cells[i];
-        const TraceColumn& column = columns[i];
-        switch (column.kind) {
-        case TraceColumn::Kind::click: break;
-        case TraceColumn::Kind::named: *switch_cells_[i] = cell.integer; break;
-        case TraceColumn::Kind::token:
-            switch (column.form) {
-            case TOKEN_FORM::number: tokens.set_number(column.token, cell.number); break;
-            case TOKEN_FORM::integer: tokens.set_integer(column.token, cell.integer); break;
-            case TOKEN_FORM::text: tokens.set_text(column.token, cell.text); break;
-            }
-            break;
+        const TraceCell& cell = cells[i];
+        const Target& target = targets[i];
+        switch (target.kind) {
+        case Target::Kind::number: tokens.set_number(target.token, cell.number); break;
+        case Target::Kind::switch_value: *target.switch_cell = cell.integer; break;
+        case Target::Kind::integer: tokens.set_integer(target.token, cell.integer); break;
+        case Target::Kind::text: tokens.set_text(target.token, cell.text); break;
+        case Target::Kind::click: break;
         }
     }
     for (size_t i : click_columns_)

@@ -109,9 +109,15 @@ public:
     void apply(const TraceRow& row);
 
 private:
-    const TraceReader& reader_;
+    // Where a column's value goes, found once: applying a row is then one
+    // choice per cell.
+    struct Target {
+        enum class Kind : uint8_t { number, integer, text, switch_value, click } kind;
+        int32_t token;              // token columns
+        int32_t* switch_cell;       // switch columns: the published switch
+    };
     Panel& panel_;
-    std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns
+    std::vector<Target> targets_;   // per column
     std::vector<size_t> click_columns_;
 };
 
