@@ -273,7 +273,7 @@ constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,           10,           100,     
 
 // The run of digits from `s`: how many (16 for sixteen or more) and, below
 // sixteen, their value. Reads the sixteen bytes from `s`.
-inline unsigned digit_run(const char* s, uint64_t& value) {
+[[gnu::always_inline]] inline unsigned digit_run(const char* s, uint64_t& value) {
     const uint64_t first = digit_values(load_word(s));
     const unsigned length = unsigned(std::countr_zero(non_digits(first))) / 8;
     if (length < 8) {
@@ -290,7 +290,7 @@ inline unsigned digit_run(const char* s, uint64_t& value) {
 // [-]digits[.digits] of at most 15 digits from `p`, read from the
 // read-ahead (with READ_PADDING bytes after `last`): where it ends, or null
 // when it is of no such shape or does not end a cell by `last`.
-inline const char* window_decimal_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+[[gnu::always_inline]] inline const char* window_decimal_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
     constexpr int MOST_DIGITS = 15;   // below 2^53, so each double is exact
     d.negative = *p == '-';
     const char* const s = p + (d.negative ? 1 : 0);
