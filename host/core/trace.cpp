@@ -289,7 +289,9 @@ constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,           10,           100,     
 
 // [-]digits[.digits] of at most 15 digits from `p`, read from the
 // read-ahead (with READ_PADDING bytes after `last`): where it ends, or null
-// when it is of no such shape or does not end a cell by `last`.
+// when it is of no such shape or does not end a cell by `last`. Always in
+// the row's loop: called once a cell, its digits passed through memory, the
+// reading cost a third more.
 [[gnu::always_inline]] inline const char* window_decimal_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
     constexpr int MOST_DIGITS = 15;   // below 2^53, so each double is exact
     d.negative = *p == '-';
