@@ -736,8 +736,13 @@ void TraceApplier::apply(const TraceRow& row) {
     for (const uint32_t i : row.present_columns) {
         const TraceCell& cell = cells[i];
         const Target& target = targets[i];
+        // Numbers first: they are most of a flight's cells.
+        if (target.kind == Target::Kind::number) {
+            tokens.set_number(target.token, cell.number);
+            continue;
+        }
         switch (target.kind) {
-        case Target::Kind::number: tokens.set_number(target.token, cell.number); break;
+        case Target::Kind::number: break;
         case Target::Kind::switch_value: *target.switch_cell = cell.integer; break;
         case Target::Kind::integer: tokens.set_integer(target.token, cell.integer); break;
         case Target::Kind::text: tokens.set_text(target.token, cell.text); break;
