@@ -181,10 +181,10 @@ TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
     }
 }
 
-// Lines whose end falls on each of the last bytes of the reader's first
-// block, the last cell a number or a switch of every length the reader takes
-// eight bytes at a time: each reads whole, and nothing is read past what the
-// reader holds (the sanitizer build sees that).
+// Lines whose end falls on each of the last 40 bytes of the reader's first
+// block, the last cell a number or a switch, short or as long as the reader
+// takes eight bytes at a time: each reads whole, and nothing is read past
+// what the reader holds (the sanitizer build sees that).
 TEST(TraceReader, CellsAtTheEndOfTheReadAheadReadWhole) {
     constexpr size_t BLOCK = size_t(1) << 20;
     const auto file = paneltest::scratch_dir() / "block_end.csv";
