@@ -742,11 +742,11 @@ void TraceApplier::apply(const TraceRow& row) {
             continue;
         }
         switch (target.kind) {
-        case Target::Kind::number: break;
         case Target::Kind::switch_value: *target.switch_cell = cell.integer; break;
         case Target::Kind::integer: tokens.set_integer(target.token, cell.integer); break;
         case Target::Kind::text: tokens.set_text(target.token, cell.text); break;
-        case Target::Kind::click: break;
+        case Target::Kind::number:   // set above
+        case Target::Kind::click: break;   // delivered after every value is set
         }
     }
     for (size_t i : click_columns_)
