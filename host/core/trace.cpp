@@ -62,6 +62,12 @@ bool split_csv_line(const std::string& line, std::vector<std::string>& cells) {
 namespace {
 
 constexpr size_t READ_BLOCK = size_t(1) << 20;
+// The read-ahead keeps this much room after what it holds, so that a number
+// near the end of a line may be loaded eight bytes at a time. Its loads end
+// at most 7 bytes past the byte that ends it (a line's end is a line feed, a
+// carriage return or this room, zeroed), and whatever the bytes, 31 past
+// the line's end.
+constexpr size_t READ_PADDING = 32;
 // No real trace comes near these (its longest line is some 55 cells of a few
 // dozen bytes); they keep an endless line or cell from taking all memory.
 constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
@@ -153,6 +159,7 @@ struct DECIMAL_DIGITS {
     uint64_t digits = 0;
     int count = 0;
     int decimals = 0;
+    bool point = false;
     bool fit() const { return count > 0 && count <= MAX_WHOLE_DIGITS; }
 };
 
@@ -226,6 +233,108 @@ const char* plain_integer_end(const char* p, const char* last, long long& out) {
 // Whether `p` is where a cell ends: at a comma or at the line's end.
 bool ends_cell(const char* p, const char* last) { return p == last || *p == ','; }
 
+// A plain row's numbers and switches are read eight bytes at a time from
+// the read-ahead, which stays readable that far past any line's end: a
+// digit at a time, each with its branch, was most of what a row cost.
+uint64_t load_word(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Each byte of `word` less '0': a digit's byte becomes its value.
+uint64_t digit_values(uint64_t word) { return word ^ 0x3030303030303030u; }
+
+// Bit 7 set in exactly the bytes of digit_values' word that were no digit.
+uint64_t non_digits(uint64_t values) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    // Adding 0x76 to the low seven bits reaches bit 7 from ten up.
+    return (((values & low7) + 0x7676767676767676u) | values) & ~low7;
+}
+
+// Eight digit values, the first byte the highest digit, as one number:
+// pairs, then fours, then all eight, in three multiplies.
+uint64_t eight_digits_value(uint64_t values) {
+    constexpr uint64_t pairs = 0x000000FF000000FFu;
+    values = values * 10 + (values >> 8);
+    return ((values & pairs) * (100 + (uint64_t(1000000) << 32)) +
+            ((values >> 16) & pairs) * (1 + (uint64_t(10000) << 32))) >> 32;
+}
+
+// The first `count` (0-7) digit values of `values` as one number.
+uint64_t leading_digits_value(uint64_t values, unsigned count) {
+    // Two shifts: all eight bytes go for none.
+    return eight_digits_value((values << (8 * (7 - count))) << 8);
+}
+
+constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,           10,           100,           1000,           10000,           100000,
+                                            1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
+                                            1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000};
+
+// The run of digits from `s`: how many (16 for sixteen or more) and, below
+// sixteen, their value. Reads the sixteen bytes from `s`.
+[[gnu::always_inline]] inline unsigned digit_run(const char* s, uint64_t& value) {
+    const uint64_t first = digit_values(load_word(s));
+    const unsigned length = unsigned(std::countr_zero(non_digits(first))) / 8;
+    if (length < 8) {
+        value = leading_digits_value(first, length);
+        return length;
+    }
+    const uint64_t second = digit_values(load_word(s + 8));
+    const unsigned more = unsigned(std::countr_zero(non_digits(second))) / 8;
+    if (more == 8) return 16;
+    value = eight_digits_value(first) * WHOLE_POWERS_OF_TEN[more] + leading_digits_value(second, more);
+    return 8 + more;
+}
+
+// [-]digits[.digits] of at most 15 digits from `p`, read from the
+// read-ahead (with READ_PADDING bytes after `last`): where it ends, or null
+// when it is of no such shape or does not end a cell by `last`. Always in
+// the row's loop: called once a cell, its digits passed through memory, the
+// reading cost a third more.
+[[gnu::always_inline]] inline const char* window_decimal_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+    constexpr int MOST_DIGITS = 15;   // below 2^53, so each double is exact
+    d.negative = *p == '-';
+    const char* const s = p + (d.negative ? 1 : 0);
+    const unsigned whole = digit_run(s, d.digits);
+    if (whole >= 16) return nullptr;
+    const char* end = s + whole;
+    d.point = *end == '.';
+    d.decimals = 0;
+    if (d.point) {
+        uint64_t fraction = 0;
+        d.decimals = int(digit_run(end + 1, fraction));
+        end += 1 + d.decimals;
+        d.digits = d.digits * WHOLE_POWERS_OF_TEN[d.decimals] + fraction;
+    }
+    d.count = int(whole) + d.decimals;
+    // Past `last` is the next line or padding, never this cell.
+    if (d.count == 0 || d.count > MOST_DIGITS || end > last || !ends_cell(end, last)) return nullptr;
+    return end;
+}
+
+// A number window_decimal_end reads, as strtod reads it: one rounding, of
+// digits below 2^53 by a power of ten up to 10^15.
+inline const char* window_number_end(const char* p, const char* last, double& out) {
+    DECIMAL_DIGITS d;
+    const char* end = window_decimal_end(p, last, d);
+    if (!end) return nullptr;
+    const double magnitude = double(int64_t(d.digits)) / EXACT_POWERS_OF_TEN[d.decimals];
+    out = d.negative ? -magnitude : magnitude;
+    return end;
+}
+
+// A switch's digits with a minus at most, inside 32 bits.
+inline const char* window_integer_end(const char* p, const char* last, int32_t& out) {
+    DECIMAL_DIGITS d;
+    const char* end = window_decimal_end(p, last, d);
+    if (!end || d.point) return nullptr;
+    const int64_t value = d.negative ? -int64_t(d.digits) : int64_t(d.digits);
+    if (value < INT32_MIN || value > INT32_MAX) return nullptr;
+    out = int32_t(value);
+    return end;
+}
+
 // Where the cell from `p` ends; null when a quote comes first.
 const char* cell_end(const char* p, const char* last) {
     for (; p < last && *p != ','; ++p)
@@ -276,7 +385,9 @@ std::string nearest_column_hint(std::string_view header_text) {
 
 }  // namespace
 
-TraceReader::TraceReader(const std::filesystem::path& file) : file_(file), buffer_(READ_BLOCK) {
+TraceReader::TraceReader(const std::filesystem::path& file)
+    // Not zeroed: a short trace touches only the pages it is read into.
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(READ_BLOCK + READ_PADDING)), capacity_(READ_BLOCK) {
     // Unbuffered: the blocks go straight from the file into buffer_.
     in_.rdbuf()->pubsetbuf(nullptr, 0);
     in_.open(file, std::ios::binary);
@@ -296,21 +407,29 @@ void TraceReader::fail(size_t column, const std::string& message) const {
 // Moves the unread bytes to the front and reads the next block behind them;
 // the buffer only grows when one line is longer than all of it.
 void TraceReader::refill() {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    in_.read(buffer_.data() + end_, std::streamsize(buffer_.size() - end_));
+    if (begin_ == 0 && end_ == capacity_) {
+        auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity_ + READ_PADDING);
+        std::memcpy(larger.get(), buffer_.get(), end_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
+    } else {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    in_.read(buffer_.get() + end_, std::streamsize(capacity_ - end_));
     const std::streamsize got = in_.gcount();
     end_ += size_t(got);
     if (got == 0) at_end_ = true;
+    // What the cells read past the last line is known bytes, never a stale line's.
+    std::memset(buffer_.get() + end_, 0, READ_PADDING);
 }
 
 // The next line without its line feed and one carriage return before it, as
 // getline would give it; the view lasts until the next call.
 bool TraceReader::read_line(std::string_view& line) {
     for (;;) {
-        const char* first = buffer_.data() + begin_;
+        const char* first = buffer_.get() + begin_;
         const size_t available = end_ - begin_;
         if (const auto* feed = static_cast<const char*>(std::memchr(first, '\n', available))) {
             line = std::string_view(first, size_t(feed - first));
@@ -484,25 +603,20 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
 }
 
-// A number's cell from `p`, not empty: where it ends, or null when it is not
-// a number strtod reads whole or has a quote.
+// A number's cell from `p`, not empty, of a shape the window does not read:
+// where it ends, or null when it is not a number strtod reads whole or has
+// a quote.
 const char* TraceReader::read_number_cell(const char* p, const char* last, TraceCell& cell) {
-    cell.present = true;
-    if (const char* end = plain_decimal_end(p, last, cell.number); end && ends_cell(end, last)) return end;
     const char* end = cell_end(p, last);
     return end && whole_double(std::string_view(p, size_t(end - p)), cell.number) ? end : nullptr;
 }
 
-// A switch's cell from `p`, not empty: where it ends, or null when it is
-// not a 32-bit integer or has a quote.
+// A switch's cell from `p`, not empty, of a shape the window does not read:
+// where it ends, or null when it is not a 32-bit integer or has a quote.
 const char* TraceReader::read_switch_cell(const char* p, const char* last, TraceCell& cell) {
-    cell.present = true;
+    const char* end = cell_end(p, last);
     long long value = 0;
-    const char* end = plain_integer_end(p, last, value);
-    if (!end || !ends_cell(end, last)) {
-        end = cell_end(p, last);
-        if (!end || !whole_integer(std::string_view(p, size_t(end - p)), 10, value)) return nullptr;
-    }
+    if (!end || !whole_integer(std::string_view(p, size_t(end - p)), 10, value)) return nullptr;
     if (value < INT32_MIN || value > INT32_MAX) return nullptr;
     cell.integer = int32_t(value);
     return end;
@@ -515,41 +629,52 @@ const char* TraceReader::read_switch_cell(const char* p, const char* last, Trace
 // and names what is wrong in the same order as for every line.
 bool TraceReader::read_plain_row(std::string_view line, TraceRow& row) {
     if (line.size() > MAX_CELL_BYTES) return false;
-    cells_.resize(columns_.size());
+    const size_t width = columns_.size();
+    cells_.resize(width);
     other_cells_.clear();
-    row.present_columns.clear();
+    row.present_columns.resize(width);
+    uint32_t* const listed = row.present_columns.data();
+    size_t count = 0;
+    TraceCell* const cells = row.cells.data();
+    const CellRead* const reads = cell_reads_.data();
     const char* p = line.data();
     const char* const last = p + line.size();
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (i > 0) {
-            if (p == last) return false;
-            ++p;   // the comma
-        }
-        const CellRead read = cell_reads_[i];
-        if (read != CellRead::other && ends_cell(p, last)) {
-            // Most cells of a recorded flight are empty: the value is kept.
-            row.cells[i].present = false;
-            continue;
-        }
-        const char* end = nullptr;
-        switch (read) {
-        case CellRead::number: end = read_number_cell(p, last, row.cells[i]); break;
-        case CellRead::switch_value: end = read_switch_cell(p, last, row.cells[i]); break;
-        case CellRead::other:
+    const char* end = p;
+    size_t i = 0;
+    for (; i < width; ++i) {
+        TraceCell& cell = cells[i];
+        const CellRead read = reads[i];
+        end = p;
+        if (read == CellRead::other) {
             end = cell_end(p, last);
-            if (end) cells_[i] = std::string_view(p, size_t(end - p));
+            if (!end) return false;
+            cells_[i] = std::string_view(p, size_t(end - p));
             other_cells_.push_back(i);
-            break;
+        } else if (ends_cell(p, last)) {
+            // Most cells of a recorded flight are empty: the value is kept.
+            cell.present = false;
+        } else {
+            cell.present = true;
+            if (read == CellRead::number) {
+                end = window_number_end(p, last, cell.number);
+                if (!end) end = read_number_cell(p, last, cell);
+            } else {
+                end = window_integer_end(p, last, cell.integer);
+                if (!end) end = read_switch_cell(p, last, cell);
+            }
+            if (!end) return false;
+            listed[count++] = uint32_t(i);
         }
-        if (!end) return false;
-        if (read != CellRead::other) row.present_columns.push_back(uint32_t(i));
-        p = end;
+        if (end == last) break;
+        p = end + 1;   // past the comma
     }
-    if (p != last) return false;
+    // The header's width exactly: its last cell ends the line.
+    if (i + 1 != width || end != last) return false;
     for (size_t i : other_cells_) {
-        parse_cell(columns_[i], cells_[i], i, row.cells[i]);
-        if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
+        parse_cell(columns_[i], cells_[i], i, cells[i]);
+        if (cells[i].present) listed[count++] = uint32_t(i);
     }
+    row.present_columns.resize(count);
     return true;
 }
 
@@ -585,29 +710,43 @@ void TraceReader::read_row(std::string_view line, TraceRow& row) {
     }
 }
 
-TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : reader_(reader), panel_(panel) {
+TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : panel_(panel) {
     for (const TraceColumn& column : reader.columns()) {
-        if (column.kind == TraceColumn::Kind::click) click_columns_.push_back(switch_cells_.size());
-        switch_cells_.push_back(column.kind == TraceColumn::Kind::named ? &panel.publish_switch(column.header) : nullptr);
+        Target target{Target::Kind::click, column.token, nullptr};
+        switch (column.kind) {
+        case TraceColumn::Kind::click: click_columns_.push_back(targets_.size()); break;
+        case TraceColumn::Kind::named:
+            target.kind = Target::Kind::switch_value;
+            target.switch_cell = &panel.publish_switch(column.header);
+            break;
+        case TraceColumn::Kind::token:
+            target.kind = column.form == TOKEN_FORM::number    ? Target::Kind::number
+                          : column.form == TOKEN_FORM::integer ? Target::Kind::integer
+                                                               : Target::Kind::text;
+            break;
+        }
+        targets_.push_back(target);
     }
 }
 
 void TraceApplier::apply(const TraceRow& row) {
-    const auto& columns = reader_.columns();
     TokenStore& tokens = panel_.tokens();
+    const Target* const targets = targets_.data();
+    const TraceCell* const cells = row.cells.data();
     for (const uint32_t i : row.present_columns) {
-        const TraceCell& cell = row.cells[i];
-        const TraceColumn& column = columns[i];
-        switch (column.kind) {
-        case TraceColumn::Kind::click: break;
-        case TraceColumn::Kind::named: *switch_cells_[i] = cell.integer; break;
-        case TraceColumn::Kind::token:
-            switch (column.form) {
-            case TOKEN_FORM::number: tokens.set_number(column.token, cell.number); break;
-            case TOKEN_FORM::integer: tokens.set_integer(column.token, cell.integer); break;
-            case TOKEN_FORM::text: tokens.set_text(column.token, cell.text); break;
-            }
-            break;
+        const TraceCell& cell = cells[i];
+        const Target& target = targets[i];
+        // Numbers first: they are most of a flight's cells.
+        if (target.kind == Target::Kind::number) {
+            tokens.set_number(target.token, cell.number);
+            continue;
+        }
+        switch (target.kind) {
+        case Target::Kind::switch_value: *target.switch_cell = cell.integer; break;
+        case Target::Kind::integer: tokens.set_integer(target.token, cell.integer); break;
+        case Target::Kind::text: tokens.set_text(target.token, cell.text); break;
+        case Target::Kind::number:   // set above
+        case Target::Kind::click: break;   // delivered after every value is set
         }
     }
     for (size_t i : click_columns_)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,8 @@ private:
 
     std::filesystem::path file_;
     std::ifstream in_;
-    std::vector<char> buffer_;          // read ahead; unread bytes are [begin_, end_)
+    std::unique_ptr<char[]> buffer_;    // read ahead; unread bytes are [begin_, end_)
+    size_t capacity_ = 0;               // its bytes for the file's, padding left out
     size_t begin_ = 0;
     size_t end_ = 0;
     bool at_end_ = false;
@@ -107,9 +109,15 @@ public:
     void apply(const TraceRow& row);
 
 private:
-    const TraceReader& reader_;
+    // Where a column's value goes, found once: applying a row is then one
+    // choice per cell.
+    struct Target {
+        enum class Kind : uint8_t { number, integer, text, switch_value, click } kind;
+        int32_t token;              // token columns
+        int32_t* switch_cell;       // switch columns: the published switch
+    };
     Panel& panel_;
-    std::vector<int32_t*> switch_cells_;   // per column; null for non-switch columns
+    std::vector<Target> targets_;   // per column
     std::vector<size_t> click_columns_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,39 @@ const std::string& input_file(const uint8_t* data, size_t size) {
     return name;
 }
 
+// The input's lines as the reader cuts them: at each line feed, less one
+// carriage return before it, the byte-order mark off the header.
+std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t feed = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, feed);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(std::min(feed + 1, text.size()));
+    }
+    return lines;
+}
+
+// A row read holds what its line's cells say, however it was read: each
+// number bit for bit as strtod reads the cell, each switch as strtoll.
+void check_values(const TraceReader& reader, const TraceRow& row, const std::string& line) {
+    std::vector<std::string> cells;
+    if (!panelhost::split_csv_line(line, cells) || cells.size() != row.cells.size()) std::abort();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const TraceColumn& column = reader.columns()[i];
+        const panelhost::TraceCell& cell = row.cells[i];
+        if (cell.present != !cells[i].empty()) std::abort();
+        if (cells[i].empty()) continue;
+        if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::number &&
+            std::bit_cast<uint64_t>(cell.number) != std::bit_cast<uint64_t>(std::strtod(cells[i].c_str(), nullptr)))
+            std::abort();
+        if (column.kind == TraceColumn::Kind::named && cell.integer != std::strtoll(cells[i].c_str(), nullptr, 10)) std::abort();
+    }
+}
+
 void check_row(const TraceReader& reader, const TraceRow& row, uint64_t cycle) {
     const std::vector<TraceColumn>& columns = reader.columns();
     if (row.cycle != cycle || row.cells.size() != columns.size()) std::abort();
@@ -54,8 +88,13 @@ int fuzz_one_input(const uint8_t* data, size_t size) {
     try {
         TraceReader reader(file);
         reader.set_known_gauges(panel_order);
+        const std::vector<std::string> lines = lines_of(data, size);
         TraceRow row;
-        for (uint64_t cycle = 1; reader.next(row); ++cycle) check_row(reader, row, cycle);
+        for (uint64_t cycle = 1; reader.next(row); ++cycle) {
+            check_row(reader, row, cycle);
+            if (cycle >= lines.size()) std::abort();
+            check_values(reader, row, lines[cycle]);
+        }
     } catch (const panelhost::HostError& e) {
         if (std::string_view(e.what()).substr(0, file.size() + 1) != file + ":") std::abort();
     }

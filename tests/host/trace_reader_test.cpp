@@ -149,6 +149,87 @@ TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
     expect_each_refused("altitude", refused);
 }
 
+// The plain decimal of every length from 1 to 19 digits, with the point at
+// each place or none, with and without a minus, and leading zeros: read bit
+// for bit as strtod reads it, whether the reader takes it on its way through
+// the line or from the cut cell (a quoted one).
+TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
+    std::mt19937_64 random(19);
+    std::vector<std::string> cells;
+    for (int count = 1; count <= 19; ++count)
+        for (int whole = 0; whole <= count + 1; ++whole)   // count + 1: no point
+            for (const char* sign : {"", "-"})
+                for (int sample = 0; sample < 12; ++sample) {
+                    const int zeros = int(random() % uint64_t(count + 1));
+                    std::string digits(size_t(zeros), '0');
+                    while (int(digits.size()) < count) digits += char('0' + random() % 10);
+                    if (whole <= count) digits.insert(size_t(whole), ".");
+                    cells.push_back(sign + digits);
+                }
+    for (const bool quoted : {false, true}) {
+        SCOPED_TRACE(quoted ? "quoted" : "plain");
+        std::vector<std::string> written = cells;
+        if (quoted)
+            for (std::string& cell : written) cell = "\"" + cell + "\"";
+        read_in_pairs("altitude,ias", written, [&](const TraceRow& row, size_t i) {
+            for (size_t k = 0; k < 2; ++k) {
+                ASSERT_TRUE(row.cells[k].present) << cells[i + k];
+                ASSERT_EQ(std::bit_cast<uint64_t>(row.cells[k].number), std::bit_cast<uint64_t>(std::strtod(cells[i + k].c_str(), nullptr)))
+                    << cells[i + k];
+            }
+        });
+    }
+}
+
+// Lines whose end falls on each of the last 40 bytes of the reader's first
+// block, the last cell a number or a switch, short or as long as the reader
+// takes eight bytes at a time: each reads whole, and nothing is read past
+// what the reader holds (the sanitizer build sees that).
+TEST(TraceReader, CellsAtTheEndOfTheReadAheadReadWhole) {
+    constexpr size_t BLOCK = size_t(1) << 20;
+    const auto file = paneltest::scratch_dir() / "block_end.csv";
+    const std::vector<std::string> numbers = {"7", "-0.5", "123456789012345", "-1234567.12345678", ".25", "9."};
+    const std::vector<std::string> switches = {"1", "-12", "123456789", "-2147483648"};
+    for (const std::string header : {"ias,power,altitude", "ias,altitude,power"}) {
+        const bool number_last = header.ends_with("altitude");
+        for (size_t back = 0; back < 40; ++back) {
+            const std::string& number = numbers[back % numbers.size()];
+            const std::string& value = switches[back % switches.size()];
+            const std::string last_row = "3.5," + (number_last ? value + "," + number : number + "," + value) + "\n";
+            // The header, rows of 6 bytes, one row of 6 to 11 bytes that
+            // makes up the rest, then the row whose line feed sits `back`
+            // bytes before the block's end, then one more row after it.
+            std::string trace = header + "\n";
+            const size_t before = BLOCK - back - last_row.size() - trace.size();
+            const size_t rows = before / 6 - 1;
+            for (size_t r = 0; r < rows; ++r) trace += "1,1,1\n";
+            trace += std::string(before - rows * 6 - 5, '1') + ",1,1\n";
+            trace += last_row;
+            ASSERT_EQ(trace.size(), BLOCK - back);
+            trace += "2,2,2";
+            paneltest::write_file(file, trace);
+            SCOPED_TRACE(header + " ending " + last_row + " " + std::to_string(back) + " bytes before the block's end");
+
+            TraceReader reader(file);
+            TraceRow row, previous;
+            uint64_t rows_read = 0;
+            while (reader.next(row)) {
+                ++rows_read;
+                if (rows_read == rows + 2) previous = row;
+            }
+            ASSERT_EQ(rows_read, rows + 3);
+            const size_t number_column = number_last ? 2 : 1;
+            const size_t switch_column = number_last ? 1 : 2;
+            EXPECT_EQ(previous.cells[0].number, 3.5);
+            EXPECT_EQ(std::bit_cast<uint64_t>(previous.cells[number_column].number),
+                      std::bit_cast<uint64_t>(std::strtod(number.c_str(), nullptr)));
+            EXPECT_EQ(previous.cells[switch_column].integer, std::strtoll(value.c_str(), nullptr, 10));
+            EXPECT_EQ(row.cells[0].number, 2);
+            EXPECT_EQ(row.cells[switch_column].integer, 2);
+        }
+    }
+}
+
 // A switch's cell: digits with a minus at most, inside 32 bits; every other
 // spelling is refused.
 TEST(TraceReader, SwitchCellsReadAsWholeDecimalIntegers) {
