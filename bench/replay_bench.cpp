@@ -6,7 +6,6 @@
 // resident size of the command must not grow with the trace's length.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,12 +61,9 @@ fs::path panelhost_binary() {
     return other && *other ? fs::path(other) : fs::path(PANEL_MODULE_DIR) / "panelhost";
 }
 
-struct Child {
-    int status = -1;
-    long peak_rss_kib = 0;
-};
-
-Child run(const std::vector<std::string>& args) {
+// Runs the command with its output discarded: its wait status (-1 when it
+// could not be started).
+int run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -75,14 +71,10 @@ Child run(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    Child child;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        rusage usage{};
-        wait4(pid, &child.status, 0, &usage);
-        child.peak_rss_kib = usage.ru_maxrss;
-    }
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return status;
 }
 
 std::vector<std::string> lines_of(const fs::path& file) {
@@ -121,18 +113,28 @@ const fs::path& changing_trace() {
     return trace;
 }
 
+// The command's peak resident size in KiB, from one more run of it through
+// the small launcher beside this program (this process's own peak would
+// otherwise be the child's); 0 when it cannot be read.
+long peak_resident_kib(const std::vector<std::string>& command) {
+    const fs::path out = scratch() / "peak-kib.txt";
+    std::vector<std::string> args = {PEAK_RESIDENT_SIZE_EXE, out.string()};
+    args.insert(args.end(), command.begin(), command.end());
+    if (run(args) != 0) return 0;
+    long kib = 0;
+    std::ifstream(out) >> kib;
+    return kib;
+}
+
 void replay(benchmark::State& state, const fs::path& trace, int rows, bool dump) {
     std::vector<std::string> args = {panelhost_binary().string(), "replay", trace.string()};
     const fs::path dump_file = scratch() / "dump.csv";
     if (dump) args.insert(args.end(), {"--dump", dump_file.string()});
-    Child child;
-    for (auto _ : state) {
-        child = run(args);
-        if (child.status != 0) state.SkipWithError("panelhost replay failed");
-    }
+    for (auto _ : state)
+        if (run(args) != 0) state.SkipWithError("panelhost replay failed");
     const double iterations = double(state.iterations());
     state.counters["cycles_per_s"] = benchmark::Counter(iterations * rows, benchmark::Counter::kIsRate);
-    state.counters["peak_rss_KiB"] = double(child.peak_rss_kib);
+    state.counters["peak_rss_KiB"] = double(peak_resident_kib(args));
     if (dump) {
         const double bytes = double(fs::file_size(dump_file));
         state.counters["dump_bytes_per_s"] = benchmark::Counter(iterations * bytes, benchmark::Counter::kIsRate);
