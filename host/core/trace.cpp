@@ -133,7 +133,7 @@ constexpr int LAST_EXACT_POWER = 22;
 // rounds that decimal: digits up to 2^53 and 10^|power| up to 10^22 are both
 // exact doubles, so a single multiply or divide rounds correctly.
 double exact_decimal(uint64_t digits, int power, bool negative) {
-    const double whole = double(digits);
+    const double whole = double(int64_t(digits));   // a signed conversion is one instruction
     const double magnitude =
         power >= 0 ? whole * EXACT_POWERS_OF_TEN[power] : whole / EXACT_POWERS_OF_TEN[-power];
     return negative ? -magnitude : magnitude;
@@ -179,19 +179,9 @@ const char* decimal_digits_end(const char* p, const char* last, DECIMAL_DIGITS& 
     return p;
 }
 
-// The common number, [-]digits[.digits] of at most 19 digits, read as
-// exact_decimal reads it, from `p` no further than `last`: where it ends,
-// or null when what starts at `p` is of no such shape.
-const char* plain_decimal_end(const char* p, const char* last, double& out) {
-    DECIMAL_DIGITS d;
-    const char* end = decimal_digits_end(p, last, d);
-    if (!d.fit() || !exact_decimal_fits(d.digits, -d.decimals)) return nullptr;
-    out = exact_decimal(d.digits, -d.decimals, d.negative);
-    return end;
-}
-
-// The same with an exponent ([-]digits[.digits][e[+-]digits]) whose power
-// of ten, with the decimals, is at most 22 away: the whole text or false.
+// [-]digits[.digits][e[+-]digits] of at most 19 digits whose power of ten,
+// with the decimals, is at most 22 away, read as exact_decimal reads it:
+// the whole text or false.
 bool short_decimal(std::string_view text, double& out) {
     constexpr int MAX_EXPONENT_DIGITS = 3;
     const char* p = text.data();
@@ -216,18 +206,6 @@ bool short_decimal(std::string_view text, double& out) {
     if (p != last || !exact_decimal_fits(d.digits, power)) return false;
     out = exact_decimal(d.digits, power, d.negative);
     return true;
-}
-
-// [-]digits with at most 18 digits, read as plain_decimal_end reads them.
-const char* plain_integer_end(const char* p, const char* last, long long& out) {
-    const bool negative = p < last && *p == '-';
-    p += negative ? 1 : 0;
-    uint64_t digits = 0;
-    const char* end = digits_end(p, last, digits);
-    const long count = long(end - p);
-    if (count == 0 || count >= MAX_WHOLE_DIGITS) return nullptr;
-    out = negative ? -(long long)digits : (long long)digits;
-    return end;
 }
 
 // Whether `p` is where a cell ends: at a comma or at the line's end.
@@ -319,8 +297,7 @@ inline const char* window_number_end(const char* p, const char* last, double& ou
     DECIMAL_DIGITS d;
     const char* end = window_decimal_end(p, last, d);
     if (!end) return nullptr;
-    const double magnitude = double(int64_t(d.digits)) / EXACT_POWERS_OF_TEN[d.decimals];
-    out = d.negative ? -magnitude : magnitude;
+    out = exact_decimal(d.digits, -d.decimals, d.negative);
     return end;
 }
 
@@ -516,7 +493,7 @@ bool TraceReader::whole_double(std::string_view text, double& out) {
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (plain_decimal_end(first, last, out) == last || short_decimal(text, out)) return true;
+    if (short_decimal(text, out)) return true;
     const char lead = first[first[0] == '-' && text.size() > 1 ? 1 : 0];
     if (const bool decimal = unsigned(lead - '0') < 10 || lead == '.'; decimal)
         if (auto [ptr, ec] = std::from_chars(first, last, out); ec == std::errc() && ptr == last) return true;
@@ -533,7 +510,6 @@ bool TraceReader::whole_integer(std::string_view text, int base, long long& out)
     if (text.empty()) return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    if (base == 10 && plain_integer_end(first, last, out) == last) return true;
     const auto [ptr, ec] = std::from_chars(first, last, out, base);
     if (ptr != last) return false;
     if (ec == std::errc::result_out_of_range) out = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
