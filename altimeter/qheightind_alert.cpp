@@ -32,7 +32,7 @@ MODULE_VAR on_ground = token_var("on_ground");
 MODULE_VAR* const token_vars[] = {&unused_token, &altitude, &selected_altitude, &on_ground, &neg_altitude};
 
 MODULE_VAR power, vf;
-const NAMED_VAR_BINDING bindings[] = {{&power, "power"}, {&vf, "vf"}};
+const NamedVarBinding bindings[] = {{&power, "power"}, {&vf, "vf"}};
 
 // Distances from the selected altitude, feet.
 constexpr double ALERT_NEAR = 300.0;
@@ -81,7 +81,7 @@ void first_draw() {
     one_to_go_done = 0;
 }
 
-const GAUGE_SERVICES services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
+const GaugeServices services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
 
 // ---- knobs -----------------------------------------------------------------
 

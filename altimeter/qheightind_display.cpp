@@ -154,7 +154,7 @@ constexpr auto chain = element_chain(
     element("ref_marker",
             needle(BMP_REF_MARKER, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), ref_marker_cb, ref_marker_table)));
 
-constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+constinit GaugeDeclaration<decltype(chain)> gauge =
     declare_gauge(&gauge, "qheightind", chain, mouse_rects, gauge_service);
 
 }  // namespace

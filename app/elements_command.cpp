@@ -23,7 +23,7 @@ std::string joined_tokens(const ElementState& state) {
     std::string out;
     for_each_source_var(state.element, [&](const MODULE_VAR& var) {
         if (var.id == 0) return;
-        const TOKEN_INFO* info = find_token(var.id);
+        const TokenInfo* info = find_token(var.id);
         out += (out.empty() ? "" : " ") + (info ? std::string(info->name) : hex_text(uint32_t(var.id)));
     });
     return out;

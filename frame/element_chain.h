@@ -7,7 +7,7 @@
 //   constexpr auto chain = element_chain(
 //       element("dial", static_image(BMP_DIAL, GAUGE_ORIGIN)),
 //       element("needle", needle(...)));
-//   constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+//   constinit GaugeDeclaration<decltype(chain)> gauge =
 //       declare_gauge(&gauge, "qname", chain, mouse_rects, gauge_service);
 //
 // The names stay in the table, which is constant: element_names(chain) and
@@ -25,36 +25,36 @@
 #include "gauge_records.h"
 
 template <typename E>
-struct ELEMENT_ROW {
+struct ElementRow {
     const char* name;
     E record;   // as the kind's builder made it: no gauge, no link yet
 };
 
 template <typename E>
-constexpr ELEMENT_ROW<E> element(const char* name, E record) {
-    return ELEMENT_ROW<E>{name, record};
+constexpr ElementRow<E> element(const char* name, E record) {
+    return ElementRow<E>{name, record};
 }
 
 // The rows of a chain, or of a run of rows that a gauge makes from a table
 // of its own and sets into its chain as one piece.
 template <typename... E>
-struct ELEMENT_ROWS {
-    std::tuple<ELEMENT_ROW<E>...> rows;
+struct ElementRows {
+    std::tuple<ElementRow<E>...> rows;
 };
 
 namespace chain_detail {
 
 template <typename E>
-constexpr std::tuple<ELEMENT_ROW<E>> as_rows(const ELEMENT_ROW<E>& row) {
-    return std::tuple<ELEMENT_ROW<E>>(row);
+constexpr std::tuple<ElementRow<E>> as_rows(const ElementRow<E>& row) {
+    return std::tuple<ElementRow<E>>(row);
 }
 template <typename... E>
-constexpr std::tuple<ELEMENT_ROW<E>...> as_rows(const ELEMENT_ROWS<E...>& run) {
+constexpr std::tuple<ElementRow<E>...> as_rows(const ElementRows<E...>& run) {
     return run.rows;
 }
 template <typename... E>
-constexpr ELEMENT_ROWS<E...> rows_of(const std::tuple<ELEMENT_ROW<E>...>& rows) {
-    return ELEMENT_ROWS<E...>{rows};
+constexpr ElementRows<E...> rows_of(const std::tuple<ElementRow<E>...>& rows) {
+    return ElementRows<E...>{rows};
 }
 
 }  // namespace chain_detail
@@ -82,19 +82,19 @@ constexpr auto element_run(Make make) {
 }
 
 template <typename... E>
-constexpr size_t element_count(const ELEMENT_ROWS<E...>&) {
+constexpr size_t element_count(const ElementRows<E...>&) {
     return sizeof...(E);
 }
 
 template <typename... E>
-constexpr std::array<std::string_view, sizeof...(E)> element_names(const ELEMENT_ROWS<E...>& chain) {
+constexpr std::array<std::string_view, sizeof...(E)> element_names(const ElementRows<E...>& chain) {
     return std::apply([](const auto&... row) { return std::array<std::string_view, sizeof...(E)>{row.name...}; },
                       chain.rows);
 }
 
 // The 1-based position in the chain (the root is 1), or 0 for no such name.
 template <typename... E>
-constexpr int32_t element_position(const ELEMENT_ROWS<E...>& chain, std::string_view name) {
+constexpr int32_t element_position(const ElementRows<E...>& chain, std::string_view name) {
     const auto names = element_names(chain);
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return int32_t(i + 1);
@@ -103,7 +103,7 @@ constexpr int32_t element_position(const ELEMENT_ROWS<E...>& chain, std::string_
 
 // Every element has a name, and no two have the same.
 template <typename... E>
-constexpr bool element_names_unique(const ELEMENT_ROWS<E...>& chain) {
+constexpr bool element_names_unique(const ElementRows<E...>& chain) {
     const auto names = element_names(chain);
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty()) return false;
@@ -123,10 +123,10 @@ constexpr GAUGEHDR gauge_header(const char* name, ELEMENT_HEADER** root, MOUSERE
 // The gauge as the panel sees it: header, the root variable it points at,
 // the element records and their next-element lists.
 template <typename Chain>
-struct GAUGE_RECORDS;
+struct GaugeRecords;
 
 template <typename... E>
-struct GAUGE_RECORDS<ELEMENT_ROWS<E...>> {
+struct GaugeRecords<ElementRows<E...>> {
     static constexpr size_t COUNT = sizeof...(E);
     GAUGEHDR header;
     ELEMENT_HEADER* root;
@@ -134,9 +134,9 @@ struct GAUGE_RECORDS<ELEMENT_ROWS<E...>> {
     ELEMENT_HEADER* links[COUNT][2];   // links[i]: what follows element i, then null
 };
 
-// Spelled with the chain's own type: GAUGE_DECLARATION<decltype(chain)>.
+// Spelled with the chain's own type: GaugeDeclaration<decltype(chain)>.
 template <typename Chain>
-using GAUGE_DECLARATION = GAUGE_RECORDS<std::remove_cv_t<Chain>>;
+using GaugeDeclaration = GaugeRecords<std::remove_cv_t<Chain>>;
 
 namespace chain_detail {
 
@@ -157,7 +157,7 @@ constexpr E linked(const E& record, D* self) {
 }
 
 template <typename D, typename... E, size_t... I>
-constexpr D declare(D* self, const char* name, const ELEMENT_ROWS<E...>& chain, MOUSERECT* mouse,
+constexpr D declare(D* self, const char* name, const ElementRows<E...>& chain, MOUSERECT* mouse,
                     GAUGE_CALLBACK callback, std::index_sequence<I...>) {
     if (!element_names_unique(chain)) throw "every element of a chain needs a name of its own";
     return D{
@@ -171,8 +171,8 @@ constexpr D declare(D* self, const char* name, const ELEMENT_ROWS<E...>& chain, 
 }  // namespace chain_detail
 
 template <typename... E>
-constexpr GAUGE_RECORDS<ELEMENT_ROWS<E...>> declare_gauge(GAUGE_RECORDS<ELEMENT_ROWS<E...>>* self,
-                                                              const char* name, const ELEMENT_ROWS<E...>& chain,
+constexpr GaugeRecords<ElementRows<E...>> declare_gauge(GaugeRecords<ElementRows<E...>>* self,
+                                                              const char* name, const ElementRows<E...>& chain,
                                                               MOUSERECT* mouse, GAUGE_CALLBACK callback) {
     static_assert(sizeof...(E) >= 1, "a chain starts with its root");
     return chain_detail::declare(self, name, chain, mouse, callback, std::index_sequence_for<E...>{});

@@ -44,7 +44,7 @@ inline bool write_element_row(FILE* out, int position, int32_t kind, const char*
 
 // 0 when the file is written whole; the rows are in chain order, the root first.
 template <typename... E>
-int write_element_list(const ELEMENT_ROWS<E...>& chain, const char* file) {
+int write_element_list(const ElementRows<E...>& chain, const char* file) {
     FILE* out = fopen(file, "wb");
     if (!out) return 1;
     bool written = fputs(ELEMENT_LIST_HEADER, out) >= 0;

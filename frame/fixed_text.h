@@ -17,7 +17,7 @@
 #include <charconv>
 
 // Where the one number sits in a "literal%[flags][width].Pfliteral" format.
-struct FIXED_FORMAT {
+struct FixedFormat {
     int16_t prefix = -1;   // bytes before the '%'; -1: not such a format
     int16_t suffix = 0;    // offset of the literal text after the 'f'
     int16_t width = 0;
@@ -28,8 +28,8 @@ struct FIXED_FORMAT {
 
 enum { FIXED_WIDTH_MAX = 999, FIXED_DECIMALS_MAX = 9 };
 
-inline FIXED_FORMAT fixed_format_of(const char* format) {
-    FIXED_FORMAT shape;
+inline FixedFormat fixed_format_of(const char* format) {
+    FixedFormat shape;
     const char* percent = strchr(format, '%');
     if (!percent || percent - format > INT16_MAX) return shape;
     const char* p = percent + 1;
@@ -60,7 +60,7 @@ inline FIXED_FORMAT fixed_format_of(const char* format) {
 }
 
 // Whether print_fixed makes the text of such a format.
-inline bool fixed_made_here(const FIXED_FORMAT& shape) { return shape.prefix >= 0 && !shape.other_flags; }
+inline bool fixed_made_here(const FixedFormat& shape) { return shape.prefix >= 0 && !shape.other_flags; }
 
 // Bytes into a buffer of `size`, as many as fit before its closing NUL.
 struct BOUNDED_TEXT {
@@ -155,7 +155,7 @@ inline int32_t fixed_number(char* out, double value, int decimals) {
 
 // The text snprintf(out, size, format, value) gives, for a format of the
 // shape above and a finite value; false (nothing written) for anything else.
-inline bool print_fixed(char* out, int32_t size, const char* format, const FIXED_FORMAT& shape, double value) {
+inline bool print_fixed(char* out, int32_t size, const char* format, const FixedFormat& shape, double value) {
     if (!fixed_made_here(shape) || size <= 0 || !isfinite(value)) return false;
     char number[FIXED_NUMBER_ROOM];
     const int32_t length = fixed_number(number, value, shape.decimals);
@@ -180,7 +180,7 @@ inline bool print_fixed(char* out, int32_t size, const char* format, const FIXED
 
 // Where the one text sits in a "literal%.Nsliteral" format: a text cut to N
 // bytes (the waypoint identifier's "%.15s").
-struct TEXT_FORMAT {
+struct TextFormat {
     int16_t prefix = -1;   // bytes before the '%'; -1: not such a format
     int16_t suffix = 0;    // offset of the literal text after the 's'
     int32_t precision = 0;
@@ -188,8 +188,8 @@ struct TEXT_FORMAT {
 
 enum { TEXT_PRECISION_MAX = 999 };
 
-inline TEXT_FORMAT text_format_of(const char* format) {
-    TEXT_FORMAT shape;
+inline TextFormat text_format_of(const char* format) {
+    TextFormat shape;
     const char* percent = strchr(format, '%');
     if (!percent || percent - format > INT16_MAX || percent[1] != '.') return shape;
     const char* p = percent + 2;
@@ -208,7 +208,7 @@ inline TEXT_FORMAT text_format_of(const char* format) {
 // The text snprintf(out, size, format, text) gives, for a format of the
 // shape above and a text that is there; false (nothing written) otherwise,
 // since C libraries print a missing text each their own way.
-inline bool print_text_field(char* out, int32_t size, const char* format, const TEXT_FORMAT& shape, const char* text) {
+inline bool print_text_field(char* out, int32_t size, const char* format, const TextFormat& shape, const char* text) {
     if (shape.prefix < 0 || size <= 0 || !text) return false;
     BOUNDED_TEXT field{out, size - 1};
     field.put(format, shape.prefix);

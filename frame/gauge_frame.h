@@ -61,28 +61,28 @@ inline void play_callout(const char* path) { PlaySoundA(path, nullptr, SND_ASYNC
 
 // ---- named variables -----------------------------------------------------
 
-struct NAMED_VAR_BINDING {
+struct NamedVarBinding {
     MODULE_VAR* var;
     const char* name;
 };
 
-struct PUBLISHED_VAR {
+struct PublishedVar {
     int32_t* storage;
     const char* name;
 };
 
 template <int N>
-inline void bind_named_vars(const NAMED_VAR_BINDING (&list)[N]) {
+inline void bind_named_vars(const NamedVarBinding (&list)[N]) {
     for (int i = 0; i < N; ++i) initialize_var_by_name(list[i].var, list[i].name);
 }
 
 template <int N>
-inline void publish_vars(const PUBLISHED_VAR (&list)[N]) {
+inline void publish_vars(const PublishedVar (&list)[N]) {
     for (int i = 0; i < N; ++i) register_var_by_name(list[i].storage, TYPE_INT32, list[i].name);
 }
 
 template <int N>
-inline void withdraw_vars(const PUBLISHED_VAR (&list)[N]) {
+inline void withdraw_vars(const PublishedVar (&list)[N]) {
     for (int i = 0; i < N; ++i) unregister_var_by_name(list[i].name);
 }
 
@@ -108,7 +108,7 @@ inline void refresh_tokens(MODULE_VAR* const (&list)[N]) {
 
 // ---- service cycle -------------------------------------------------------
 
-struct GAUGE_SERVICES {
+struct GaugeServices {
     void (*pre_install)(void);     // null when the gauge publishes nothing
     void (*pre_initialize)(void);
     void (*pre_update)(void);
@@ -120,7 +120,7 @@ inline void run_if(void (*step)(void)) {
     if (step) step();
 }
 
-inline void dispatch_service(const GAUGE_SERVICES& services, int32_t& first_draw_done, int32_t service_id) {
+inline void dispatch_service(const GaugeServices& services, int32_t& first_draw_done, int32_t service_id) {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INSTALL: run_if(services.pre_install); break;
     case PANEL_SERVICE_PRE_INITIALIZE: run_if(services.pre_initialize); break;
@@ -283,16 +283,16 @@ constexpr ELEMENT_ICON icon(int32_t resource, PIXPOINT position, MODULE_VAR sour
 }
 
 // Text settings every string of one gauge shares.
-struct STRING_STYLE {
+struct StringStyle {
     const char* font_face;
     int32_t font_weight;
 };
 
-constexpr STRING_STYLE COURIER_STYLE = {"Courier New", 100};
-constexpr STRING_STYLE ARIAL_STYLE = {"Arial", 200};
+constexpr StringStyle COURIER_STYLE = {"Courier New", 100};
+constexpr StringStyle ARIAL_STYLE = {"Arial", 200};
 constexpr uint32_t STRING_TEXT_FLAGS = 0x4240;
 
-constexpr ELEMENT_STRING string_box(PIXPOINT position, PIXPOINT box, uint32_t fg, uint32_t bg, STRING_STYLE style,
+constexpr ELEMENT_STRING string_box(PIXPOINT position, PIXPOINT box, uint32_t fg, uint32_t bg, StringStyle style,
                                     MODULE_VAR source, STRING_UPDATE_CALLBACK cb) {
     return ELEMENT_STRING{element_header(ELEMENT_TYPE_STRING, RESOURCE_NONE, position, {0, 0}),
                           {source, no_var(), no_var()},

@@ -43,7 +43,7 @@ struct alignas(64) PRINT_MEMO {
     int32_t length = 0;             // bytes of `args`
     unsigned char args[16] = {};    // the numbers as they were passed
     uint64_t key = 0;               // what the text depends on (see fixed_key)
-    FIXED_FORMAT shape;             // where `format` has its one number, if it has one
+    FixedFormat shape;             // where `format` has its one number, if it has one
     bool keyed = false;             // `key` is the last number's key
 };
 static_assert(sizeof(PRINT_MEMO) == 64, "a memo is one cache line");
@@ -61,7 +61,7 @@ inline int32_t pack_memo_args(unsigned char* out, T first, Rest... rest) {
 // The decimals of a format that prints one number with up to three
 // decimals ("%3.0f", "%4.1f", "TO%200.0f"), or -1 for any other format.
 static_assert(EXACT_DECIMALS_MAX == 3, "every such format has a key");
-inline int32_t key_decimals(const FIXED_FORMAT& shape) {
+inline int32_t key_decimals(const FixedFormat& shape) {
     return shape.prefix >= 0 && shape.decimals <= EXACT_DECIMALS_MAX ? shape.decimals : -1;
 }
 inline int32_t fixed_decimals(const char* format) { return key_decimals(fixed_format_of(format)); }
@@ -100,7 +100,7 @@ inline T printable(T value) {
 // One number in a fixed-point field is made by print_fixed, one text cut to
 // a length by print_text_field; everything else by the C library.
 template <typename... Args>
-inline void print_text_made(ELEMENT_STRING* element, const char* format, const FIXED_FORMAT& shape, Args... args) {
+inline void print_text_made(ELEMENT_STRING* element, const char* format, const FixedFormat& shape, Args... args) {
     if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) {
         if (element->string && print_fixed(element->string, element->string_size, format, shape, double(args)...))
             return;
@@ -116,7 +116,7 @@ inline void print_text_made(ELEMENT_STRING* element, const char* format, const F
 // change behind the same pointer) and prints of an element without a memo.
 template <typename... Args>
 inline void print_text(ELEMENT_STRING* element, const char* format, Args... args) {
-    FIXED_FORMAT shape;
+    FixedFormat shape;
     if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) shape = fixed_format_of(format);
     print_text_made(element, format, shape, args...);
 }
@@ -138,7 +138,7 @@ __attribute__((noinline))
 void print_and_remember(PRINT_MEMO& memo, ELEMENT_STRING* element, const char* format, const unsigned char* packed,
                         int32_t length, Args... args) {
     const bool same_place = memo_in_place(memo, element, format, length);
-    const FIXED_FORMAT shape = same_place ? memo.shape : fixed_format_of(format);
+    const FixedFormat shape = same_place ? memo.shape : fixed_format_of(format);
     uint64_t key = 0;
     const bool keyed = one_number_key(key_decimals(shape), key, args...);
     const bool same_text = keyed && same_place && memo.keyed && memo.key == key;

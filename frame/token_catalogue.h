@@ -19,7 +19,7 @@ enum class TOKEN_FORM : int32_t {
     text,     // pointer to a NUL-terminated text of at most 15 bytes
 };
 
-struct TOKEN_INFO {
+struct TokenInfo {
     int32_t number;
     const char* name;
     const char* meaning;
@@ -27,7 +27,7 @@ struct TOKEN_INFO {
     TOKEN_FORM form;
 };
 
-inline constexpr TOKEN_INFO TOKEN_CATALOGUE[] = {
+inline constexpr TokenInfo TOKEN_CATALOGUE[] = {
     {0x6, "gmt_hour", "UTC (GMT) hour", "hours", TOKEN_FORM::number},
     {0x7, "gmt_minute", "UTC (GMT) minute", "minutes", TOKEN_FORM::number},
     {0x18, "nav1_frequency", "NAV1 active frequency: four packed decimal digits after a leading 1 (0x1130 is 111.30)",
@@ -79,13 +79,13 @@ inline constexpr TOKEN_INFO TOKEN_CATALOGUE[] = {
 inline constexpr int32_t TOKEN_CATALOGUE_SIZE = int32_t(sizeof TOKEN_CATALOGUE / sizeof TOKEN_CATALOGUE[0]);
 
 // The catalogue row of a token number or name, or null.
-constexpr const TOKEN_INFO* find_token(int32_t number) {
-    for (const TOKEN_INFO& token : TOKEN_CATALOGUE)
+constexpr const TokenInfo* find_token(int32_t number) {
+    for (const TokenInfo& token : TOKEN_CATALOGUE)
         if (token.number == number) return &token;
     return nullptr;
 }
-constexpr const TOKEN_INFO* find_token(std::string_view name) {
-    for (const TOKEN_INFO& token : TOKEN_CATALOGUE)
+constexpr const TokenInfo* find_token(std::string_view name) {
+    for (const TokenInfo& token : TOKEN_CATALOGUE)
         if (name == token.name) return &token;
     return nullptr;
 }

@@ -66,14 +66,14 @@ extern int32_t first_draw_done;
 
 enum : int32_t { MODE_ROSE = 0, MODE_ARC = 1, MODE_MAP = 2, MODE_NORTH_UP = 3 };
 
-struct RANGE_ENTRY {
+struct RangeEntry {
     int32_t label;   // nautical miles from the aircraft to the range ring
     double factor;   // map units per nautical mile
 };
 
 // The selected range, or null when the selector is outside its six positions:
 // whatever would be scaled then keeps the value it had.
-const RANGE_ENTRY* current_range();
+const RangeEntry* current_range();
 
 void gauge_service(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
 

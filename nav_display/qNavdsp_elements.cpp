@@ -210,7 +210,7 @@ constexpr auto chain = element_chain(
     // failure overlay: frame artwork or HDG and MAP flags while heading data are lost
     element("failure_overlay", icon(BMP_FAILURE_OVERLAY, {0, 0}, no_var(), failure_overlay_state, OVERLAY_STATES)));
 
-constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+constinit GaugeDeclaration<decltype(chain)> gauge =
     declare_gauge(&gauge, "qNavdsp", chain, mouse_rects, gauge_service);
 
 }  // namespace

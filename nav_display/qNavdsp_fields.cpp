@@ -179,7 +179,7 @@ double eta_minutes_cb(ELEMENT_STRING* e) {
 }
 
 double range_label_cb(ELEMENT_STRING* e) {
-    const RANGE_ENTRY* range = current_range();
+    const RangeEntry* range = current_range();
     const double label = range ? range->label : own_value(e);
     mark_and_show(e, powered() && mode_is(MODE_MAP) && irs_aligned());
     print_field(RANGE_FIELD, e, "%3.0f", label);

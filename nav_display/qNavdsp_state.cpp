@@ -11,7 +11,7 @@ namespace qNavdsp {
 MODULE_VAR rangeb, mfd, navaid, stbypoweron, power, irs;
 
 namespace {
-const NAMED_VAR_BINDING bindings[] = {{&rangeb, "rangeb"},           {&mfd, "mfd"},     {&navaid, "navaid"},
+const NamedVarBinding bindings[] = {{&rangeb, "rangeb"},           {&mfd, "mfd"},     {&navaid, "navaid"},
                                       {&stbypoweron, "stbypoweron"}, {&power, "power"}, {&irs, "irs"}};
 }  // namespace
 
@@ -81,14 +81,14 @@ namespace {
 enum : int32_t { NAV_SOURCE_VOR = 1, NAV_SOURCE_ILS = 2 };
 
 // 20 map units to the range ring at every range.
-const RANGE_ENTRY range_table[] = {{5, 4.0}, {10, 2.0}, {20, 1.0}, {40, 0.5}, {80, 0.25}, {160, 0.125}};
+const RangeEntry range_table[] = {{5, 4.0}, {10, 2.0}, {20, 1.0}, {40, 0.5}, {80, 0.25}, {160, 0.125}};
 
 constexpr double METRES_PER_NM = 1850.0;
 constexpr double FEET_PER_NM = 6192.0;
 
 }  // namespace
 
-const RANGE_ENTRY* current_range() {
+const RangeEntry* current_range() {
     if (range_index < 1 || range_index > GAUGE_COUNT_OF(range_table)) return nullptr;
     return &range_table[range_index - 1];
 }
@@ -119,7 +119,7 @@ void compute_vor_navigation() {
     alt_nm = round_to_float(token_value(altitude) / FEET_PER_NM);
     dme1_horiz_nm = horizontal_distance(token_value(nav1_dme), alt_nm);
     dme2_horiz_nm = horizontal_distance(token_value(nav2_dme), alt_nm);
-    if (const RANGE_ENTRY* range = current_range()) {
+    if (const RangeEntry* range = current_range()) {
         dme1_scaled = round_to_float(dme1_horiz_nm * range->factor);
         wpt_dist_scaled = round_to_float(wpt_dist_nm * range->factor);
         dme2_scaled = round_to_float(dme2_horiz_nm * range->factor);
@@ -173,7 +173,7 @@ void first_draw() {
     magvar_deg = 0;
 }
 
-const GAUGE_SERVICES services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
+const GaugeServices services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
 
 }  // namespace
 

@@ -26,7 +26,7 @@ double wrap_above_359(double angle) { return angle > 359 ? angle - 360 : angle; 
 
 // A distance in map units; without a range factor the element's own value.
 double scaled(double nm, double own) {
-    const RANGE_ENTRY* range = current_range();
+    const RangeEntry* range = current_range();
     return range ? nm * range->factor : own;
 }
 

@@ -62,12 +62,12 @@ extern MODULE_VAR fuel_right_gal;  // US gallons
 
 // ---- speed tables ----------------------------------------------------------------
 
-struct WEIGHT_BAND {
+struct WeightBand {
     int32_t up_to;  // heaviest gross weight of the band, thousands of pounds
     int32_t v1, vr, v2, vref20, vref25, vref30;
 };
-const WEIGHT_BAND& weight_band_for(int32_t gross_weight);
-const WEIGHT_BAND& lightest_weight_band();
+const WeightBand& weight_band_for(int32_t gross_weight);
+const WeightBand& lightest_weight_band();
 
 // Null on a band boundary (or for no altitude at all): the target stays.
 const float* econ_mach_for(double altitude_ft);

@@ -47,9 +47,9 @@ MODULE_VAR* const token_vars[] = {&unused_token, &fuel_total, &fuel_left_gal, &f
                                   &altitude,     &outside_temp, &mach_number, &crosswind,      &airspeed,
                                   &on_ground};
 
-const NAMED_VAR_BINDING bindings[] = {{&power, "power"}, {&groundspeed, "groundspeed"}, {&vf, "vf"}};
+const NamedVarBinding bindings[] = {{&power, "power"}, {&groundspeed, "groundspeed"}, {&vf, "vf"}};
 
-const PUBLISHED_VAR published[] = {
+const PublishedVar published[] = {
     {&v1, "v1"},         {&vr, "vr"},     {&v2, "v2"},   {&vref20, "vref20"},     {&vref25, "vref25"},
     {&vref30, "vref30"}, {&tas, "tas"},   {&to, "to"},   {&app, "app"},           {&fmcflaps, "fmcflaps"},
     {&fmcvr, "fmcvr"},   {&fmcv1, "fmcv1"}, {&fmcv2, "fmcv2"},
@@ -74,7 +74,7 @@ int32_t wrapping_magnitude(int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v))
 double thousands(double pounds) { return pounds / 1000.0; }
 double gallons_in_thousands_of_pounds(double gallons) { return gallons * POUNDS_PER_GALLON / 1000.0; }
 
-void publish_speeds(const WEIGHT_BAND& band) {
+void publish_speeds(const WeightBand& band) {
     v1 = band.v1;
     vr = band.vr;
     v2 = band.v2;
@@ -160,7 +160,7 @@ void first_draw() {
 
 void pre_kill() { withdraw_vars(published); }
 
-const GAUGE_SERVICES services = {pre_install, pre_initialize, pre_update, first_draw, pre_kill};
+const GaugeServices services = {pre_install, pre_initialize, pre_update, first_draw, pre_kill};
 
 }  // namespace
 

@@ -92,7 +92,7 @@ double takeoff_v2(const ELEMENT_STRING& line) { return takeoff_speed(v2, fmcv2, 
 
 // ---- display lines ---------------------------------------------------------
 
-struct DISPLAY_LINE {
+struct DisplayLine {
     const char* name;    // the line's element name
     PIXPOINT position;
     int32_t width;
@@ -106,7 +106,7 @@ struct DISPLAY_LINE {
 
 // One row per display line, in line order. The lines up to the wind
 // component are drawn under the T patch, the rest over it.
-constexpr DISPLAY_LINE display_lines[] = {
+constexpr DisplayLine display_lines[] = {
     // FUEL
     {"fuel", {62, 85}, 250, PERF_GREEN, FUEL_WEIGHT, on(PERF_INIT), false, "%4.1f", own_fuel},
     // ZFW
@@ -181,7 +181,7 @@ constexpr int LINES_UNDER_T_PATCH = 31;
 // In line order, as the walk reaches them.
 PRINT_MEMO line_memos[LINE_COUNT];
 
-double update_line(const DISPLAY_LINE& line, PRINT_MEMO& memo, ELEMENT_STRING* element) {
+double update_line(const DisplayLine& line, PRINT_MEMO& memo, ELEMENT_STRING* element) {
     const double value = line.value(*element);
     show_when(element->header, page_in(line.pages) && (!line.needs_power || power_state == 1));
     print_text(memo, element, line.format, value);
@@ -216,7 +216,7 @@ template <int FIRST, int LAST>
 constexpr auto display_line_rows() {
     static_assert(FIRST >= 1 && LAST <= LINE_COUNT);
     return element_run<FIRST, LAST - FIRST + 1>([](auto n) {
-        const DISPLAY_LINE& line = display_lines[n - 1];
+        const DisplayLine& line = display_lines[n - 1];
         return element(line.name, string_box(line.position, {line.width, LINE_HEIGHT}, line.colour, NO_BACKGROUND,
                                              COURIER_STYLE, line.source, line_cb<n>));
     });
@@ -244,7 +244,7 @@ constexpr auto chain = element_chain(
     // dark screen while the display has no power
     element("screen_cover", icon(BMP_SCREEN_COVER, GAUGE_ORIGIN, no_var(), screen_cover_cb, TWO_STATES)));
 
-constinit GAUGE_DECLARATION<decltype(chain)> gauge = declare_gauge(&gauge, "qcdu", chain, mouse_rects, gauge_service);
+constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "qcdu", chain, mouse_rects, gauge_service);
 
 }  // namespace
 }  // namespace qcdu

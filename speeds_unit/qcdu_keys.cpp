@@ -31,19 +31,19 @@ void next_page_prompt() {
 
 // One click makes both checks in order; the second sees the first's result,
 // and the order is what keeps a click to a single step.
-struct FLAP_STEP {
+struct FlapStep {
     int32_t from;
     int32_t to;
 };
-struct FLAP_STEPS {
-    FLAP_STEP first, second;
+struct FlapSteps {
+    FlapStep first, second;
 };
-constexpr FLAP_STEPS FLAPS_UP = {{15, 20}, {5, 15}};
-constexpr FLAP_STEPS FLAPS_DOWN = {{15, 5}, {20, 15}};
+constexpr FlapSteps FLAPS_UP = {{15, 20}, {5, 15}};
+constexpr FlapSteps FLAPS_DOWN = {{15, 5}, {20, 15}};
 
-void step_flaps(FLAP_STEPS steps) {
+void step_flaps(FlapSteps steps) {
     if (page != TAKEOFF_REF) return;
-    for (const FLAP_STEP& step : {steps.first, steps.second})
+    for (const FlapStep& step : {steps.first, steps.second})
         if (flap_sel == step.from) flap_sel = step.to;
 }
 

@@ -6,7 +6,7 @@ namespace qcdu {
 namespace {
 
 // Takeoff speeds for flaps 15 and the approach speeds, by gross weight.
-const WEIGHT_BAND weight_bands[] = {
+const WeightBand weight_bands[] = {
     // up to     V1   VR   V2  Vref20 Vref25 Vref30
     {140,       106, 111, 117, 119, 111, 109},
     {150,       111, 115, 121, 124, 115, 113},
@@ -25,12 +25,12 @@ const WEIGHT_BAND weight_bands[] = {
 
 // Economy Mach by altitude. Both bounds are strict, so an altitude exactly on
 // a boundary falls in no band; an infinite bound is open.
-struct MACH_BAND {
+struct MachBand {
     double above;
     double below;
     float mach;
 };
-const MACH_BAND mach_bands[] = {
+const MachBand mach_bands[] = {
     {-INFINITY, 28000.0, 0.76f},
     {28000.0, 30000.0, 0.765f},
     {30000.0, 32000.0, 0.77f},
@@ -43,51 +43,51 @@ const MACH_BAND mach_bands[] = {
 
 // Speed of sound at 30, 20, ... -50 degrees C, truncated to whole knots; each
 // band starts at its lowest temperature and runs up to the next band's.
-struct TEMPERATURE_BAND {
+struct TemperatureBand {
     double from;
     int32_t knots;
 };
-const TEMPERATURE_BAND temperature_bands[] = {
+const TemperatureBand temperature_bands[] = {
     {21.0, 678}, {11.0, 667}, {1.0, 655}, {-9.0, 644}, {-19.0, 632},
     {-29.0, 620}, {-39.0, 607}, {-49.0, 595}, {-INFINITY, 582},
 };
 
 // The tabled takeoff speeds hold for flaps 15.
-struct FLAP_CORRECTION {
+struct FlapCorrection {
     int32_t flaps;
     int32_t knots;
 };
-const FLAP_CORRECTION flap_corrections[] = {{5, 6}, {15, 0}, {20, -6}};
+const FlapCorrection flap_corrections[] = {{5, 6}, {15, 0}, {20, -6}};
 
-bool in_open_band(double v, const MACH_BAND& band) {
+bool in_open_band(double v, const MachBand& band) {
     return (band.above == -INFINITY || v > band.above) && (band.below == INFINITY || v < band.below);
 }
 
 }  // namespace
 
-const WEIGHT_BAND& weight_band_for(int32_t gross_weight) {
-    for (const WEIGHT_BAND& band : weight_bands)
+const WeightBand& weight_band_for(int32_t gross_weight) {
+    for (const WeightBand& band : weight_bands)
         if (gross_weight <= band.up_to) return band;
     return weight_bands[GAUGE_COUNT_OF(weight_bands) - 1];
 }
 
-const WEIGHT_BAND& lightest_weight_band() { return weight_bands[0]; }
+const WeightBand& lightest_weight_band() { return weight_bands[0]; }
 
 const float* econ_mach_for(double altitude_ft) {
-    for (const MACH_BAND& band : mach_bands)
+    for (const MachBand& band : mach_bands)
         if (in_open_band(altitude_ft, band)) return &band.mach;
     return nullptr;
 }
 
 const int32_t* sound_speed_for(double temperature_c) {
     // -INFINITY >= -INFINITY holds, so only NaN finds no band.
-    for (const TEMPERATURE_BAND& band : temperature_bands)
+    for (const TemperatureBand& band : temperature_bands)
         if (temperature_c >= band.from) return &band.knots;
     return nullptr;
 }
 
 const int32_t* flap_correction_for(int32_t flaps) {
-    for (const FLAP_CORRECTION& row : flap_corrections)
+    for (const FlapCorrection& row : flap_corrections)
         if (row.flaps == flaps) return &row.knots;
     return nullptr;
 }

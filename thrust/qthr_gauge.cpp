@@ -58,14 +58,14 @@ MODULE_VAR& engine_running = eng2_running;
 #endif
 
 MODULE_VAR toga, clb, crz, con, power;
-const NAMED_VAR_BINDING bindings[] = {{&toga, "toga"}, {&clb, "clb"}, {&crz, "crz"}, {&con, "con"}, {&power, "power"}};
+const NamedVarBinding bindings[] = {{&toga, "toga"}, {&clb, "clb"}, {&crz, "crz"}, {&con, "con"}, {&power, "power"}};
 
 // Thrust-rating limits, tested in this order: the last rating set wins.
-struct RATING_LIMIT {
+struct RatingLimit {
     MODULE_VAR* flag;
     float limit;
 };
-const RATING_LIMIT rating_limits[] = {{&toga, 1.46f}, {&con, 1.44f}, {&clb, 1.38f}, {&crz, 1.34f}};
+const RatingLimit rating_limits[] = {{&toga, 1.46f}, {&con, 1.44f}, {&clb, 1.38f}, {&crz, 1.34f}};
 
 // ---- service ---------------------------------------------------------------
 
@@ -74,7 +74,7 @@ void pre_initialize() { bind_named_vars(bindings); }
 void pre_update() {
     refresh_tokens(token_vars);
     epr_value = round_to_float(1.1 * token_value(engine_epr));
-    for (const RATING_LIMIT& rating : rating_limits)
+    for (const RatingLimit& rating : rating_limits)
         if (named_flag(*rating.flag)) epr_limit = rating.limit;
     power_state = named_value(power);
 }
@@ -85,7 +85,7 @@ void first_draw() {
     power_state = 0;
 }
 
-const GAUGE_SERVICES services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
+const GaugeServices services = {nullptr, pre_initialize, pre_update, first_draw, nullptr};
 
 void gauge_service(GAUGEHDR*, int32_t service_id, uint32_t) { dispatch_service(services, first_draw_done, service_id); }
 
@@ -141,7 +141,7 @@ constexpr auto chain = element_chain(
     // near-black cover while the panel has no power
     element("power_cover", icon(BMP_POWER_COVER, GAUGE_ORIGIN, no_var(), power_cover_cb, TWO_STATES)));
 
-constinit GAUGE_DECLARATION<decltype(chain)> gauge =
+constinit GaugeDeclaration<decltype(chain)> gauge =
     declare_gauge(&gauge, GAUGE_NAME, chain, mouse_rects, gauge_service);
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string token_table(bool with_form) {
     std::ostringstream out;
     out << (with_form ? "| token | name | meaning | unit | form |\n|---|---|---|---|---|\n"
                       : "| token | name | meaning | unit |\n|---|---|---|---|\n");
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+    for (const TokenInfo& info : TOKEN_CATALOGUE) {
         out << "| " << panelhost::hex_text(info.number) << " | `" << info.name << "` | " << info.meaning << " | " << info.unit
             << " |";
         if (with_form) out << " " << panelhost::token_form_name(info.form) << " |";

@@ -83,7 +83,7 @@ void series(cairo_t* cr, const Frame& f, std::span<const PlotSample> samples, co
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-void strip_frame(cairo_t* cr, TextDrawing& text, const Frame& f, const Strip& strip, int decimals) {
+void strip_frame(cairo_t* cr, CaptionDrawer& text, const Frame& f, const Strip& strip, int decimals) {
     set(cr, {1, 1, 1});
     cairo_rectangle(cr, f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
     cairo_fill(cr);
@@ -104,7 +104,7 @@ struct Marker {
 
 // Dashed lines across the strip, labelled at the right end; labels of lines
 // close together are moved apart so that each stays readable.
-void markers(cairo_t* cr, TextDrawing& text, const Frame& f, std::vector<Marker> marks) {
+void markers(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::vector<Marker> marks) {
     std::sort(marks.begin(), marks.end(), [](const Marker& a, const Marker& b) { return a.value < b.value; });
     double label_y = 1e9;   // top of the label below
     for (const Marker& m : marks) {
@@ -114,7 +114,7 @@ void markers(cairo_t* cr, TextDrawing& text, const Frame& f, std::vector<Marker>
     }
 }
 
-void legend(cairo_t* cr, TextDrawing& text, const Frame& f, std::initializer_list<std::pair<const char*, Colour>> items) {
+void legend(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::initializer_list<std::pair<const char*, Colour>> items) {
     double x = f.x1 - 12;
     for (auto it = std::rbegin(items); it != std::rend(items); ++it) {
         const TextBlock block{it->first, LABEL_PX, false, INK};
@@ -128,7 +128,7 @@ void legend(cairo_t* cr, TextDrawing& text, const Frame& f, std::initializer_lis
 const char* const ROW_NAMES[PlotEvent::ROWS] = {"callouts", "keys", "CDU pages", "ND mode", "ND range", "flight"};
 const Colour ROW_COLOURS[PlotEvent::ROWS] = {RED, PURPLE, BLUE, GREEN, ORANGE, INK};
 
-void timeline(cairo_t* cr, TextDrawing& text, const Frame& f, std::span<const PlotEvent> events) {
+void timeline(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::span<const PlotEvent> events) {
     set(cr, {1, 1, 1});
     cairo_rectangle(cr, f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
     cairo_fill(cr);
@@ -162,7 +162,7 @@ void timeline(cairo_t* cr, TextDrawing& text, const Frame& f, std::span<const Pl
     }
 }
 
-void time_axis(cairo_t* cr, TextDrawing& text, const Frame& f, double y) {
+void time_axis(cairo_t* cr, CaptionDrawer& text, const Frame& f, double y) {
     for (double m = 0; m <= f.t_end; m += 5) {
         const TextBlock label{fixed(m, 0), LABEL_PX, false, FAINT};
         text.draw(cr, label, f.x(m) - text.width(label) / 2.0, y + 6);
@@ -195,7 +195,7 @@ std::vector<Strip> plot_strips(std::span<const PlotSample> samples) {
 }
 
 void draw(cairo_t* cr, std::span<const PlotSample> samples, std::span<const PlotEvent> events, const TakeoffSpeedMarks& speeds) {
-    TextDrawing text;
+    CaptionDrawer text;
     const double t_end = std::max(1.0, samples.empty() ? 1.0 : samples.back().minutes);
     const std::vector<Strip> strips = plot_strips(samples);
     set(cr, {0.97, 0.97, 0.98});

@@ -63,13 +63,13 @@ std::vector<TextBlock> caption(const SheetTile& tile) {
     return blocks;
 }
 
-int caption_height(TextDrawing& text, const SheetTile& tile) {
+int caption_height(CaptionDrawer& text, const SheetTile& tile) {
     int h = PAD;
     for (const TextBlock& block : caption(tile)) h += text.height(block, TILE_W - 2 * PAD) + 4;
     return h + PAD;
 }
 
-void draw_tile(cairo_t* cr, TextDrawing& text, const SheetTile& tile, int x, int y, int caption_h) {
+void draw_tile(cairo_t* cr, CaptionDrawer& text, const SheetTile& tile, int x, int y, int caption_h) {
     cairo_set_source_rgb(cr, 0.07, 0.08, 0.09);
     cairo_rectangle(cr, x, y, TILE_W, SHEET_PICTURE_HEIGHT);
     cairo_fill(cr);
@@ -85,7 +85,7 @@ void draw_tile(cairo_t* cr, TextDrawing& text, const SheetTile& tile, int x, int
 }  // namespace
 
 Image contact_sheet(const std::string& heading, const std::vector<SheetTile>& tiles) {
-    TextDrawing text;
+    CaptionDrawer text;
     const int columns = std::max(1, std::min(COLUMNS, int(tiles.size())));
     const int rows = (int(tiles.size()) + columns - 1) / columns;
     // Each row is as tall as its tallest caption.

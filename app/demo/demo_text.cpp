@@ -2,14 +2,14 @@
 
 namespace panelhost {
 
-TextDrawing::TextDrawing() : map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
+CaptionDrawer::CaptionDrawer() : map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
 
-TextDrawing::~TextDrawing() {
+CaptionDrawer::~CaptionDrawer() {
     g_object_unref(context_);
     g_object_unref(map_);
 }
 
-PangoLayout* TextDrawing::layout(const TextBlock& block, int width) {
+PangoLayout* CaptionDrawer::layout(const TextBlock& block, int width) {
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, "Liberation Sans");
@@ -25,7 +25,7 @@ PangoLayout* TextDrawing::layout(const TextBlock& block, int width) {
     return layout;
 }
 
-TextDrawing::Extent TextDrawing::lay_out(const TextBlock& block, int width, cairo_t* draw_on, double x, double y) {
+CaptionDrawer::Extent CaptionDrawer::lay_out(const TextBlock& block, int width, cairo_t* draw_on, double x, double y) {
     if (draw_on) pango_cairo_update_context(draw_on, context_);
     PangoLayout* l = layout(block, width);
     if (draw_on) {
@@ -39,12 +39,12 @@ TextDrawing::Extent TextDrawing::lay_out(const TextBlock& block, int width, cair
     return extent;
 }
 
-int TextDrawing::draw(cairo_t* cr, const TextBlock& block, double x, double y, int width) {
+int CaptionDrawer::draw(cairo_t* cr, const TextBlock& block, double x, double y, int width) {
     return lay_out(block, width, cr, x, y).h;
 }
 
-int TextDrawing::height(const TextBlock& block, int width) { return lay_out(block, width, nullptr, 0, 0).h; }
+int CaptionDrawer::height(const TextBlock& block, int width) { return lay_out(block, width, nullptr, 0, 0).h; }
 
-int TextDrawing::width(const TextBlock& block) { return lay_out(block, 0, nullptr, 0, 0).w; }
+int CaptionDrawer::width(const TextBlock& block) { return lay_out(block, 0, nullptr, 0, 0).w; }
 
 }  // namespace panelhost

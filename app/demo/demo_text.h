@@ -28,12 +28,12 @@ struct Context {
     ~Context() { cairo_destroy(cr); }
 };
 
-class TextDrawing {
+class CaptionDrawer {
 public:
-    TextDrawing();
-    ~TextDrawing();
-    TextDrawing(const TextDrawing&) = delete;
-    TextDrawing& operator=(const TextDrawing&) = delete;
+    CaptionDrawer();
+    ~CaptionDrawer();
+    CaptionDrawer(const CaptionDrawer&) = delete;
+    CaptionDrawer& operator=(const CaptionDrawer&) = delete;
 
     // Draws the block wrapped at word boundaries to `width` (0: one line)
     // with its top left at (x, y); returns its height.

@@ -345,7 +345,7 @@ void DeskState::write_player(JsonWriter& json) const {
 std::string token_catalogue_json() {
     JsonWriter json;
     json.begin_array();
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+    for (const TokenInfo& info : TOKEN_CATALOGUE) {
         json.begin_object().member("token", hex_text(info.number)).member("name", info.name);
         json.member("meaning", info.meaning).member("unit", info.unit).member("form", token_form_name(info.form)).end_object();
     }
@@ -398,7 +398,7 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
 
     // Every token of the catalogue (the gauges read them all) and any other set by hand.
     std::set<int32_t> reported(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) reported.insert(info.number);
+    for (const TokenInfo& info : TOKEN_CATALOGUE) reported.insert(info.number);
     const TokenStore& tokens = panel_->tokens();
     json.key("tokens").begin_object();
     for (const int32_t token : reported) {

@@ -17,7 +17,7 @@ std::string csv_cell(std::string_view text) {
     return out + "\"";
 }
 
-std::string token_cell(const TokenStore& tokens, const TOKEN_INFO& info) {
+std::string token_cell(const TokenStore& tokens, const TokenInfo& info) {
     switch (info.form) {
     case TOKEN_FORM::integer: return std::to_string(tokens.integer(info.number));
     case TOKEN_FORM::text: return csv_cell(tokens.text(info.number));
@@ -33,7 +33,7 @@ std::string token_cell(const TokenStore& tokens, const TOKEN_INFO& info) {
 
 // Every token by its catalogue name, every panel switch, then the clicks.
 SessionRecorder::SessionRecorder() {
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) trace_ += std::string(info.name) + ",";
+    for (const TokenInfo& info : TOKEN_CATALOGUE) trace_ += std::string(info.name) + ",";
     for (const std::string& name : panel_switch_names()) trace_ += name + ",";
     trace_ += "click\n";
     last_cells_.resize(size_t(TOKEN_CATALOGUE_SIZE) + panel_switch_names().size());
@@ -55,7 +55,7 @@ void SessionRecorder::record_cycle(const Panel& panel) {
         row_ += ',';
         last_cells_[column++] = std::move(cell);
     };
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) add(token_cell(panel.tokens(), info));
+    for (const TokenInfo& info : TOKEN_CATALOGUE) add(token_cell(panel.tokens(), info));
     for (const std::string& name : panel_switch_names())
         add(std::to_string(panel.registry().value(name).value_or(0)));
     row_ += csv_cell(clicks_) + "\n";

@@ -28,7 +28,7 @@ inline constexpr int32_t TOKEN_NUMBER_LIMIT = 0x1000;   // tokens at or above re
 inline constexpr std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> TOKEN_FORMS = [] {
     std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> forms{};
     forms.fill(TOKEN_FORM::number);
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
+    for (const TokenInfo& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
     return forms;
 }();
 
@@ -128,7 +128,7 @@ private:
     // so made at compile time.
     static constexpr size_t TEXT_TOKENS = [] {
         size_t count = 0;
-        for (const TOKEN_INFO& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;
+        for (const TokenInfo& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;
         return count;
     }();
     // Bit t: token t is a number token in range (token 0 is not).
@@ -141,7 +141,7 @@ private:
     PANEL_HOST_INTERNAL static constexpr std::array<uint8_t, TOKEN_LIMIT> TEXT_SLOTS = [] {
         std::array<uint8_t, TOKEN_LIMIT> slots{};
         uint8_t next = 0;
-        for (const TOKEN_INFO& info : TOKEN_CATALOGUE)
+        for (const TokenInfo& info : TOKEN_CATALOGUE)
             if (info.form == TOKEN_FORM::text) slots[size_t(info.number)] = next++;
         return slots;
     }();

@@ -154,7 +154,7 @@ constexpr int MAX_WHOLE_DIGITS = 19;   // any 19 digits fit 64 bits
 
 // [-]digits[.digits]: its digits as one whole number, how many there are
 // and how many of them follow the point.
-struct DECIMAL_DIGITS {
+struct DecimalDigits {
     bool negative = false;
     uint64_t digits = 0;
     int count = 0;
@@ -164,7 +164,7 @@ struct DECIMAL_DIGITS {
 };
 
 // Reads [-]digits[.digits] from `p`, no further than `last`; where it ends.
-const char* decimal_digits_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+const char* decimal_digits_end(const char* p, const char* last, DecimalDigits& d) {
     d.negative = p < last && *p == '-';
     p += d.negative ? 1 : 0;
     const char* whole_end = digits_end(p, last, d.digits);
@@ -186,7 +186,7 @@ bool short_decimal(std::string_view text, double& out) {
     constexpr int MAX_EXPONENT_DIGITS = 3;
     const char* p = text.data();
     const char* const last = p + text.size();
-    DECIMAL_DIGITS d;
+    DecimalDigits d;
     p = decimal_digits_end(p, last, d);
     if (!d.fit()) return false;
     int exponent = 0;
@@ -270,7 +270,7 @@ constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,           10,           100,     
 // when it is of no such shape or does not end a cell by `last`. Always in
 // the row's loop: called once a cell, its digits passed through memory, the
 // reading cost a third more.
-[[gnu::always_inline]] inline const char* window_decimal_end(const char* p, const char* last, DECIMAL_DIGITS& d) {
+[[gnu::always_inline]] inline const char* window_decimal_end(const char* p, const char* last, DecimalDigits& d) {
     constexpr int MOST_DIGITS = 15;   // below 2^53, so each double is exact
     d.negative = *p == '-';
     const char* const s = p + (d.negative ? 1 : 0);
@@ -294,7 +294,7 @@ constexpr uint64_t WHOLE_POWERS_OF_TEN[] = {1,           10,           100,     
 // A number window_decimal_end reads, as strtod reads it: one rounding, of
 // digits below 2^53 by a power of ten up to 10^15.
 inline const char* window_number_end(const char* p, const char* last, double& out) {
-    DECIMAL_DIGITS d;
+    DecimalDigits d;
     const char* end = window_decimal_end(p, last, d);
     if (!end) return nullptr;
     out = exact_decimal(d.digits, -d.decimals, d.negative);
@@ -303,7 +303,7 @@ inline const char* window_number_end(const char* p, const char* last, double& ou
 
 // A switch's digits with a minus at most, inside 32 bits.
 inline const char* window_integer_end(const char* p, const char* last, int32_t& out) {
-    DECIMAL_DIGITS d;
+    DecimalDigits d;
     const char* end = window_decimal_end(p, last, d);
     if (!end || d.point) return nullptr;
     const int64_t value = d.negative ? -int64_t(d.digits) : int64_t(d.digits);
@@ -345,7 +345,7 @@ std::string nearest_column_hint(std::string_view header_text) {
     std::string header;
     std::copy_if(header_text.begin(), header_text.end(), std::back_inserter(header), printable);
     std::vector<std::string_view> names;
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) names.push_back(info.name);
+    for (const TokenInfo& info : TOKEN_CATALOGUE) names.push_back(info.name);
     for (const std::string& name : panel_switch_names()) names.push_back(name);
     names.push_back("click");
     std::string_view best;
@@ -461,7 +461,7 @@ void TraceReader::parse_header(std::string_view line) {
             const long value = std::strtol(h.c_str() + 2, nullptr, 16);
             if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + shown + ": no such token");
             column.token = int32_t(value);
-        } else if (const TOKEN_INFO* info = find_token(h)) {
+        } else if (const TokenInfo* info = find_token(h)) {
             column.token = info->number;
         } else if (is_switch_name(h)) {
             column.kind = TraceColumn::Kind::named;

@@ -418,7 +418,7 @@ struct PanelRenderer::State {
     BitmapStore store;
     std::vector<GaugeArt> gauges;
     PanelLayout layout;
-    mutable TextDrawer text;
+    mutable ElementTextDrawer text;
     // The latest panel picture, at `picture_scale` (0: none), and what each
     // gauge's box in it shows.
     double picture_scale = 0;

@@ -104,7 +104,7 @@ struct GlyphRun {
     std::vector<cairo_glyph_t> glyphs;
 };
 
-struct TextDrawer::CachedLayout {
+struct ElementTextDrawer::CachedLayout {
     PangoLayout* layout = nullptr;
     std::string text;
     int cell = 0;
@@ -202,7 +202,7 @@ std::string text_as_utf8(const char* text, size_t max_length) {
     return out;
 }
 
-PangoContext* TextDrawer::new_context() const {
+PangoContext* ElementTextDrawer::new_context() const {
     PangoContext* context = pango_font_map_create_context(font_map_);
     if (!context) throw HostError("cannot set up text drawing (no Pango context)");
     // Fixed options, so that one machine's settings do not change the pictures.
@@ -218,15 +218,15 @@ PangoContext* TextDrawer::new_context() const {
 // Measuring uses a context of its own that never takes a drawing's scale;
 // each layout has its own too, as a layout follows the scale of the picture
 // it is drawn into and must not change the others behind their backs.
-TextDrawer::TextDrawer() : font_map_(pango_cairo_font_map_new()) { context_ = new_context(); }
+ElementTextDrawer::ElementTextDrawer() : font_map_(pango_cairo_font_map_new()) { context_ = new_context(); }
 
-TextDrawer::~TextDrawer() {
+ElementTextDrawer::~ElementTextDrawer() {
     layouts_.clear();
     if (context_) g_object_unref(context_);
     if (font_map_) g_object_unref(font_map_);
 }
 
-int TextDrawer::font_size_for_cell(std::string_view family, int weight, int cell_height) {
+int ElementTextDrawer::font_size_for_cell(std::string_view family, int weight, int cell_height) {
     auto key = std::make_tuple(std::string(family), weight, cell_height);
     if (auto found = font_sizes_.find(key); found != font_sizes_.end()) return found->second;
     FontDescription reference(family, weight, REFERENCE_SIZE);
@@ -242,7 +242,7 @@ int TextDrawer::font_size_for_cell(std::string_view family, int weight, int cell
     return size;
 }
 
-TextDrawer::CachedLayout& TextDrawer::layout_for(const ELEMENT_STRING& element, const TextStyle& style) {
+ElementTextDrawer::CachedLayout& ElementTextDrawer::layout_for(const ELEMENT_STRING& element, const TextStyle& style) {
     auto& cached = layouts_[&element];
     if (!cached) {
         cached = std::make_unique<CachedLayout>();
@@ -260,7 +260,7 @@ TextDrawer::CachedLayout& TextDrawer::layout_for(const ELEMENT_STRING& element, 
     return *cached;
 }
 
-void TextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
+void ElementTextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const char* text, size_t max_length,
                       const TextStyle& style) {
     const PIXPOINT at = element.header.position, box = element.img_size;
     if (box.x <= 0 || box.y <= 0) return;

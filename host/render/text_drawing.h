@@ -27,12 +27,12 @@ std::string_view resolve_font_family(std::string_view face);
 // as Latin-1, up to its NUL or `max_length`.
 std::string text_as_utf8(const char* text, size_t max_length);
 
-class TextDrawer {
+class ElementTextDrawer {
 public:
-    TextDrawer();
-    ~TextDrawer();
-    TextDrawer(const TextDrawer&) = delete;
-    TextDrawer& operator=(const TextDrawer&) = delete;
+    ElementTextDrawer();
+    ~ElementTextDrawer();
+    ElementTextDrawer(const ElementTextDrawer&) = delete;
+    ElementTextDrawer& operator=(const ElementTextDrawer&) = delete;
 
     // Draws `text` for `element` at its box (gauge coordinates on `cr`). An
     // element keeps the style it was first drawn with.

@@ -28,7 +28,7 @@ constexpr auto chain = element_chain(
     lamps,
     element("pointer", needle(0x200, {50, 50}, {3, 4}, token_var("altitude"), needle_value, dial)));
 
-constinit GAUGE_DECLARATION<decltype(chain)> gauge = declare_gauge(&gauge, "probe", chain, mouse_rects, service);
+constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "probe", chain, mouse_rects, service);
 
 // Names and positions are there to read at compile time.
 static_assert(element_count(chain) == 5);

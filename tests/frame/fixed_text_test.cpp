@@ -165,7 +165,7 @@ TEST(TextField, CutTextsAgainstSnprintf) {
     const std::string texts[] = {"", "A", "WPT01", "NIKOL", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOP",
                                  std::string(300, 'x'), "\xc3\xa9t\xc3\xa9", "tab\there", "end\x7f"};
     for (const std::string& format : formats) {
-        const TEXT_FORMAT shape = text_format_of(format.c_str());
+        const TextFormat shape = text_format_of(format.c_str());
         for (const std::string& text : texts) {
             for (int32_t size : SIZES) {
                 char ours[260], theirs[260];

@@ -91,7 +91,7 @@ void deliver_click(Panel& panel, FuzzInput& in) {
 
 void set_token(Panel& panel, FuzzInput& in) {
     // Every token of the catalogue: the gauges read them all.
-    const TOKEN_INFO& info = TOKEN_CATALOGUE[in.byte() % TOKEN_CATALOGUE_SIZE];
+    const TokenInfo& info = TOKEN_CATALOGUE[in.byte() % TOKEN_CATALOGUE_SIZE];
     const int32_t token = info.number;
     const uint8_t how = in.byte();
     if (info.form == TOKEN_FORM::text) {

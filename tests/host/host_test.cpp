@@ -230,7 +230,7 @@ TEST(Registry, UnpublishedNamesBindToAReadableZero) {
 // lookup_var gives each token in the form the catalogue lists for it.
 TEST(TokenStore, EveryCatalogueTokenReachesItsRecordInItsForm) {
     panelhost::TokenStore tokens;
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+    for (const TokenInfo& info : TOKEN_CATALOGUE) {
         SCOPED_TRACE(info.name);
         MODULE_VAR var{};
         var.id = info.number;

@@ -50,7 +50,7 @@ Ink ink_of(const Image& image) {
 }
 
 // Draws the strings in order on a transparent 200 x 100 gauge at `scale`.
-Image draw_strings(TextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRING*, const char*>> strings,
+Image draw_strings(ElementTextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRING*, const char*>> strings,
                    double scale) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(200 * scale), int(100 * scale)));
     cairo_t* cr = cairo_create(surface.get());
@@ -62,7 +62,7 @@ Image draw_strings(TextDrawer& drawer, std::vector<std::pair<const ELEMENT_STRIN
 
 // One string in a style of its own, on a fresh drawer and a 200 x 100 gauge at scale 1.
 Image draw_styled(const ELEMENT_STRING& element, const char* text, const TextStyle& style) {
-    TextDrawer drawer;
+    ElementTextDrawer drawer;
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100));
     cairo_t* cr = cairo_create(surface.get());
     drawer.draw(cr, element, text, 256, style);
@@ -70,7 +70,7 @@ Image draw_styled(const ELEMENT_STRING& element, const char* text, const TextSty
     return image_of(surface.get());
 }
 
-TEST(TextDrawing, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
+TEST(CaptionDrawer, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
     struct Row {
         const char* face;
         int weight;
@@ -78,7 +78,7 @@ TEST(TextDrawing, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
     } rows[] = {{"Courier New", 100, 18}, {"Courier New", 100, 50}, {"Arial", 200, 12}, {"Arial", 200, 16}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.face << " " << row.box_height);
-        TextDrawer drawer;
+        ElementTextDrawer drawer;
         const ELEMENT_STRING e = string_element({20, 10}, {170, row.box_height}, row.face, row.weight);
         const Ink ink = ink_of(draw_strings(drawer, {{&e, "0123"}}, 1.0));
         ASSERT_TRUE(ink.any());
@@ -92,14 +92,14 @@ TEST(TextDrawing, TheFontCellIsAsHighAsTheBoxAndTheTextStartsAtItsLeftEdge) {
     }
 }
 
-TEST(TextDrawing, TextKeepsItsPlaceAtEveryScaleWhateverWasDrawnBefore) {
-    TextDrawer drawer;
+TEST(CaptionDrawer, TextKeepsItsPlaceAtEveryScaleWhateverWasDrawnBefore) {
+    ElementTextDrawer drawer;
     const ELEMENT_STRING first = string_element({80, 4}, {100, 16}, "Arial", 200);
     const ELEMENT_STRING second = string_element({30, 40}, {150, 12}, "Arial", 200);
     const Ink alone = ink_of(draw_strings(drawer, {{&second, "10.0"}}, 1.0));
     for (double scale : {1.0, 3.0, 0.5, 2.0}) {
         SCOPED_TRACE(scale);
-        TextDrawer fresh;
+        ElementTextDrawer fresh;
         const Image picture = draw_strings(fresh, {{&first, "090"}, {&second, "10.0"}}, scale);
         // Only the second string's rows.
         Image rows_of_second = picture;
@@ -113,8 +113,8 @@ TEST(TextDrawing, TextKeepsItsPlaceAtEveryScaleWhateverWasDrawnBefore) {
     }
 }
 
-TEST(TextDrawing, TextIsClippedToItsBox) {
-    TextDrawer drawer;
+TEST(CaptionDrawer, TextIsClippedToItsBox) {
+    ElementTextDrawer drawer;
     const ELEMENT_STRING e = string_element({20, 10}, {54, 12}, "Arial", 200);
     std::string long_text = "TO" + std::string(200, ' ') + "0";
     const Ink to = ink_of(draw_strings(drawer, {{&e, long_text.c_str()}}, 1.0));
@@ -124,8 +124,8 @@ TEST(TextDrawing, TextIsClippedToItsBox) {
     EXPECT_EQ(wide.right, 20 + 54 - 1);
 }
 
-TEST(TextDrawing, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
-    TextDrawer drawer;
+TEST(CaptionDrawer, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
+    ElementTextDrawer drawer;
     // The EPR readout's box: four digits at the 50-pixel cell need some 106 pixels.
     const ELEMENT_STRING e = string_element({10, 10}, {86, 50}, "Courier New", 100);
     const Ink fits = ink_of(draw_strings(drawer, {{&e, "1.3"}}, 1.0));
@@ -137,7 +137,7 @@ TEST(TextDrawing, AReadoutALittleTooWideIsDrawnSmallerWithAllItsDigits) {
     EXPECT_GT(shrunk.top, fits.top) << "centred on the box's height";
 }
 
-TEST(TextDrawing, ARightAlignedTextEndsAtItsColumnWhateverItsPadding) {
+TEST(CaptionDrawer, ARightAlignedTextEndsAtItsColumnWhateverItsPadding) {
     // "%3.0f" pads with spaces narrower than the digits in a proportional face.
     const TextStyle style{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
     const ELEMENT_STRING e = string_element({60, 20}, {100, 12}, "Arial", 200);
@@ -157,7 +157,7 @@ TEST(TextDrawing, ARightAlignedTextEndsAtItsColumnWhateverItsPadding) {
     }
 }
 
-TEST(TextDrawing, TextStaysInsideItsRoomWhereTheBoxReachesFurther) {
+TEST(CaptionDrawer, TextStaysInsideItsRoomWhereTheBoxReachesFurther) {
     // A box past the screen's edge: the room ends the text, shrinking a readout a little too wide.
     // Five characters 7.4 pixels wide need 37 pixels; the room gives 33.
     const TextStyle style{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
@@ -170,14 +170,14 @@ TEST(TextDrawing, TextStaysInsideItsRoomWhereTheBoxReachesFurther) {
     EXPECT_LT(wide.height(), narrow.height()) << "drawn smaller";
 }
 
-TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
+TEST(CaptionDrawer, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
     struct Row {
         uint32_t bg;
         uint32_t inside_text, beyond_text;   // pixel at the box's bottom row
     } rows[] = {{0x080808, 0xFF080808, 0}, {0, 0, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bg);
-        TextDrawer drawer;
+        ElementTextDrawer drawer;
         const ELEMENT_STRING e = string_element({30, 17}, {152, 12}, "Arial", 200, row.bg);
         const Image picture = draw_strings(drawer, {{&e, "10.0"}}, 1.0);
         auto at = [&](int x, int y) { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; };
@@ -192,7 +192,7 @@ TEST(TextDrawing, ABackgroundLiesBehindTheCharactersOnlyAndZeroIsNone) {
 // pictures must be Pango's own, pixel for pixel: both faces, shrunk and
 // right-aligned readouts, a background, a character the faces lack (which
 // only Pango draws), texts and scales changing on one drawer.
-TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
+TEST(CaptionDrawer, GlyphsDrawnStraightGiveThePicturePangoDraws) {
     const TextStyle right{"Liberation Sans Narrow", 11, TextAlign::right, 90, {}};
     const TextStyle room{{}, 14, TextAlign::left, 0, {20, 10, 55, 40}};
     const ELEMENT_STRING mono = string_element({10, 10}, {86, 50}, "Courier New", 100);
@@ -210,12 +210,12 @@ TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
     };
     for (const Row& row : rows) {
         // Two drawers through the same texts and scales.
-        TextDrawer straight, pango;
+        ElementTextDrawer straight, pango;
         pango.draw_through_pango(true);
         for (double scale : {1.0, 2.0, 1.5, 1.0})
             for (const char* text : row.texts) {
                 SCOPED_TRACE(testing::Message() << "'" << text << "' at " << scale);
-                const auto draw = [&](TextDrawer& drawer) {
+                const auto draw = [&](ElementTextDrawer& drawer) {
                     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(200 * scale), int(100 * scale)));
                     cairo_t* cr = cairo_create(surface.get());
                     cairo_scale(cr, scale, scale);
@@ -231,7 +231,7 @@ TEST(TextDrawing, GlyphsDrawnStraightGiveThePicturePangoDraws) {
 }
 
 // The styles name these faces; a missing one would fall back unseen to some other face.
-TEST(TextDrawing, TheFacesTheStylesNameAreInstalled) {
+TEST(CaptionDrawer, TheFacesTheStylesNameAreInstalled) {
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
@@ -242,7 +242,7 @@ TEST(TextDrawing, TheFacesTheStylesNameAreInstalled) {
         EXPECT_EQ(installed.count(face), 1u) << face << " (fonts-liberation)";
 }
 
-TEST(TextDrawing, FacesAndCharacters) {
+TEST(CaptionDrawer, FacesAndCharacters) {
     EXPECT_EQ(resolve_font_family("Courier New"), "Liberation Mono");
     EXPECT_EQ(resolve_font_family("Arial"), "Liberation Sans");
     EXPECT_EQ(resolve_font_family("DejaVu Sans"), "DejaVu Sans");

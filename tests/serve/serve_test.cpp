@@ -165,7 +165,7 @@ TEST(Serve, TokensAreTheCatalogueRowByRow) {
     const Answer answer = get(client, "/api/tokens");
     ASSERT_EQ(answer.status, 200);
     size_t at = 0;
-    for (const TOKEN_INFO& info : TOKEN_CATALOGUE) {
+    for (const TokenInfo& info : TOKEN_CATALOGUE) {
         SCOPED_TRACE(info.name);
         char row[128];
         std::snprintf(row, sizeof row, "{\"token\":\"0x%x\",\"name\":\"%s\",", unsigned(info.number), info.name);

@@ -130,7 +130,7 @@ std::string tokens_table(const std::vector<GaugeInterface>& gauges) {
     std::set<int32_t> all;
     for (const GaugeInterface& g : gauges) all.insert(g.tokens.begin(), g.tokens.end());
     for (int32_t number : all) {
-        const TOKEN_INFO* token = find_token(number);
+        const TokenInfo* token = find_token(number);
         const auto readers = gauges_where(gauges, [&](const GaugeInterface& g) { return g.tokens.count(number) > 0; });
         out += row({panelhost::hex_text(uint32_t(number)), token ? "`" + std::string(token->name) + "`" : "not in the catalogue",
                     token ? token->meaning : "", token ? token->unit : "", listed(readers)});
