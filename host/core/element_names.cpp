@@ -1,39 +1,35 @@
 #include "element_names.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 
 #include "element_list.h"
 #include "host_error.h"
+#include "line_reader.h"
 #include "trace.h"
 
 namespace panelhost {
 
 std::vector<std::string> read_element_names(const std::filesystem::path& modules_dir, const std::string& module) {
-    const std::filesystem::path file = modules_dir / (module + ".elements");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
+    LineReader lines(modules_dir / (module + ".elements"));
+    if (!lines.opened()) return {};
     std::vector<std::string> names;
     std::vector<std::string> cells;
     std::string line;
-    size_t line_number = 0;
-    auto fail = [&](const std::string& message) {
-        throw HostError(file.string() + ":" + std::to_string(line_number) + ": " + message);
-    };
-    while (std::getline(in, line)) {
-        ++line_number;
-        if (line_number == 1) {
+    while (lines.next(line)) {
+        if (lines.line_number() == 1) {
             const std::string header = ELEMENT_LIST_HEADER;
-            if (line + "\n" != header) fail("not an element list (its header is not " + header.substr(0, header.size() - 1) + ")");
+            if (line + "\n" != header)
+                lines.fail("not an element list (its header is not " + header.substr(0, header.size() - 1) + ")");
             continue;
         }
-        if (!split_csv_line(line, cells) || cells.size() != 4) fail("a row has four cells: position,kind,name,bitmap");
-        if (cells[0] != std::to_string(names.size() + 1)) fail("the rows are not in chain order from 1");
+        if (!split_csv_line(line, cells) || cells.size() != 4) lines.fail("a row has four cells: position,kind,name,bitmap");
+        lines.check_cells(cells);
+        if (cells[0] != std::to_string(names.size() + 1)) lines.fail("the rows are not in chain order from 1");
         names.push_back(cells[2]);
     }
-    if (line_number == 0) fail("empty element list");
+    if (lines.line_number() == 0) lines.fail(1, "empty element list");
     return names;
 }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <unordered_map>
 
 #include "host_error.h"
+#include "line_reader.h"
 #include "output_rows.h"
+#include "quoted.h"
 #include "trace.h"
 
 namespace panelhost {
@@ -36,23 +37,21 @@ struct Row {
 };
 
 // The rows of one output file, a CSV record at a time (a quoted text may
-// hold a line break).
+// hold a line break), within the bounds of the trace reader.
 class OutputRows {
 public:
-    explicit OutputRows(const std::filesystem::path& file, const ElementNamer& namer)
-        : file_(file), in_(file, std::ios::binary), namer_(namer) {
-        if (!in_) throw HostError(file.string() + ": cannot read the file");
+    explicit OutputRows(const std::filesystem::path& file, const ElementNamer& namer) : lines_(file), namer_(namer) {
+        if (!lines_.opened()) throw HostError(file.string() + ": cannot read the file");
         std::string header;
-        if (!read_record(header)) throw HostError(file.string() + ":1: empty file");
+        if (!read_record(header)) fail("empty file");
         for (const KindShape& shape : KIND_SHAPES)
             if (header == shape.header) shape_ = &shape;
-        if (!shape_) throw HostError(file.string() + ":1: not a dump, published or events file (header '" +
-                                     header.substr(0, 60) + "')");
+        if (!shape_) fail("not a dump, published or events file (header " + quoted_text(header) + ")");
         advance();
     }
 
     OutputKind kind() const { return shape_->kind; }
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return lines_.file(); }
     uint64_t rows() const { return rows_; }
     // The next row, not yet taken.
     const std::optional<Row>& peek() const { return next_; }
@@ -69,19 +68,18 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& message) const {
-        throw HostError(file_.string() + ":" + std::to_string(record_line_) + ": " + message);
-    }
+    [[noreturn]] void fail(const std::string& message) const { lines_.fail(record_line_, message); }
 
     bool read_record(std::string& record) {
         record.clear();
-        std::string line;
-        record_line_ = line_ + 1;
-        while (std::getline(in_, line)) {
-            ++line_;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            record += line;
-            if (std::count(record.begin(), record.end(), '"') % 2 == 0) return true;
+        record_line_ = lines_.line_number() + 1;
+        bool in_quote = false;
+        while (lines_.next(line_)) {
+            if (record.size() + line_.size() > MAX_TEXT_LINE_BYTES)
+                fail("a quoted text open for more than " + std::to_string(MAX_TEXT_LINE_BYTES >> 20) + " MiB");
+            record += line_;
+            in_quote ^= std::count(line_.begin(), line_.end(), '"') % 2 != 0;
+            if (!in_quote) return true;
             record += '\n';
         }
         if (!record.empty()) fail("unterminated quote");
@@ -96,11 +94,12 @@ private:
         }
         if (!split_csv_line(record, cells_) || cells_.size() != shape_->cells)
             fail("expected " + std::to_string(shape_->cells) + " cells, found " + std::to_string(cells_.size()));
+        lines_.check_cells(cells_, record_line_);
         Row row;
         const std::string& cycle = cells_[0];
         const auto parsed = std::from_chars(cycle.data(), cycle.data() + cycle.size(), row.cycle);
         if (parsed.ec != std::errc() || parsed.ptr != cycle.data() + cycle.size() || cycle.empty())
-            fail("bad cycle '" + cycle.substr(0, 24) + "'");
+            fail("bad cycle " + quoted_text(cycle));
         if (next_ && row.cycle < next_->cycle) fail("cycle " + cycle + " after cycle " + std::to_string(next_->cycle));
         describe(row);
         next_ = std::move(row);
@@ -133,11 +132,10 @@ private:
         }
     }
 
-    std::filesystem::path file_;
-    std::ifstream in_;
+    LineReader lines_;
+    std::string line_;
     const ElementNamer& namer_;
     const KindShape* shape_ = nullptr;
-    uint64_t line_ = 0;
     uint64_t record_line_ = 0;
     uint64_t rows_ = 0;
     std::vector<std::string> cells_;
@@ -230,11 +228,13 @@ std::string format_diff_report(const OutputDiff& diff, const std::string& name_a
                          std::to_string(diff.rows_a) + " and " +
                          std::to_string(diff.rows_b) + " rows in all):\n";
     const size_t width = std::max(name_a.size(), name_b.size());
+    // What the files hold is shown escaped: a dump's text may hold bytes that
+    // would drive the terminal.
     for (const SubjectDifference& d : diff.differences) {
-        report += "  " + d.subject + ": " + count_of(d.rows, "row") +
+        report += "  " + escaped_text(d.subject) + ": " + count_of(d.rows, "row") +
                   ", first at cycle " + std::to_string(d.first_cycle) + "\n";
-        report += "    " + name_a + std::string(width - name_a.size(), ' ') + "  " + d.first_a + "\n";
-        report += "    " + name_b + std::string(width - name_b.size(), ' ') + "  " + d.first_b + "\n";
+        report += "    " + name_a + std::string(width - name_a.size(), ' ') + "  " + escaped_text(d.first_a) + "\n";
+        report += "    " + name_b + std::string(width - name_b.size(), ' ') + "  " + escaped_text(d.first_b) + "\n";
     }
     return report;
 }

@@ -32,6 +32,8 @@ std::string clipped(std::string_view text) {
 
 }  // namespace
 
+std::string escaped_text(std::string_view text) { return escaped(text); }
+
 std::string text_excerpt(std::string_view text) { return clipped(text) + length_note(text); }
 
 std::string quoted_text(std::string_view text) { return "'" + clipped(text) + "'" + length_note(text); }

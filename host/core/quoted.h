@@ -11,6 +11,9 @@ namespace panelhost {
 
 inline constexpr size_t QUOTED_BYTES = 40;
 
+// `text` escaped (\xNN, and \\ for a backslash) whole, for a text whose
+// length is bounded already.
+std::string escaped_text(std::string_view text);
 // `text` escaped (\xNN, and \\ for a backslash) and cut to QUOTED_BYTES of
 // its own, with its length in bytes after a cut: abc, or abcd... (5242880 bytes).
 std::string text_excerpt(std::string_view text);

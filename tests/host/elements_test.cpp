@@ -72,6 +72,41 @@ TEST(ElementsCommand, WithoutAListNamesAreLeftOutAndABadListIsRefused) {
     EXPECT_TRUE(result.out.empty()) << result.out;
 }
 
+// A list is read within the bounds of a trace's lines and cells, so that
+// one without line breaks (/dev/zero) is refused at once.
+TEST(ElementsCommand, AListPastTheBoundsOfALineOrACellIsRefused) {
+    const auto dir = scratch_dir();
+    fs::copy_file(module_dir() / "qthr1.gau", dir / "qthr1.gau");
+    const fs::path list = dir / "qthr1.elements";
+    const std::string header = "position,kind,name,bitmap\n";
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string message;
+        bool endless = false;   // the list a link to /dev/zero instead
+    } rows[] = {
+        {"a line past its bound", header + "1,static_image," + std::string(size_t(17) << 20, 'n') + ",0x1600\n",
+         ":2: line longer than 16 MiB"},
+        {"a cell past its bound", header + "1,static_image," + std::string(size_t(5) << 20, 'n') + ",0x1600\n",
+         ":2: cell 3 of 5242880 bytes, longer than 4 MiB"},
+        {"an endless line", "", ":1: line longer than 16 MiB", true},
+        {"an empty list", "", ":1: empty element list"},
+        {"a blank header", "\n", ":1: not an element list"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(list);
+        if (row.endless)
+            fs::create_symlink("/dev/zero", list);
+        else
+            write_file(list, row.text);
+        const auto result = run_panelhost({"elements", "--gauges", "qthr1", "--modules", dir.string()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(list.string() + row.message), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out.substr(0, 200);
+    }
+}
+
 // Two real dumps that differ in one element: the report names it.
 TEST(DiffCommand, NamesTheOneElementThatDiffers) {
     const auto dir = scratch_dir();

@@ -8,6 +8,7 @@
 namespace {
 
 using panelhost::diff_outputs;
+using panelhost::format_diff_report;
 using panelhost::HostError;
 using paneltest::run_panelhost;
 using paneltest::scratch_dir;
@@ -86,13 +87,21 @@ TEST(OutputDiff, PublishedValuesPerName) {
     EXPECT_EQ(diff.differences[0].first_b, "134");
 }
 
+const std::string DUMP_HEADER = "cycle,gauge,element,channel,value,hidden,text\n";
+
+std::string lines_of(int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + "\n";
+    return text;
+}
+
 TEST(OutputDiff, BadInputNamesFileAndLine) {
     const auto dir = scratch_dir();
     const auto good = file_with(dir, "good.csv", DUMP);
     struct Case {
         const char* what;
         std::string text;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"unknown header", "cycle,value\n1,2\n", "bad.csv:1: not a dump, published or events file"},
@@ -106,6 +115,16 @@ TEST(OutputDiff, BadInputNamesFileAndLine) {
         {"open quote", "cycle,gauge,element,channel,value,hidden,text\n1,qthr1,2,value,1,0,\"abc\n",
          "bad.csv:2: unterminated quote"},
         {"other kind", "cycle,name,value\n1,v1,0\n", "not the same kind of file"},
+        {"terminal escapes in the header, quoted", "cycle,gauge\x1b]0;title\x07,\\\n",
+         "bad.csv:1: not a dump, published or events file (header 'cycle,gauge\\x1b]0;title\\x07,\\\\')"},
+        {"a long bad cycle, quoted in part", DUMP_HEADER + std::string(100, '7') + "x,qthr1,2,value,1,0,\n",
+         "bad.csv:2: bad cycle '" + std::string(40, '7') + "...' (101 bytes)"},
+        {"a line past its bound", DUMP_HEADER + "1,qthr1,2,value,1,0,\n2,qthr1,2,value,1,0," + std::string(size_t(17) << 20, 'a'),
+         "bad.csv:3: line longer than 16 MiB"},
+        {"a cell past its bound", DUMP_HEADER + "1,qthr1,2,value,1,0," + std::string(size_t(5) << 20, 'a') + "\n",
+         "bad.csv:2: cell 7 of 5242880 bytes, longer than 4 MiB"},
+        {"a quote open past the bound", DUMP_HEADER + "1,qthr1,2,value,1,0,\"" + lines_of(17, std::string(size_t(1) << 20, 'a')),
+         "bad.csv:2: a quoted text open for more than 16 MiB"},
     };
     for (const Case& c : cases) {
         const auto bad = file_with(dir, "bad.csv", c.text);
@@ -117,6 +136,18 @@ TEST(OutputDiff, BadInputNamesFileAndLine) {
         }
     }
     EXPECT_THROW(diff_outputs(good, dir / "missing.csv"), HostError);
+}
+
+// A text's bytes that would drive a terminal are shown escaped, the rest as
+// the file has them.
+TEST(OutputDiff, TheReportShowsControlBytesEscaped) {
+    const auto dir = scratch_dir();
+    const std::string b = replaced(DUMP, "\"1.33\"", "\"\x1b[2J1.33\\\"");
+    const auto diff = diff_outputs(file_with(dir, "a.csv", DUMP), file_with(dir, "b.csv", b));
+    const std::string report = format_diff_report(diff, "a", "b");
+    EXPECT_NE(report.find("    b  1.3300000000000001, hidden 0, \"\\x1b[2J1.33\\\\\"\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("    a  1.3300000000000001, hidden 0, \"1.33\"\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
 }
 
 TEST(DiffCommand, ExitStatusTellsEqualDifferentOrBad) {
