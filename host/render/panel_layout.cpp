@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -153,15 +155,102 @@ std::string read_layout_text(const std::filesystem::path& file) {
     return text.str();
 }
 
+// A layout nests three deep (the file, its gauges, a gauge); a little room
+// beyond that for a value the checks then refuse by name.
+constexpr size_t MAX_LAYOUT_DEPTH = 8;
+
+// Follows the parse as it goes, so that no value is built deeper than
+// MAX_LAYOUT_DEPTH (what shows or frees a value goes as deep as it nests),
+// and refuses a key an object gives twice (the parser would keep the last).
+// Names each place as the checks do: gauges[1].x.
+class LayoutShapeCheck {
+public:
+    explicit LayoutShapeCheck(const std::filesystem::path& file) : file_(file) {}
+
+    bool operator()(int, Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            count_item();
+            if (levels_.size() == MAX_LAYOUT_DEPTH)
+                refuse(file_, place(levels_.size()),
+                       "nested more than " + std::to_string(MAX_LAYOUT_DEPTH) + " deep (a layout nests 3 deep)");
+            levels_.push_back({event == Json::parse_event_t::object_start, {}, {}, 0});
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            levels_.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            take_key(parsed.get_ref<const std::string&>());
+            break;
+        case Json::parse_event_t::value:
+            count_item();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct Level {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;    // objects: the key being read
+        size_t items;       // arrays: the items begun
+    };
+
+    void count_item() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().items;
+    }
+
+    void take_key(const std::string& key) {
+        Level& level = levels_.back();
+        if (!level.keys.insert(key).second) refuse(file_, place(levels_.size() - 1), "key " + quoted_text(key) + " given twice");
+        level.key = key;
+    }
+
+    // Where the value being read in the level `depth` deep sits (0: the file's own).
+    std::string place(size_t depth) const {
+        std::string path;
+        for (size_t i = 0; i < depth; ++i) {
+            const Level& level = levels_[i];
+            if (level.object)
+                path += (path.empty() ? "" : ".") + level.key;
+            else
+                path += "[" + std::to_string(level.items - 1) + "]";
+        }
+        return path;
+    }
+
+    const std::filesystem::path& file_;
+    std::vector<Level> levels_;
+};
+
+// The parser's message after its own prefix, with the text it read last
+// (a whole string, however long) cut to an excerpt.
+std::string parse_error_text(const Json::parse_error& e) {
+    std::string what = e.what();
+    if (const size_t end = what.find("] "); what.starts_with("[json.exception") && end != std::string::npos)
+        what = what.substr(end + 2);
+    constexpr std::string_view LAST_READ = "; last read: '";
+    const size_t start = what.find(LAST_READ);
+    if (start == std::string::npos) return what;
+    const size_t token = start + LAST_READ.size();
+    // What follows the text is "; expected ..." with a token's short name, or nothing.
+    size_t close = what.rfind("'; expected ");
+    if (close == std::string::npos || close < token || what.size() - close > 64) close = what.size() - 1;
+    return what.substr(0, token - 1) + quoted_text(std::string_view(what).substr(token, close - token)) +
+           what.substr(close + 1);
+}
+
 Json parse_layout_json(const std::filesystem::path& file) {
+    const std::string text = read_layout_text(file);
+    LayoutShapeCheck check(file);
     try {
-        return Json::parse(read_layout_text(file));
+        return Json::parse(text, std::ref(check));
     } catch (const Json::parse_error& e) {
-        // Its text says where ("at line 3, column 14") after a prefix of its own.
-        std::string what = e.what();
-        if (const size_t end = what.find("] "); what.starts_with("[json.exception") && end != std::string::npos)
-            what = what.substr(end + 2);
-        refuse(file, "", "not JSON: " + what);
+        // Its text says where ("at line 3, column 14").
+        refuse(file, "", "not JSON: " + parse_error_text(e));
     }
 }
 

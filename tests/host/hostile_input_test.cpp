@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,15 +59,21 @@ std::string filled(std::string text, const fs::path& dir) {
 // Runs panelhost with `args` ({dir} standing for the room's folder) and
 // checks the refusal: exit 2, every fragment of the message on stderr, the
 // folder as it was.
-void expect_refused(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& message) {
+std::vector<std::string> filled(const std::vector<std::string>& args, const fs::path& dir) {
     std::vector<std::string> filled_args;
     for (const std::string& a : args) filled_args.push_back(filled(a, dir));
+    return filled_args;
+}
+
+paneltest::CommandResult expect_refused(const fs::path& dir, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& message) {
     const auto before = contents(dir);
-    const auto result = run_panelhost(filled_args);
+    const auto result = run_panelhost(filled(args, dir));
     EXPECT_EQ(result.status, 2) << result.err;
     for (const std::string& fragment : message)
         EXPECT_NE(result.err.find(filled(fragment, dir)), std::string::npos) << fragment << "\n" << result.err;
     EXPECT_EQ(contents(dir), before) << "the folder changed";
+    return result;
 }
 
 // One scratch folder per test, removed afterwards (some rows leave
@@ -149,6 +156,94 @@ TEST_F(HostileInput, Traces) {
         SCOPED_TRACE(row.what);
         write_file(dir_ / "trace.csv", row.trace);
         expect_refused(dir_, row.args.empty() ? replay_with_outputs() : row.args, {row.message});
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;   // the sanitizers' own memory hides the program's
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+struct CappedRun {
+    int status = -1;        // the exit status, or 128 + the signal
+    long peak_mib = -1;     // the most memory it held resident
+};
+
+// Runs panelhost with `args`, its address space capped at 1 GiB so that a
+// reader without bounds fails at once rather than filling the machine.
+CappedRun run_capped(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {PANELHOST_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit cap{rlim_t(1) << 30, rlim_t(1) << 30};
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (setrlimit(RLIMIT_AS, &cap) == 0 && quiet >= 0 && dup2(quiet, 1) >= 0 && dup2(quiet, 2) >= 0)
+            execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss / 1024};
+}
+
+// The readers of dumps, element lists and layout files: within their bounds
+// whatever the file, quick and small to refuse one that is not, and what
+// they show of it escaped and in part.
+TEST_F(HostileInput, DumpsListsAndLayouts) {
+    const std::string dump = "cycle,gauge,element,channel,value,hidden,text\n1,qthr1,2,value,1,0,\n";
+    write_file(dir_ / "dump.csv", dump);
+    write_file(dir_ / "escapes.csv", "cycle\x1b]0;owned\x07\n1\n");
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    write_file(dir_ / "deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    write_file(dir_ / "twice.json", R"({"panel": {"width": 900, "height": 900}, "panel": {"width": 90, "height": 90},
+        "gauges": [{"name": "qthr1", "x": 0, "y": 0}]})");
+    fs::create_directory(dir_ / "modules");
+    fs::copy_file(paneltest::module_dir() / "qthr1.gau", dir_ / "modules" / "qthr1.gau");
+    fs::create_symlink("/dev/zero", dir_ / "modules" / "qthr1.elements");
+    const std::string endless = "line longer than 16 MiB";
+    const std::string deep = "{dir}/deep.json: [0][0][0][0][0][0][0][0]: nested more than 8 deep";
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+        bool endless_input = false;   // its peak resident size checked too
+    };
+    const Row rows[] = {
+        {"diff of an endless line", {"diff", "/dev/zero", "{dir}/dump.csv"}, "/dev/zero:1: " + endless, true},
+        {"diff against an endless line", {"diff", "{dir}/dump.csv", "/dev/zero"}, "/dev/zero:1: " + endless, true},
+        {"diff naming elements from an endless list", {"diff", "{dir}/dump.csv", "{dir}/dump.csv", "--modules", "{dir}/modules"},
+         "{dir}/modules/qthr1.elements:1: " + endless, true},
+        {"an endless element list", {"elements", "--gauges", "qthr1", "--modules", "{dir}/modules"},
+         "{dir}/modules/qthr1.elements:1: " + endless, true},
+        {"diff of a header with terminal escapes", {"diff", "{dir}/escapes.csv", "{dir}/dump.csv"},
+         "{dir}/escapes.csv:1: not a dump, published or events file (header 'cycle\\x1b]0;owned\\x07')"},
+        {"render with a layout nested 100000 deep",
+         {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/out.png", "--layout", "{dir}/deep.json"}, deep},
+        {"serve with a layout nested 100000 deep", {"serve", "--listen", "127.0.0.1:0", "--layout", "{dir}/deep.json"}, deep},
+        {"demo with a layout nested 100000 deep",
+         {"demo", "--out", "{dir}/demo", "--no-gif", "--no-film", "--layout", "{dir}/deep.json"}, deep},
+        {"a layout giving the panel twice",
+         {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/out.png", "--layout", "{dir}/twice.json"},
+         "{dir}/twice.json: key 'panel' given twice"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Capped first: a reader that lost its bounds is then not run whole.
+        if (row.endless_input && !SANITIZED) {
+            const CappedRun run = run_capped(filled(row.args, dir_));
+            EXPECT_EQ(run.status, 2);
+            EXPECT_LT(run.peak_mib, 64) << "MiB resident";
+            if (run.status != 2 || run.peak_mib >= 64) continue;
+        }
+        const auto result = expect_refused(dir_, row.args, {row.message});
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
+        EXPECT_LT(result.err.size(), 400u) << "the file is shown in part";
     }
 }
 

@@ -101,6 +101,22 @@ TEST_F(LayoutFile, EveryMistakeIsRefusedNamingTheFileAndTheItem) {
         {"panel of no width", R"({"panel": {"width": 0, "height": 10}, "gauges": [)" + two + "]}",
          "panel: width 0 is outside 1 to 4096"},
         {"panel without height", R"({"panel": {"width": 10}, "gauges": [)" + two + "]}", "panel: has no \"height\""},
+        {"panel given twice", R"({"panel": {"width": 900, "height": 900}, "panel": {"width": 800, "height": 800}, "gauges": [)" +
+                                  two + "]}",
+         "layout.json: key 'panel' given twice"},
+        {"a gauge's key given twice", R"({"gauges": [{"name": "qthr1", "x": 0, "y": 0}, {"name": "qcdu", "x": 200, "x": 0, "y": 0}]})",
+         "layout.json: gauges[1]: key 'x' given twice"},
+        {"a key twice in an unknown object", R"({"gauges": [)" + two + R"(], "colour": {"red": [1, {"a": 1, "a": 2}]}})",
+         "layout.json: colour.red[1]: key 'a' given twice"},
+        {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']'),
+         "layout.json: [0][0][0][0][0][0][0][0]: nested more than 8 deep"},
+        {"nested 100000 deep in a gauge", R"({"gauges": [{"name": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+         "layout.json: gauges[0].name[0][0][0][0][0]: nested more than 8 deep"},
+        {"nested as deep as allowed", R"({"gauges": [[[[[[[1]]]]]]]})", "gauges[0]: must be a JSON object, not '[[[[[[1]]]]]]'"},
+        {"a long string left open, shown in part", R"({"gauges": ")" + std::string(100000, 'z') + "\x01\"}",
+         "last read: '\"" + std::string(39, 'z') + "...' (100009 bytes)"},
+        {"a long name, shown in part", R"({"gauges": [{"name": ")" + std::string(100000, 'z') + R"(", "x": 0, "y": 0}]})",
+         "gauges[0]: unknown gauge '" + std::string(40, 'z') + "...' (100000 bytes)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -108,6 +124,7 @@ TEST_F(LayoutFile, EveryMistakeIsRefusedNamingTheFileAndTheItem) {
         const std::string message = refusal_of([&] { read_panel_layout(file); });
         EXPECT_TRUE(message.starts_with(file.string() + ": ")) << message;
         EXPECT_NE(message.find(row.message), std::string::npos) << message;
+        EXPECT_LT(message.size(), 400u) << "a value is shown in part";
     }
 }
 
