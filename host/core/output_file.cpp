@@ -189,6 +189,7 @@ void put_back(const std::vector<SetAside>& renamed) {
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+    if (target_.empty()) throw HostError("an empty path is refused as an output: name a file");
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(target_, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))

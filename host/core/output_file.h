@@ -14,8 +14,9 @@ namespace panelhost {
 
 class OutputFile {
 public:
-    // Refuses (HostError) a target that exists and is not a regular file: a
-    // device, a symbolic link or a folder would be replaced by the rename.
+    // Refuses (HostError) an empty path, and a target that exists and is not
+    // a regular file: a device, a symbolic link or a folder would be replaced
+    // by the rename.
     explicit OutputFile(std::filesystem::path target);
     ~OutputFile();   // removes the temporary unless committed
     OutputFile(const OutputFile&) = delete;

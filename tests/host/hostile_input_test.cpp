@@ -300,6 +300,37 @@ TEST_F(HostileInput, Bitmaps) {
     }
 }
 
+// A gauge is named, never given as a path: a module planted outside the
+// modules folder is not loaded, however the path to it is spelt. (A layout
+// file names only the panel's known gauges.)
+TEST_F(HostileInput, GaugeNames) {
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    fs::create_directories(dir_ / "modules");
+    fs::create_directories(dir_ / "plant");
+    fs::copy_file(paneltest::module_dir() / "qthr1.gau", dir_ / "plant" / "qthr1.gau");
+    auto replay = [](const std::string& gauges, const std::string& modules = "{dir}/modules") {
+        return std::vector<std::string>{"replay", "{dir}/trace.csv", "--gauges", gauges, "--modules", modules, "--dump",
+                                        "{dir}/dump.csv"};
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"an absolute path", replay("{dir}/plant/qthr1"), "is not a gauge name"},
+        {"a short absolute path", replay("/tmp/qthr1"), "'/tmp/qthr1' is not a gauge name: a gauge is named by letters"},
+        {"a path up from the modules", replay("../plant/qthr1"), "'../plant/qthr1' is not a gauge name"},
+        {"a name with a dot", replay("qthr1.gau"), "'qthr1.gau' is not a gauge name"},
+        {"an empty name", replay(""), "an empty gauge name"},
+        {"a name with a control byte", replay("q\x1b[2J"), "'q\\x1b[2J' is not a gauge name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        expect_refused(dir_, row.args, {row.message});
+    }
+}
+
 TEST_F(HostileInput, OutputPaths) {
     write_file(dir_ / "trace.csv", "0x276,0x271,power\n1.2,20,1\n");
     write_file(dir_ / "kept.csv", "an earlier dump\n");
@@ -345,6 +376,19 @@ TEST_F(HostileInput, OutputPaths) {
         {"demo into a folder that is a file", {"demo", "--out", "{dir}/kept.csv", "--no-gif"}, "{dir}/kept.csv"},
         {"demo trace over its own events file", {"demo", "--out", "{dir}", "--no-gif", "--no-film", "--trace-out", "{dir}/events.csv"},
          "{dir}/events.csv: refused as an output: it is also the output {dir}/events.csv"},
+        {"replay dump to an empty path", replay({"--dump", ""}), "--dump: an empty path names no output"},
+        {"replay published to an empty path", replay({"--published", ""}), "--published: an empty path names no output"},
+        {"replay events to an empty path", replay({"--events", ""}), "--events: an empty path names no output"},
+        {"demo into an empty folder path", {"demo", "--out", "", "--no-gif"}, "--out: an empty path names no output"},
+        {"demo trace to an empty path", {"demo", "--out", "{dir}/demo", "--no-gif", "--no-film", "--trace-out", ""},
+         "--trace-out: an empty path names no output"},
+        {"demo dump to an empty path", {"demo", "--out", "{dir}/demo", "--no-gif", "--no-film", "--dump", ""},
+         "--dump: an empty path names no output"},
+        // The bench would stop at its missing module if the path were let through.
+        {"serve recording to an empty path", {"serve", "--listen", "127.0.0.1:0", "--gauges", "qnothing", "--record", ""},
+         "--record: an empty path names no output"},
+        {"serve dump to an empty path", {"serve", "--listen", "127.0.0.1:0", "--gauges", "qnothing", "--dump", ""},
+         "--dump: an empty path names no output"},
         {"a bad trace keeps the earlier output", {"replay", "{dir}/trace.csv", "--gauges", "qthr1,qnothing", "--dump", "{dir}/kept.csv"},
          "qnothing.gau: no such module file"},
     };
