@@ -58,11 +58,12 @@ std::string filled(std::string text, const fs::path& dir) {
 // Runs panelhost with `args` ({dir} standing for the room's folder) and
 // checks the refusal: exit 2, every fragment of the message on stderr, the
 // folder as it was.
-void expect_refused(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& message) {
-    std::vector<std::string> filled_args;
+void expect_refused(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& message,
+                    const std::string& program = PANELHOST_EXE) {
+    std::vector<std::string> filled_args = {filled(program, dir)};
     for (const std::string& a : args) filled_args.push_back(filled(a, dir));
     const auto before = contents(dir);
-    const auto result = run_panelhost(filled_args);
+    const auto result = paneltest::run_program(filled_args);
     EXPECT_EQ(result.status, 2) << result.err;
     for (const std::string& fragment : message)
         EXPECT_NE(result.err.find(filled(fragment, dir)), std::string::npos) << fragment << "\n" << result.err;
@@ -231,6 +232,35 @@ TEST_F(HostileInput, Modules) {
         expect_refused(dir_, {"replay", "{dir}/trace.csv", "--gauges", gauge, "--modules", probe_dir.string(), "--dump",
                               "{dir}/dump.csv"},
                        {(probe_dir / (std::string(gauge) + ".gau")).string() + ": " + message});
+    }
+}
+
+// A copy of the build's program and its library, without its modules, in
+// {dir}/copy; beside it, {dir}/lib/panel_instruments holds good modules, as
+// an installed prefix would. The copy is no install: it never loads them.
+TEST_F(HostileInput, ACopiedProgramLoadsNothingFromBesideItsFolder) {
+    const fs::path copy = dir_ / "copy";
+    const fs::path planted = dir_ / "lib" / "panel_instruments";
+    fs::create_directories(copy);
+    fs::create_directories(planted);
+    const fs::path bin = fs::path(PANELHOST_EXE).parent_path();
+    for (const char* file : {"panelhost", "libhost_core.so"}) fs::copy_file(bin / file, copy / file);
+    for (const char* file : {"qthr1.gau", "panelhost_drawing.so"}) fs::copy_file(bin / file, planted / file);
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a gauge module", {"replay", "{dir}/trace.csv", "--gauges", "qthr1", "--dump", "{dir}/dump.csv"},
+         "{dir}/copy/qthr1.gau: no such module file"},
+        {"the drawing module", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/out.png"},
+         "{dir}/copy/panelhost_drawing.so: no such file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        expect_refused(dir_, row.args, {row.message}, "{dir}/copy/panelhost");
     }
 }
 
