@@ -3,6 +3,7 @@
 // its message and exit status 2 (never a signal or an abort), and the
 // folder holds afterwards exactly what it held before: nothing clobbered,
 // nothing half-written, no temporary left behind.
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -261,6 +263,136 @@ TEST_F(HostileInput, ACopiedProgramLoadsNothingFromBesideItsFolder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         expect_refused(dir_, row.args, {row.message}, "{dir}/copy/panelhost");
+    }
+}
+
+// A built module's dynamic data, found as the loader finds it, to be spoilt.
+class ModuleBytes {
+public:
+    explicit ModuleBytes(const std::string& bytes) : bytes_(bytes) {
+        Elf64_Ehdr header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        for (int i = 0; i < header.e_phnum; ++i) {
+            Elf64_Phdr segment;
+            std::memcpy(&segment, bytes.data() + header.e_phoff + size_t(i) * sizeof segment, sizeof segment);
+            if (segment.p_type == PT_LOAD) loads_.push_back(segment);
+            if (segment.p_type == PT_DYNAMIC) {
+                dynamic_ = segment;
+                dynamic_header_ = header.e_phoff + size_t(i) * sizeof segment;
+            }
+        }
+    }
+    // The file offset of the dynamic segment's program header.
+    size_t dynamic_header() const { return dynamic_header_; }
+    // The file offset of the value of the first entry with `tag`.
+    size_t value_at(int64_t tag) const {
+        for (size_t at = dynamic_.p_offset; at < dynamic_.p_offset + dynamic_.p_filesz; at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, bytes_.data() + at, sizeof entry);
+            if (entry.d_tag == tag) return at + offsetof(Elf64_Dyn, d_un);
+        }
+        ADD_FAILURE() << "the module has no dynamic entry " << tag;
+        return 0;
+    }
+    uint64_t value(int64_t tag) const {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes_.data() + value_at(tag), sizeof v);
+        return v;
+    }
+    // The file offset of the bytes at `address`, and of the table an entry names.
+    size_t file_offset(uint64_t address) const {
+        for (const Elf64_Phdr& p : loads_)
+            if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return size_t(p.p_offset + address - p.p_vaddr);
+        ADD_FAILURE() << "no load segment holds address " << address;
+        return 0;
+    }
+    size_t table_at(int64_t tag) const { return file_offset(value(tag)); }
+    // Every end entry of the dynamic segment.
+    std::vector<size_t> end_entries() const {
+        std::vector<size_t> ends;
+        for (size_t at = dynamic_.p_offset; at < dynamic_.p_offset + dynamic_.p_filesz; at += sizeof(Elf64_Dyn)) {
+            int64_t tag = 0;
+            std::memcpy(&tag, bytes_.data() + at, sizeof tag);
+            if (tag == DT_NULL) ends.push_back(at);
+        }
+        return ends;
+    }
+
+private:
+    const std::string& bytes_;
+    std::vector<Elf64_Phdr> loads_;
+    Elf64_Phdr dynamic_{};
+    size_t dynamic_header_ = 0;
+};
+
+// A module whose dynamic data leads the loader outside what it maps: each
+// is refused before the loader is given it (which would fault in it).
+TEST_F(HostileInput, ModulesWithWildDynamicData) {
+    const std::string module = read_file(paneltest::module_dir() / "qthr1.gau");
+    const ModuleBytes elf(module);
+    constexpr uint64_t FAR = uint64_t(1) << 40;
+    auto entry = [&elf](int64_t tag, uint64_t value) { return [&elf, tag, value](std::string& b) { put(b, elf.value_at(tag), value); }; };
+    struct Row {
+        const char* what;
+        Spoil spoil;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"string table far away", entry(DT_STRTAB, FAR), "the string table (DT_STRTAB) ("},
+        {"string table of a terabyte", entry(DT_STRSZ, FAR), "the string table (DT_STRTAB) (1099511627776 bytes"},
+        {"string table not ended", entry(DT_STRSZ, elf.value(DT_STRSZ) - 1), "the string table does not end with a terminator"},
+        {"symbol table far away", entry(DT_SYMTAB, FAR), "the symbol table (DT_SYMTAB) ("},
+        {"hash table far away", entry(DT_GNU_HASH, FAR), "the hash table (DT_GNU_HASH) ("},
+        {"hash table of no buckets", [&elf](std::string& b) { put<uint32_t>(b, elf.table_at(DT_GNU_HASH), 0); },
+         "the hash table (DT_GNU_HASH) has 0 buckets"},
+        {"hash bucket past the chain", [&elf](std::string& b) { put<uint32_t>(b, elf.table_at(DT_GNU_HASH) + 4, 0xFFFFFF); },
+         "a hash bucket (DT_GNU_HASH) leads before the hashed symbols"},
+        {"needed library named past the strings", entry(DT_NEEDED, FAR), "dynamic entry 1 names string 1099511627776"},
+        {"relocations far away", entry(DT_RELA, FAR), "the relocations (DT_RELA) ("},
+        {"relocations of a terabyte", entry(DT_RELASZ, FAR - FAR % 24), "the relocations (DT_RELA) (" + std::to_string(FAR - FAR % 24) + " bytes"},
+        {"relocations cut mid-entry", entry(DT_RELASZ, 25), "25 bytes, not a whole number of 24-byte entries"},
+        {"a relocation writing far away",
+         [&elf](std::string& b) { put<uint64_t>(b, elf.table_at(DT_RELA) + offsetof(Elf64_Rela, r_offset), FAR); },
+         "the relocations (DT_RELA), entry 1 writes at address 0x10000000000, outside the writable segments"},
+        {"a relocation writing into the code",
+         [&elf](std::string& b) {
+             put<uint64_t>(b, elf.table_at(DT_RELA) + offsetof(Elf64_Rela, r_offset), elf.value(DT_INIT));
+         },
+         "entry 1 writes at address 0x" /* the initializer's */},
+        {"a relocation naming a symbol far past the table",
+         [&elf](std::string& b) {
+             put<uint64_t>(b, elf.table_at(DT_JMPREL) + offsetof(Elf64_Rela, r_info), ELF64_R_INFO(0xFFFFFF, 7));
+         },
+         "the call relocations (DT_JMPREL), entry 1: the symbol table (DT_SYMTAB) ("},
+        {"call relocations far away", entry(DT_JMPREL, FAR), "the call relocations (DT_JMPREL) ("},
+        {"call relocations of no kind", entry(DT_PLTREL, 99), "of no known kind (DT_PLTREL)"},
+        {"initializer far away", entry(DT_INIT, FAR), "the initializer (DT_INIT) at address 0x10000000000 is outside the code"},
+        {"initializer in the data", entry(DT_INIT, elf.value(DT_INIT_ARRAY)), "the initializer (DT_INIT) at address"},
+        {"finalizer far away", entry(DT_FINI, FAR), "the finalizer (DT_FINI) at address 0x10000000000"},
+        {"initializer array far away", entry(DT_INIT_ARRAY, FAR), "the initializer array (DT_INIT_ARRAY) ("},
+        {"initializer array of a terabyte", entry(DT_INIT_ARRAYSZ, FAR), "the initializer array (DT_INIT_ARRAY) (1099511627776"},
+        {"version needs far away", entry(DT_VERNEED, FAR), "the version needs (DT_VERNEED) ("},
+        {"symbol versions far away", entry(DT_VERSYM, FAR), "the symbol versions (DT_VERSYM) ("},
+        {"dynamic segment at a wild address",
+         [&elf](std::string& b) { put<uint64_t>(b, elf.dynamic_header() + offsetof(Elf64_Phdr, p_vaddr), FAR); },
+         "the dynamic segment (" /* its size */},
+        {"dynamic segment with no end entry",
+         [&elf](std::string& b) {
+             for (size_t at : elf.end_entries()) put<int64_t>(b, at, DT_DEBUG);
+         },
+         "the dynamic segment has no end entry"},
+    };
+    const fs::path modules = dir_ / "modules";
+    fs::create_directories(modules);
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    std::vector<std::string> args = replay_with_outputs();
+    args.insert(args.end(), {"--modules", "{dir}/modules"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string bytes = module;
+        row.spoil(bytes);
+        write_file(modules / "qthr1.gau", bytes);
+        expect_refused(dir_, args, {"{dir}/modules/qthr1.gau: not a loadable module: ", row.message});
     }
 }
 
