@@ -599,11 +599,24 @@ TEST_F(HostileInput, OutputsTakeTheirNamesAllOrNone) {
     EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
 }
 
+// The outputs process `pid` holds open in `dir` (an unnamed temporary shows
+// as "dir/#inode (deleted)").
+int outputs_open_in(pid_t pid, const fs::path& dir) {
+    int open_here = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind(dir.string() + "/", 0) == 0 && target.find("trace.csv") == std::string::npos) ++open_here;
+    }
+    return open_here;
+}
+
 // An interrupted replay: its trace comes through a pipe that stays open, so
-// the replay waits mid-way with its outputs open when the signal comes.
+// the replay waits mid-way with its outputs open when the signal comes. No
+// temporary is left whatever the signal, SIGKILL included, which no handler sees.
 TEST_F(HostileInput, AnInterruptRemovesTheTemporaries) {
     std::signal(SIGPIPE, SIG_IGN);
-    for (int signal_number : {SIGINT, SIGTERM}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal_number);
         const fs::path pipe = dir_ / "trace.csv";
         fs::remove(pipe);
@@ -637,13 +650,12 @@ TEST_F(HostileInput, AnInterruptRemovesTheTemporaries) {
         std::string rows = "0x276\n";
         while (rows.size() < (size_t(3) << 20)) rows += "1.25\n";
         ASSERT_EQ(write(writer, rows.data(), rows.size()), ssize_t(rows.size()));
-        bool temporaries_seen = false;
-        for (int wait = 0; wait < 600 && !temporaries_seen; ++wait) {
-            for (const auto& entry : fs::directory_iterator(dir_))
-                temporaries_seen |= entry.path().filename().string().find(".partial-") != std::string::npos;
-            if (!temporaries_seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int open_outputs = 0;
+        for (int wait = 0; wait < 600 && open_outputs < 2; ++wait) {
+            open_outputs = outputs_open_in(pid, dir_);
+            if (open_outputs < 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        EXPECT_TRUE(temporaries_seen);
+        EXPECT_EQ(open_outputs, 2) << "the dump and the events, open";
         // The reader has taken every row written and waits for more.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, signal_number);
