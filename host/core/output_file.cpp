@@ -8,8 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
-#include <string_view>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "host_error.h"
 
@@ -17,6 +18,8 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+
+#include "windows_api.h"
 #else
 #include <pthread.h>
 #include <sys/stat.h>
@@ -166,8 +169,66 @@ std::error_code place_unnamed(int fd, const std::filesystem::path& target) {
     }
     return std::make_error_code(std::errc::file_exists);
 }
+#elif defined(_WIN32)
+// Windows has no file without a name, but one the system deletes when its
+// last handle closes, the process's end included (a disposition, which,
+// unlike FILE_FLAG_DELETE_ON_CLOSE, can be taken back).
+std::error_code last_error() { return std::error_code(int(GetLastError()), std::system_category()); }
+
+bool set_delete_on_close(HANDLE file, bool delete_it) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = delete_it ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Null (and nothing left) when the name cannot be made or the system
+// cannot mark it: the caller falls back on a named temporary.
+std::FILE* create_unnamed_beside(const std::filesystem::path& target) {
+    const std::wstring base = target.wstring() + L".partial-" + std::to_wstring(process_id());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = attempt == 0 ? base : base + L"-" + std::to_wstring(attempt);
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return nullptr;
+        }
+        if (!set_delete_on_close(file, true)) {
+            CloseHandle(file);
+            DeleteFileW(name.c_str());
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(file);
+            return nullptr;
+        }
+        if (std::FILE* stream = _fdopen(fd, "wb")) return stream;
+        _close(fd);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Takes back the deletion and renames the open file over `target`; marked
+// for deletion again when the rename fails.
+std::error_code place_unnamed(int fd, const std::filesystem::path& target) {
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (!set_delete_on_close(file, false)) return last_error();
+    const std::wstring name = std::filesystem::absolute(target).wstring();
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+    if (SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()))) return {};
+    const std::error_code ec = last_error();
+    set_delete_on_close(file, true);
+    return ec;
+}
 #else
-// Windows and systems without unnamed files: every temporary has a name.
+// Systems without unnamed files: every temporary has a name.
 std::FILE* create_unnamed_beside(const std::filesystem::path&) { return nullptr; }
 std::error_code place_unnamed(int, const std::filesystem::path&) { return std::make_error_code(std::errc::not_supported); }
 #endif
