@@ -83,16 +83,21 @@ public:
             if (address >= p.p_vaddr && inside(address - p.p_vaddr, length, p.p_memsz)) return &p;
         return nullptr;
     }
+    // The segment whose bytes in the file hold [address, address + length), or null.
+    const Elf64_Phdr* in_file(uint64_t address, uint64_t length) const {
+        for (const Elf64_Phdr& p : loads_)
+            if (address >= p.p_vaddr && inside(address - p.p_vaddr, length, p.p_filesz)) return &p;
+        return nullptr;
+    }
     // The bytes at [address, address + length) when the file holds them all.
     bool read(uint64_t address, void* out, uint64_t length) const {
-        for (const Elf64_Phdr& p : loads_)
-            if (address >= p.p_vaddr && inside(address - p.p_vaddr, length, p.p_filesz))
-                return read_at(in_, p.p_offset + (address - p.p_vaddr), out, size_t(length));
-        return false;
+        const Elf64_Phdr* p = in_file(address, length);
+        return p && read_at(in_, p->p_offset + (address - p->p_vaddr), out, size_t(length));
     }
+    // Nothing is allocated for a count the file cannot hold.
     template <typename T>
     bool read_array(uint64_t address, uint64_t count, std::vector<T>& out) const {
-        if (count > (uint64_t(1) << 32) / sizeof(T)) return false;
+        if (count > ~uint64_t(0) / sizeof(T) || !in_file(address, count * sizeof(T))) return false;
         out.resize(size_t(count));
         return read(address, out.data(), count * sizeof(T));
     }

@@ -109,12 +109,19 @@ private:
 #endif
 };
 
+// Names beside a target for its temporaries: F<tag>PID, then F<tag>PID-1,
+// F<tag>PID-2... while the earlier ones are taken.
+constexpr int NAME_ATTEMPTS = 100;
+std::string name_beside(const std::filesystem::path& target, const char* tag, int attempt) {
+    const std::string base = target.string() + tag + std::to_string(process_id());
+    return attempt == 0 ? base : base + "-" + std::to_string(attempt);
+}
+
 // A name beside `target` that nothing has, created empty (a name taken by
 // another file, or a link planted there, is never written through).
 std::FILE* create_beside(const std::filesystem::path& target, const char* tag, std::string& name) {
-    const std::string base = target.string() + tag + std::to_string(process_id());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        name = name_beside(target, tag, attempt);
         const int fd = open_exclusive(name.c_str());
         if (fd >= 0) {
             if (std::FILE* stream = stream_of(fd)) return stream;
@@ -157,9 +164,8 @@ std::error_code link_unnamed(int fd, const std::string& target) {
 std::error_code place_unnamed(int fd, const std::filesystem::path& target) {
     std::error_code ec = link_unnamed(fd, target.string());
     if (ec != std::errc::file_exists) return ec;
-    const std::string base = target.string() + ".partial-" + std::to_string(process_id());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string fresh = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string fresh = name_beside(target, ".partial-", attempt);
         ec = link_unnamed(fd, fresh);
         if (ec == std::errc::file_exists) continue;
         if (ec) return ec;
@@ -184,9 +190,8 @@ bool set_delete_on_close(HANDLE file, bool delete_it) {
 // Null (and nothing left) when the name cannot be made or the system
 // cannot mark it: the caller falls back on a named temporary.
 std::FILE* create_unnamed_beside(const std::filesystem::path& target) {
-    const std::wstring base = target.wstring() + L".partial-" + std::to_wstring(process_id());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = attempt == 0 ? base : base + L"-" + std::to_wstring(attempt);
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::wstring name = std::filesystem::path(name_beside(target, ".partial-", attempt)).wstring();
         HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
