@@ -4,6 +4,10 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <dlfcn.h>
+
+#include "module_file_check.h"
 #endif
 
 namespace panelhost {
@@ -24,12 +28,31 @@ constexpr bool HAS_INSTALL_LAYOUT = false;
 #define PANEL_SERVE_PAGE_DIR "app/serve/page"
 #endif
 
-// <prefix>/<relative> of an installed panelhost, when that folder is there.
-// The relative paths lead from bin/ to the module and data folders of the
-// install layout, so a prefix copied anywhere still finds its own files.
+// The folder the host library was loaded from. Its run path is the
+// program's own: beside the program in a build tree (and in a copy of its
+// bin/), <prefix>/lib/<project>/ in an install.
+std::optional<std::filesystem::path> host_library_dir() {
+#if defined(_WIN32)
+    return std::nullopt;   // linked into the program
+#else
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&check_module_file), &info) || !info.dli_fname) return std::nullopt;
+    return std::filesystem::path(info.dli_fname).parent_path();
+#endif
+}
+
+// <prefix>/<relative> of an installed panelhost. The relative paths lead
+// from bin/ to the module and data folders of the install layout, so a
+// prefix copied anywhere still finds its own files. A program is installed
+// only when its host library came from that layout's modules folder: a
+// build tree's program, or a copy of its bin/, never looks beside its
+// folder, whatever folders are there.
 std::optional<std::filesystem::path> installed_dir(const std::filesystem::path& bin, const char* relative_to_bin) {
     if (!HAS_INSTALL_LAYOUT) return std::nullopt;
+    static const std::optional<std::filesystem::path> library_dir = host_library_dir();
     std::error_code ec;
+    const std::filesystem::path modules = (bin / PANEL_INSTALLED_MODULES_DIR).lexically_normal();
+    if (!library_dir || !std::filesystem::equivalent(*library_dir, modules, ec) || ec) return std::nullopt;
     const std::filesystem::path dir = (bin / relative_to_bin).lexically_normal();
     if (std::filesystem::is_directory(dir, ec)) return dir;
     return std::nullopt;

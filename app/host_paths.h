@@ -11,9 +11,11 @@ std::optional<std::filesystem::path> program_dir();
 // The same, else the current folder.
 std::filesystem::path executable_dir();
 
-// An installed panelhost (<prefix>/bin/panelhost) takes its modules and data
-// from its own prefix, wherever that prefix was copied or moved; one in the
-// build tree takes the modules beside it and the data from the source tree.
+// An installed panelhost (<prefix>/bin/panelhost, its library in
+// <prefix>/lib/<project>/) takes its modules and data from its own prefix,
+// wherever that prefix was copied or moved; one in the build tree, or in a
+// copy of its bin/, takes the modules beside it and the data from the
+// source tree, and never looks in the folders around its own.
 std::filesystem::path default_modules_dir();
 // The default modules folder found from the program's own file alone (never
 // from the current folder); none when the system does not say where that is.

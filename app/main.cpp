@@ -46,6 +46,12 @@ void add_modules_option(CLI::App* cmd, std::filesystem::path& modules) {
                     "panelhost's prefix, else the folder holding panelhost)");
 }
 
+// Every output option names a file or folder: an empty one is refused
+// before the command starts its work. (No description: the help shows the
+// options as before.)
+const CLI::Validator OUTPUT_PATH(
+    [](const std::string& path) { return path.empty() ? std::string("an empty path names no output") : std::string(); }, "");
+
 #if defined(PANEL_HAVE_RENDER_COMMAND)
 // Checked on the text as given: a number past 64 bits would otherwise be
 // read as the largest one and named so in the messages.
@@ -99,9 +105,10 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
         ->delimiter(',')
         ->capture_default_str();
     add_modules_option(cmd, options->modules);
-    cmd->add_option("--dump", options->dump, "Write every update-callback result to this CSV");
-    cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV");
-    cmd->add_option("--events", options->events, "Write the sound and key events to this CSV");
+    cmd->add_option("--dump", options->dump, "Write every update-callback result to this CSV")->check(OUTPUT_PATH);
+    cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV")
+        ->check(OUTPUT_PATH);
+    cmd->add_option("--events", options->events, "Write the sound and key events to this CSV")->check(OUTPUT_PATH);
     run_when_parsed(cmd, action, options, run_replay);
 }
 
@@ -155,14 +162,17 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
     auto* cmd = app.add_subcommand("demo", "Fly the built-in demo flight through the whole panel, gate to gate");
     cmd->add_option("--out", options->out,
                     "Folder for panel.mp4, panel.gif, moments.png, flight.png, flight.svg, events.csv and published.csv")
-        ->capture_default_str();
-    cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces");
+        ->capture_default_str()
+        ->check(OUTPUT_PATH);
+    cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces")
+        ->check(OUTPUT_PATH);
     cmd->add_option("--every", options->every, "A frame of the takeoff preview every N panel cycles")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
     cmd->add_flag("--no-film", options->no_film, "Leave out the film");
-    cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does");
+    cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does")
+        ->check(OUTPUT_PATH);
     add_layout_option(cmd, options->layout, "the demo panel's five gauges, in any order");
     add_modules_option(cmd, options->panel.modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps");
@@ -178,8 +188,10 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
     cmd->add_option("--record", options->record,
-                    "When the bench stops, write the session as a trace that replay runs to the same outputs");
-    cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does");
+                    "When the bench stops, write the session as a trace that replay runs to the same outputs")
+        ->check(OUTPUT_PATH);
+    cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does")
+        ->check(OUTPUT_PATH);
     cmd->add_option("--gauges", options->gauges,
                     std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
                         panel_gauges::MODULE_NAMES + ", or the layout's)")

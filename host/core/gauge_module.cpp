@@ -1,9 +1,11 @@
 #include "gauge_module.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "module_bitmaps.h"
+#include "quoted.h"
 
 #include "windows_api.h"
 #if !defined(_WIN32)
@@ -46,6 +48,19 @@ void close_library(void* handle) { dlclose(handle); }
 bool known_element_kind(int32_t kind) { return kind >= ELEMENT_TYPE_STATIC_IMAGE && kind <= ELEMENT_TYPE_SPRITE; }
 
 }  // namespace
+
+bool is_gauge_name(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::filesystem::path GaugeModule::file_in(const std::filesystem::path& modules_dir, const std::string& name) {
+    if (name.empty()) throw HostError("an empty gauge name: a gauge is named by letters, digits and _");
+    if (!is_gauge_name(name))
+        throw HostError(quoted_text(name) + " is not a gauge name: a gauge is named by letters, digits and _, not a path");
+    return modules_dir / (name + ".gau");
+}
 
 std::unique_ptr<GaugeModule> GaugeModule::open(const std::filesystem::path& file) {
     std::error_code ec;

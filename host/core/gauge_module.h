@@ -11,8 +11,15 @@
 
 namespace panelhost {
 
+// A gauge is named by letters, digits and '_' (never a path): its module is
+// <name>.gau in the modules folder and nowhere else.
+bool is_gauge_name(const std::string& name);
+
 class GaugeModule {
 public:
+    // The module file of gauge `name` in `modules_dir`; throws HostError when
+    // `name` is not a gauge name.
+    static std::filesystem::path file_in(const std::filesystem::path& modules_dir, const std::string& name);
     // Opens and checks the module; throws HostError naming the file and what is wrong.
     static std::unique_ptr<GaugeModule> open(const std::filesystem::path& file);
     ~GaugeModule();

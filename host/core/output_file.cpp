@@ -8,8 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
-#include <string_view>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "host_error.h"
 
@@ -17,8 +18,11 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+
+#include "windows_api.h"
 #else
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -105,12 +109,19 @@ private:
 #endif
 };
 
+// Names beside a target for its temporaries: F<tag>PID, then F<tag>PID-1,
+// F<tag>PID-2... while the earlier ones are taken.
+constexpr int NAME_ATTEMPTS = 100;
+std::string name_beside(const std::filesystem::path& target, const char* tag, int attempt) {
+    const std::string base = target.string() + tag + std::to_string(process_id());
+    return attempt == 0 ? base : base + "-" + std::to_string(attempt);
+}
+
 // A name beside `target` that nothing has, created empty (a name taken by
 // another file, or a link planted there, is never written through).
 std::FILE* create_beside(const std::filesystem::path& target, const char* tag, std::string& name) {
-    const std::string base = target.string() + tag + std::to_string(process_id());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        name = name_beside(target, tag, attempt);
         const int fd = open_exclusive(name.c_str());
         if (fd >= 0) {
             if (std::FILE* stream = stream_of(fd)) return stream;
@@ -122,6 +133,110 @@ std::FILE* create_beside(const std::filesystem::path& target, const char* tag, s
     }
     return nullptr;
 }
+
+#if defined(O_TMPFILE)
+// The path by which an open file is linked to a name.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file with no name in `target`'s folder, which the system removes when
+// the process ends however it ends; null where the file system has none,
+// or where the open file cannot be linked to a name later (no /proc).
+std::FILE* create_unnamed_beside(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat opened {}, linkable {};
+    if (fstat(fd, &opened) == 0 && stat(descriptor_path(fd).c_str(), &linkable) == 0 && opened.st_ino == linkable.st_ino &&
+        opened.st_dev == linkable.st_dev)
+        if (std::FILE* stream = fdopen(fd, "wb")) return stream;
+    ::close(fd);
+    return nullptr;
+}
+
+// Gives the unnamed file open as `fd` the name `target`, which must not exist.
+std::error_code link_unnamed(int fd, const std::string& target) {
+    if (linkat(AT_FDCWD, descriptor_path(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+    return std::error_code(errno, std::generic_category());
+}
+
+// Puts the unnamed file in place of `target`: linked to it when no file has
+// the name, else linked to a fresh name beside it and renamed over it.
+std::error_code place_unnamed(int fd, const std::filesystem::path& target) {
+    std::error_code ec = link_unnamed(fd, target.string());
+    if (ec != std::errc::file_exists) return ec;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::string fresh = name_beside(target, ".partial-", attempt);
+        ec = link_unnamed(fd, fresh);
+        if (ec == std::errc::file_exists) continue;
+        if (ec) return ec;
+        std::filesystem::rename(fresh, target, ec);
+        if (ec) remove_file(fresh.c_str());
+        return ec;
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+#elif defined(_WIN32)
+// Windows has no file without a name, but one the system deletes when its
+// last handle closes, the process's end included (a disposition, which,
+// unlike FILE_FLAG_DELETE_ON_CLOSE, can be taken back).
+std::error_code last_error() { return std::error_code(int(GetLastError()), std::system_category()); }
+
+bool set_delete_on_close(HANDLE file, bool delete_it) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = delete_it ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Null (and nothing left) when the name cannot be made or the system
+// cannot mark it: the caller falls back on a named temporary.
+std::FILE* create_unnamed_beside(const std::filesystem::path& target) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        const std::wstring name = std::filesystem::path(name_beside(target, ".partial-", attempt)).wstring();
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return nullptr;
+        }
+        if (!set_delete_on_close(file, true)) {
+            CloseHandle(file);
+            DeleteFileW(name.c_str());
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(file);
+            return nullptr;
+        }
+        if (std::FILE* stream = _fdopen(fd, "wb")) return stream;
+        _close(fd);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Takes back the deletion and renames the open file over `target`; marked
+// for deletion again when the rename fails.
+std::error_code place_unnamed(int fd, const std::filesystem::path& target) {
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (!set_delete_on_close(file, false)) return last_error();
+    const std::wstring name = std::filesystem::absolute(target).wstring();
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+    if (SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()))) return {};
+    const std::error_code ec = last_error();
+    set_delete_on_close(file, true);
+    return ec;
+}
+#else
+// Systems without unnamed files: every temporary has a name.
+std::FILE* create_unnamed_beside(const std::filesystem::path&) { return nullptr; }
+std::error_code place_unnamed(int, const std::filesystem::path&) { return std::make_error_code(std::errc::not_supported); }
+#endif
 
 [[noreturn]] void refuse(const std::filesystem::path& target, const std::string& why) {
     throw HostError(target.string() + ": refused as an output: " + why);
@@ -189,10 +304,13 @@ void put_back(const std::vector<SetAside>& renamed) {
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+    if (target_.empty()) throw HostError("an empty path is refused as an output: name a file");
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(target_, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         refuse(target_, std::string("it is ") + kind_name(status.type()) + ", and outputs only replace regular files");
+    stream_ = create_unnamed_beside(target_);
+    if (stream_) return;
     stream_ = create_beside(target_, ".partial-", temporary_);
     if (!stream_) throw HostError(target_.string() + ": cannot write (" + std::strerror(errno) + ")");
     add_pending(temporary_);
@@ -214,25 +332,43 @@ void OutputFile::write(std::string_view bytes) {
         throw HostError(target_.string() + ": cannot write (" + std::strerror(errno) + ")");
 }
 
+// An unnamed temporary stays open until it has its name: it is linked from
+// its descriptor.
 void OutputFile::finish() {
     if (finished_) return;
     const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
     const int flush_error = errno;
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
+    const bool closed = !temporary_.empty() ? close_stream() : true;
     if (!flushed || !closed)
         throw HostError(target_.string() + ": cannot finish writing (" + std::strerror(flushed ? errno : flush_error) + ")");
     finished_ = true;
 }
 
+bool OutputFile::close_stream() {
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    return closed;
+}
+
+std::error_code OutputFile::place() {
+    std::error_code ec;
+    if (temporary_.empty()) {
+        ec = place_unnamed(fileno(stream_), target_);
+        if (!close_stream() && !ec) ec = std::error_code(errno, std::generic_category());
+        return ec;
+    }
+    std::filesystem::rename(temporary_, target_, ec);
+    if (ec) return ec;
+    drop_pending(temporary_);
+    temporary_.clear();
+    return ec;
+}
+
 void OutputFile::commit() {
     finish();
     InterruptsHeld held;
-    std::error_code ec;
-    std::filesystem::rename(temporary_, target_, ec);
-    if (ec) throw HostError(target_.string() + ": cannot put the finished file in place (" + ec.message() + ")");
-    drop_pending(temporary_);
-    temporary_.clear();
+    if (const std::error_code ec = place())
+        throw HostError(target_.string() + ": cannot put the finished file in place (" + ec.message() + ")");
 }
 
 OutputSet::OutputSet(std::vector<std::filesystem::path> inputs) : inputs_(std::move(inputs)) {}
@@ -258,15 +394,13 @@ void OutputSet::commit() {
     for (auto& file : files_) {
         SetAside step{file->target(), {}};
         std::error_code ec = move_old_file_aside(step);
-        if (!ec) std::filesystem::rename(file->temporary_, file->target(), ec);
+        if (!ec) ec = file->place();
         if (ec) {
             if (!step.aside.empty()) renamed.push_back(step);
             put_back(renamed);
             throw HostError(file->target().string() + ": cannot put the finished file in place (" + ec.message() +
                             "); no output was changed");
         }
-        drop_pending(file->temporary_);
-        file->temporary_.clear();
         renamed.push_back(step);
     }
     for (const SetAside& step : renamed)

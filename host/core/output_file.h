@@ -1,6 +1,9 @@
 // Output files that appear under their names only when complete: each is
-// written to a temporary of its own beside its target and renamed at the
-// end. SIGINT and SIGTERM remove the temporaries before the process ends.
+// written to a temporary of its own beside its target and put in place at
+// the end. On Linux the temporary has no name until then (O_TMPFILE), so a
+// process that dies, however it dies, leaves none behind; where the file
+// system has no such files it is named F.partial-PID, and SIGINT and
+// SIGTERM remove it before the process ends.
 #pragma once
 
 #include <cstdio>
@@ -8,14 +11,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace panelhost {
 
 class OutputFile {
 public:
-    // Refuses (HostError) a target that exists and is not a regular file: a
-    // device, a symbolic link or a folder would be replaced by the rename.
+    // Refuses (HostError) an empty path, and a target that exists and is not
+    // a regular file: a device, a symbolic link or a folder would be replaced
+    // by the rename.
     explicit OutputFile(std::filesystem::path target);
     ~OutputFile();   // removes the temporary unless committed
     OutputFile(const OutputFile&) = delete;
@@ -29,11 +34,13 @@ public:
 
 private:
     friend class OutputSet;
-    void finish();   // flushes and closes; throws HostError
+    void finish();   // flushes (and closes a named temporary); throws HostError
+    std::error_code place();   // gives the finished file the target's name
+    bool close_stream();
     void discard();
 
     std::filesystem::path target_;
-    std::string temporary_;
+    std::string temporary_;   // empty: the temporary has no name (removed by the system)
     std::FILE* stream_ = nullptr;
     bool finished_ = false;
 };

@@ -85,7 +85,7 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
             throw HostError("gauge " + *name + " is named twice on the panel (one module, one state)");
     for (const std::string& name : gauge_names) {
         LoadedGauge loaded;
-        loaded.module = GaugeModule::open(modules_dir / (name + ".gau"));
+        loaded.module = GaugeModule::open(GaugeModule::file_in(modules_dir, name));
         loaded.header = &loaded.module->header();
 #if defined(_WIN32)
         redirect_import(loaded.module->handle(), "winmm.dll", "PlaySoundA", reinterpret_cast<void*>(&play_sound_in_host),

@@ -302,4 +302,41 @@ TEST(Panel, OnlyOnePanelAtATime) {
     EXPECT_THROW(Panel(std::vector<std::string>{"probe"}, probe_dir), HostError);
 }
 
+// The run path of a built program or library, as readelf shows it.
+std::string run_path_of(const std::filesystem::path& file) {
+    const paneltest::CommandResult listed = paneltest::run_program({"readelf", "-d", file.string()});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const std::string mark = "Library runpath: [";
+    const size_t at = listed.out.find(mark);
+    if (at == std::string::npos) return "";
+    const size_t start = at + mark.size();
+    return listed.out.substr(start, listed.out.find(']', start) - start);
+}
+
+// Every entry is the program's own folder: none names this build tree (a
+// copy of bin/ would load the original's library) and none is empty (the
+// loader would look in the current folder).
+TEST(RunPaths, AreTheFolderOfTheFileItself) {
+    const std::filesystem::path bin = std::filesystem::path(PANELHOST_EXE).parent_path();
+    for (const char* file : {"panelhost", "panelhost_drawing.so"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(run_path_of(bin / file), "$ORIGIN");
+    }
+}
+
+// A copy of bin/ whose own host library is damaged does not start: it
+// never falls back on the build's library.
+TEST(RunPaths, ACopyOfTheProgramLoadsItsOwnLibrary) {
+    const std::filesystem::path copy = paneltest::scratch_dir();
+    const std::filesystem::path bin = std::filesystem::path(PANELHOST_EXE).parent_path();
+    std::filesystem::copy_file(bin / "panelhost", copy / "panelhost");
+    std::filesystem::copy_file(bin / "libhost_core.so", copy / "libhost_core.so");
+    ASSERT_EQ(paneltest::run_program({(copy / "panelhost").string(), "--version"}).status, 0);
+    paneltest::write_file(copy / "libhost_core.so", "not a library\n");
+    const paneltest::CommandResult damaged = paneltest::run_program({(copy / "panelhost").string(), "--version"});
+    EXPECT_NE(damaged.status, 0);
+    EXPECT_NE(damaged.err.find((copy / "libhost_core.so").string()), std::string::npos) << damaged.err;
+    std::filesystem::remove_all(copy);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // its message and exit status 2 (never a signal or an abort), and the
 // folder holds afterwards exactly what it held before: nothing clobbered,
 // nothing half-written, no temporary left behind.
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -56,19 +58,22 @@ std::string filled(std::string text, const fs::path& dir) {
     return text;
 }
 
-// Runs panelhost with `args` ({dir} standing for the room's folder) and
-// checks the refusal: exit 2, every fragment of the message on stderr, the
-// folder as it was.
 std::vector<std::string> filled(const std::vector<std::string>& args, const fs::path& dir) {
     std::vector<std::string> filled_args;
     for (const std::string& a : args) filled_args.push_back(filled(a, dir));
     return filled_args;
 }
 
+// Runs panelhost with `args` ({dir} standing for the room's folder) and
+// checks the refusal: exit 2, every fragment of the message on stderr, the
+// folder as it was.
 paneltest::CommandResult expect_refused(const fs::path& dir, const std::vector<std::string>& args,
-                                        const std::vector<std::string>& message) {
+                                        const std::vector<std::string>& message,
+                                        const std::string& program = PANELHOST_EXE) {
     const auto before = contents(dir);
-    const auto result = run_panelhost(filled(args, dir));
+    std::vector<std::string> command = {filled(program, dir)};
+    for (const std::string& a : filled(args, dir)) command.push_back(a);
+    const auto result = paneltest::run_program(command);
     EXPECT_EQ(result.status, 2) << result.err;
     for (const std::string& fragment : message)
         EXPECT_NE(result.err.find(filled(fragment, dir)), std::string::npos) << fragment << "\n" << result.err;
@@ -329,6 +334,165 @@ TEST_F(HostileInput, Modules) {
     }
 }
 
+// A copy of the build's program and its library, without its modules, in
+// {dir}/copy; beside it, {dir}/lib/panel_instruments holds good modules, as
+// an installed prefix would. The copy is no install: it never loads them.
+TEST_F(HostileInput, ACopiedProgramLoadsNothingFromBesideItsFolder) {
+    const fs::path copy = dir_ / "copy";
+    const fs::path planted = dir_ / "lib" / "panel_instruments";
+    fs::create_directories(copy);
+    fs::create_directories(planted);
+    const fs::path bin = fs::path(PANELHOST_EXE).parent_path();
+    for (const char* file : {"panelhost", "libhost_core.so"}) fs::copy_file(bin / file, copy / file);
+    for (const char* file : {"qthr1.gau", "panelhost_drawing.so"}) fs::copy_file(bin / file, planted / file);
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a gauge module", {"replay", "{dir}/trace.csv", "--gauges", "qthr1", "--dump", "{dir}/dump.csv"},
+         "{dir}/copy/qthr1.gau: no such module file"},
+        {"the drawing module", {"render", "{dir}/trace.csv", "--cycle", "1", "--out", "{dir}/out.png"},
+         "{dir}/copy/panelhost_drawing.so: no such file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        expect_refused(dir_, row.args, {row.message}, "{dir}/copy/panelhost");
+    }
+}
+
+// A built module's dynamic data, found as the loader finds it, to be spoilt.
+class ModuleBytes {
+public:
+    explicit ModuleBytes(const std::string& bytes) : bytes_(bytes) {
+        Elf64_Ehdr header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        for (int i = 0; i < header.e_phnum; ++i) {
+            Elf64_Phdr segment;
+            std::memcpy(&segment, bytes.data() + header.e_phoff + size_t(i) * sizeof segment, sizeof segment);
+            if (segment.p_type == PT_LOAD) loads_.push_back(segment);
+            if (segment.p_type == PT_DYNAMIC) {
+                dynamic_ = segment;
+                dynamic_header_ = header.e_phoff + size_t(i) * sizeof segment;
+            }
+        }
+    }
+    // The file offset of the dynamic segment's program header.
+    size_t dynamic_header() const { return dynamic_header_; }
+    // The file offset of the value of the first entry with `tag`.
+    size_t value_at(int64_t tag) const {
+        for (size_t at = dynamic_.p_offset; at < dynamic_.p_offset + dynamic_.p_filesz; at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, bytes_.data() + at, sizeof entry);
+            if (entry.d_tag == tag) return at + offsetof(Elf64_Dyn, d_un);
+        }
+        ADD_FAILURE() << "the module has no dynamic entry " << tag;
+        return 0;
+    }
+    uint64_t value(int64_t tag) const {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes_.data() + value_at(tag), sizeof v);
+        return v;
+    }
+    // The file offset of the bytes at `address`, and of the table an entry names.
+    size_t file_offset(uint64_t address) const {
+        for (const Elf64_Phdr& p : loads_)
+            if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return size_t(p.p_offset + address - p.p_vaddr);
+        ADD_FAILURE() << "no load segment holds address " << address;
+        return 0;
+    }
+    size_t table_at(int64_t tag) const { return file_offset(value(tag)); }
+    // Every end entry of the dynamic segment.
+    std::vector<size_t> end_entries() const {
+        std::vector<size_t> ends;
+        for (size_t at = dynamic_.p_offset; at < dynamic_.p_offset + dynamic_.p_filesz; at += sizeof(Elf64_Dyn)) {
+            int64_t tag = 0;
+            std::memcpy(&tag, bytes_.data() + at, sizeof tag);
+            if (tag == DT_NULL) ends.push_back(at);
+        }
+        return ends;
+    }
+
+private:
+    const std::string& bytes_;
+    std::vector<Elf64_Phdr> loads_;
+    Elf64_Phdr dynamic_{};
+    size_t dynamic_header_ = 0;
+};
+
+// A module whose dynamic data leads the loader outside what it maps: each
+// is refused before the loader is given it (which would fault in it).
+TEST_F(HostileInput, ModulesWithWildDynamicData) {
+    const std::string module = read_file(paneltest::module_dir() / "qthr1.gau");
+    const ModuleBytes elf(module);
+    constexpr uint64_t FAR = uint64_t(1) << 40;
+    auto entry = [&elf](int64_t tag, uint64_t value) { return [&elf, tag, value](std::string& b) { put(b, elf.value_at(tag), value); }; };
+    struct Row {
+        const char* what;
+        Spoil spoil;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"string table far away", entry(DT_STRTAB, FAR), "the string table (DT_STRTAB) ("},
+        {"string table of a terabyte", entry(DT_STRSZ, FAR), "the string table (DT_STRTAB) (1099511627776 bytes"},
+        {"string table not ended", entry(DT_STRSZ, elf.value(DT_STRSZ) - 1), "the string table does not end with a terminator"},
+        {"symbol table far away", entry(DT_SYMTAB, FAR), "the symbol table (DT_SYMTAB) ("},
+        {"hash table far away", entry(DT_GNU_HASH, FAR), "the hash table (DT_GNU_HASH) ("},
+        {"hash table of no buckets", [&elf](std::string& b) { put<uint32_t>(b, elf.table_at(DT_GNU_HASH), 0); },
+         "the hash table (DT_GNU_HASH) has 0 buckets"},
+        {"hash bucket past the chain", [&elf](std::string& b) { put<uint32_t>(b, elf.table_at(DT_GNU_HASH) + 4, 0xFFFFFF); },
+         "a hash bucket (DT_GNU_HASH) leads before the hashed symbols"},
+        {"needed library named past the strings", entry(DT_NEEDED, FAR), "dynamic entry 1 names string 1099511627776"},
+        {"relocations far away", entry(DT_RELA, FAR), "the relocations (DT_RELA) ("},
+        {"relocations of a terabyte", entry(DT_RELASZ, FAR - FAR % 24), "the relocations (DT_RELA) (" + std::to_string(FAR - FAR % 24) + " bytes"},
+        {"relocations cut mid-entry", entry(DT_RELASZ, 25), "25 bytes, not a whole number of 24-byte entries"},
+        {"a relocation writing far away",
+         [&elf](std::string& b) { put<uint64_t>(b, elf.table_at(DT_RELA) + offsetof(Elf64_Rela, r_offset), FAR); },
+         "the relocations (DT_RELA), entry 1 writes at address 0x10000000000, outside the writable segments"},
+        {"a relocation writing into the code",
+         [&elf](std::string& b) {
+             put<uint64_t>(b, elf.table_at(DT_RELA) + offsetof(Elf64_Rela, r_offset), elf.value(DT_INIT));
+         },
+         "entry 1 writes at address 0x" /* the initializer's */},
+        {"a relocation naming a symbol far past the table",
+         [&elf](std::string& b) {
+             put<uint64_t>(b, elf.table_at(DT_JMPREL) + offsetof(Elf64_Rela, r_info), ELF64_R_INFO(0xFFFFFF, 7));
+         },
+         "the call relocations (DT_JMPREL), entry 1: the symbol table (DT_SYMTAB) ("},
+        {"call relocations far away", entry(DT_JMPREL, FAR), "the call relocations (DT_JMPREL) ("},
+        {"call relocations of no kind", entry(DT_PLTREL, 99), "of no known kind (DT_PLTREL)"},
+        {"initializer far away", entry(DT_INIT, FAR), "the initializer (DT_INIT) at address 0x10000000000 is outside the code"},
+        {"initializer in the data", entry(DT_INIT, elf.value(DT_INIT_ARRAY)), "the initializer (DT_INIT) at address"},
+        {"finalizer far away", entry(DT_FINI, FAR), "the finalizer (DT_FINI) at address 0x10000000000"},
+        {"initializer array far away", entry(DT_INIT_ARRAY, FAR), "the initializer array (DT_INIT_ARRAY) ("},
+        {"initializer array of a terabyte", entry(DT_INIT_ARRAYSZ, FAR), "the initializer array (DT_INIT_ARRAY) (1099511627776"},
+        {"version needs far away", entry(DT_VERNEED, FAR), "the version needs (DT_VERNEED) ("},
+        {"symbol versions far away", entry(DT_VERSYM, FAR), "the symbol versions (DT_VERSYM) ("},
+        {"dynamic segment at a wild address",
+         [&elf](std::string& b) { put<uint64_t>(b, elf.dynamic_header() + offsetof(Elf64_Phdr, p_vaddr), FAR); },
+         "the dynamic segment (" /* its size */},
+        {"dynamic segment with no end entry",
+         [&elf](std::string& b) {
+             for (size_t at : elf.end_entries()) put<int64_t>(b, at, DT_DEBUG);
+         },
+         "the dynamic segment has no end entry"},
+    };
+    const fs::path modules = dir_ / "modules";
+    fs::create_directories(modules);
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    std::vector<std::string> args = replay_with_outputs();
+    args.insert(args.end(), {"--modules", "{dir}/modules"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string bytes = module;
+        row.spoil(bytes);
+        write_file(modules / "qthr1.gau", bytes);
+        expect_refused(dir_, args, {"{dir}/modules/qthr1.gau: not a loadable module: ", row.message});
+    }
+}
+
 // Offsets in a bitmap file: width, height, bits per pixel, compression.
 constexpr size_t BMP_WIDTH = 18, BMP_HEIGHT = 22, BMP_BITS = 28, BMP_COMPRESSION = 30;
 
@@ -395,6 +559,37 @@ TEST_F(HostileInput, Bitmaps) {
     }
 }
 
+// A gauge is named, never given as a path: a module planted outside the
+// modules folder is not loaded, however the path to it is spelt. (A layout
+// file names only the panel's known gauges.)
+TEST_F(HostileInput, GaugeNames) {
+    write_file(dir_ / "trace.csv", "0x276\n1.2\n");
+    fs::create_directories(dir_ / "modules");
+    fs::create_directories(dir_ / "plant");
+    fs::copy_file(paneltest::module_dir() / "qthr1.gau", dir_ / "plant" / "qthr1.gau");
+    auto replay = [](const std::string& gauges, const std::string& modules = "{dir}/modules") {
+        return std::vector<std::string>{"replay", "{dir}/trace.csv", "--gauges", gauges, "--modules", modules, "--dump",
+                                        "{dir}/dump.csv"};
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"an absolute path", replay("{dir}/plant/qthr1"), "is not a gauge name"},
+        {"a short absolute path", replay("/tmp/qthr1"), "'/tmp/qthr1' is not a gauge name: a gauge is named by letters"},
+        {"a path up from the modules", replay("../plant/qthr1"), "'../plant/qthr1' is not a gauge name"},
+        {"a name with a dot", replay("qthr1.gau"), "'qthr1.gau' is not a gauge name"},
+        {"an empty name", replay(""), "an empty gauge name"},
+        {"a name with a control byte", replay("q\x1b[2J"), "'q\\x1b[2J' is not a gauge name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        expect_refused(dir_, row.args, {row.message});
+    }
+}
+
 TEST_F(HostileInput, OutputPaths) {
     write_file(dir_ / "trace.csv", "0x276,0x271,power\n1.2,20,1\n");
     write_file(dir_ / "kept.csv", "an earlier dump\n");
@@ -440,6 +635,19 @@ TEST_F(HostileInput, OutputPaths) {
         {"demo into a folder that is a file", {"demo", "--out", "{dir}/kept.csv", "--no-gif"}, "{dir}/kept.csv"},
         {"demo trace over its own events file", {"demo", "--out", "{dir}", "--no-gif", "--no-film", "--trace-out", "{dir}/events.csv"},
          "{dir}/events.csv: refused as an output: it is also the output {dir}/events.csv"},
+        {"replay dump to an empty path", replay({"--dump", ""}), "--dump: an empty path names no output"},
+        {"replay published to an empty path", replay({"--published", ""}), "--published: an empty path names no output"},
+        {"replay events to an empty path", replay({"--events", ""}), "--events: an empty path names no output"},
+        {"demo into an empty folder path", {"demo", "--out", "", "--no-gif"}, "--out: an empty path names no output"},
+        {"demo trace to an empty path", {"demo", "--out", "{dir}/demo", "--no-gif", "--no-film", "--trace-out", ""},
+         "--trace-out: an empty path names no output"},
+        {"demo dump to an empty path", {"demo", "--out", "{dir}/demo", "--no-gif", "--no-film", "--dump", ""},
+         "--dump: an empty path names no output"},
+        // The bench would stop at its missing module if the path were let through.
+        {"serve recording to an empty path", {"serve", "--listen", "127.0.0.1:0", "--gauges", "qnothing", "--record", ""},
+         "--record: an empty path names no output"},
+        {"serve dump to an empty path", {"serve", "--listen", "127.0.0.1:0", "--gauges", "qnothing", "--dump", ""},
+         "--dump: an empty path names no output"},
         {"a bad trace keeps the earlier output", {"replay", "{dir}/trace.csv", "--gauges", "qthr1,qnothing", "--dump", "{dir}/kept.csv"},
          "qnothing.gau: no such module file"},
     };
@@ -488,11 +696,24 @@ TEST_F(HostileInput, OutputsTakeTheirNamesAllOrNone) {
     EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
 }
 
+// The outputs process `pid` holds open in `dir` (an unnamed temporary shows
+// as "dir/#inode (deleted)").
+int outputs_open_in(pid_t pid, const fs::path& dir) {
+    int open_here = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind(dir.string() + "/", 0) == 0 && target.find("trace.csv") == std::string::npos) ++open_here;
+    }
+    return open_here;
+}
+
 // An interrupted replay: its trace comes through a pipe that stays open, so
-// the replay waits mid-way with its outputs open when the signal comes.
+// the replay waits mid-way with its outputs open when the signal comes. No
+// temporary is left whatever the signal, SIGKILL included, which no handler sees.
 TEST_F(HostileInput, AnInterruptRemovesTheTemporaries) {
     std::signal(SIGPIPE, SIG_IGN);
-    for (int signal_number : {SIGINT, SIGTERM}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal_number);
         const fs::path pipe = dir_ / "trace.csv";
         fs::remove(pipe);
@@ -526,13 +747,12 @@ TEST_F(HostileInput, AnInterruptRemovesTheTemporaries) {
         std::string rows = "0x276\n";
         while (rows.size() < (size_t(3) << 20)) rows += "1.25\n";
         ASSERT_EQ(write(writer, rows.data(), rows.size()), ssize_t(rows.size()));
-        bool temporaries_seen = false;
-        for (int wait = 0; wait < 600 && !temporaries_seen; ++wait) {
-            for (const auto& entry : fs::directory_iterator(dir_))
-                temporaries_seen |= entry.path().filename().string().find(".partial-") != std::string::npos;
-            if (!temporaries_seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int open_outputs = 0;
+        for (int wait = 0; wait < 600 && open_outputs < 2; ++wait) {
+            open_outputs = outputs_open_in(pid, dir_);
+            if (open_outputs < 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        EXPECT_TRUE(temporaries_seen);
+        EXPECT_EQ(open_outputs, 2) << "the dump and the events, open";
         // The reader has taken every row written and waits for more.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, signal_number);

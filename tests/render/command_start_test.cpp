@@ -47,12 +47,13 @@ protected:
         EXPECT_EQ(result.status, expected_status) << result.err;
         return loaded_libraries(result.err);
     }
-    // A copy of panelhost alone in a folder of its own (its library is
-    // still found through its run path), with `module` as its drawing module.
+    // A copy of panelhost and its library alone in a folder of its own,
+    // with `module` as its drawing module.
     std::filesystem::path lone_panelhost(const std::filesystem::path& module = {}) {
         const std::filesystem::path bin = dir_ / "bin";
         std::filesystem::create_directories(bin);
         std::filesystem::copy_file(PANELHOST_EXE, bin / "panelhost");
+        std::filesystem::copy_file(std::filesystem::path(PANELHOST_EXE).parent_path() / "libhost_core.so", bin / "libhost_core.so");
         if (!module.empty()) std::filesystem::copy_file(module, bin / "panelhost_drawing.so");
         return bin / "panelhost";
     }

@@ -706,7 +706,7 @@ TEST(ServeCommand, BadOptionsStopItWithAMessage) {
         {{"serve", "--trace", bad_trace + ".missing"}, "File does not exist"},
         {{"serve", "--gauges", "qcdu,qradar"}, "qradar"},
         {{"serve", "--gauges", "qcdu,qcdu"}, "gauge qcdu is named twice"},
-        {{"serve", "--gauges", ""}, "/.gau: no such module file"},
+        {{"serve", "--gauges", ""}, "an empty gauge name"},
         {{"serve", "--layout", layout_file + ".missing"}, "layout.json.missing: no such layout file"},
         {{"serve", "--layout", off_panel}, "off.json: gauges[0] (qcdu): falls off the panel"},
         {{"serve", "--layout", layout_file, "--gauges", "qthr1"},
