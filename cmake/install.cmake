@@ -17,22 +17,13 @@ file(RELATIVE_PATH data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FU
 
 target_compile_definitions(panelhost_paths PRIVATE
   PANEL_INSTALLED_MODULES_DIR="${modules_from_bin}" PANEL_INSTALLED_DATA_DIR="${data_from_bin}")
-set_target_properties(panelhost PROPERTIES INSTALL_RPATH "$ORIGIN/${modules_from_bin}")
-
-# The programs with an installed run path are relinked for the install (see
-# CMAKE_NO_BUILTIN_CHRPATH); `make install` does it first, `cmake --install`
-# does not, so the install asks for it.
-install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target preinstall
-                              RESULT_VARIABLE relinked)
-              if(NOT relinked EQUAL 0)
-                message(FATAL_ERROR \"relinking the programs for the install failed\")
-              endif()")
+set_target_properties(panelhost_installed PROPERTIES INSTALL_RPATH "$ORIGIN/${modules_from_bin}")
 set(panel_modules ${PANEL_MODULES})
-install(TARGETS panelhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS panelhost_installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS host_core ${panel_modules} LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
 # The drawing commands' module, beside the modules where panelhost looks for it.
 if(TARGET panelhost_drawing)
-  set_target_properties(panelhost_drawing PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(panelhost_drawing PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS panelhost_drawing LIBRARY DESTINATION ${PANEL_INSTALL_MODULE_DIR})
 endif()
 # Each module's element names, which panelhost looks for beside it.
