@@ -151,8 +151,7 @@ TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
 
 // The plain decimal of every length from 1 to 19 digits, with the point at
 // each place or none, with and without a minus, and leading zeros: read bit
-// for bit as strtod reads it, whether the reader takes it on its way through
-// the line or from the cut cell (a quoted one).
+// for bit as strtod reads it, in a plain cell and in a quoted one.
 TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
     std::mt19937_64 random(19);
     std::vector<std::string> cells;
@@ -182,9 +181,9 @@ TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
 }
 
 // Lines whose end falls on each of the last 40 bytes of the reader's first
-// block, the last cell a number or a switch, short or as long as the reader
-// takes eight bytes at a time: each reads whole, and nothing is read past
-// what the reader holds (the sanitizer build sees that).
+// block, the last cell a number or a switch, short or long: each reads
+// whole, and nothing is read past what the reader holds (the sanitizer build
+// sees that).
 TEST(TraceReader, CellsAtTheEndOfTheReadAheadReadWhole) {
     constexpr size_t BLOCK = size_t(1) << 20;
     const auto file = paneltest::scratch_dir() / "block_end.csv";
