@@ -176,14 +176,16 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
+    // "bad value 'x' for altitude: why".
+    auto refuse = [&](const char* what, const char* why) {
+        fail(index + 1, what + (" " + quoted_text(text)) + " for " + text_excerpt(column.header) + why);
+    };
     switch (column.kind) {
     case TraceColumn::Kind::click: parse_clicks(text, index, cell.clicks); return;
     case TraceColumn::Kind::named: {
         long long value = 0;
-        if (!read_whole_integer(text, 10, value))
-            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
-        if (value < INT32_MIN || value > INT32_MAX)
-            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside the 32-bit range");
+        if (!read_whole_integer(text, 10, value)) refuse("bad value", ": not an integer");
+        if (value < INT32_MIN || value > INT32_MAX) refuse("bad value", ": outside the 32-bit range");
         cell.integer = int32_t(value);
         return;
     }
@@ -191,22 +193,20 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     }
     switch (column.form) {
     case TOKEN_FORM::text:
-        if (text.size() > TOKEN_TEXT_MAX)
-            fail(index + 1, "text " + quoted_text(text) + " for " + text_excerpt(column.header) + " is longer than 15 bytes");
+        if (text.size() > TOKEN_TEXT_MAX) refuse("text", " is longer than 15 bytes");
         cell.text.assign(text);
         return;
     case TOKEN_FORM::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": not an integer");
-        if (value < INT32_MIN || value > UINT32_MAX)
-            fail(index + 1, "bad value " + quoted_text(text) + " for " + text_excerpt(column.header) + ": outside 32 bits");
+            refuse("bad value", ": not an integer");
+        if (value < INT32_MIN || value > UINT32_MAX) refuse("bad value", ": outside 32 bits");
         cell.integer = int32_t(uint32_t(value));
         return;
     }
     case TOKEN_FORM::number:
-        if (!read_whole_double(text, cell.number)) fail(index + 1, "bad number " + quoted_text(text) + " for " + text_excerpt(column.header));
+        if (!read_whole_double(text, cell.number)) refuse("bad number", "");
         return;
     }
 }
