@@ -72,7 +72,7 @@ TraceRow DemoTrace::make_row(const CycleInputs& inputs, std::string& lines) {
         next_cell(std::to_string(inputs.switches.*s.field)).integer = inputs.switches.*s.field;
     next_cell(format_clicks(inputs.clicks)).clicks = inputs.clicks;
 
-    // Every cell but the clicks is left empty when it says what it said.
+    // Every cell but the clicks is left empty when its text is the previous row's.
     const size_t click_column = columns_.size() - 1;
     for (size_t i = 0; i < texts_.size(); ++i) {
         const bool repeated = i != click_column && i < previous_.size() && texts_[i] == previous_[i];
