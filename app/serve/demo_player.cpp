@@ -12,11 +12,9 @@ namespace {
 class DemoRecordingPlayer : public TracePlayer {
 public:
     DemoRecordingPlayer(std::shared_ptr<const demo::DemoRecording> recording, Panel& panel)
-        : recording_(std::move(recording)), panel_(panel) {
         // The recording's switches were published by the panel before it
-        // started; these calls find them.
-        for (const std::string& name : trace_.switch_names()) panel_.publish_switch(name);
-    }
+        // started; the applier finds them.
+        : recording_(std::move(recording)), applier_(demo::DemoTrace().columns(), panel) {}
 
     std::string name() const override { return "demo flight"; }
     uint64_t length() const override { return recording_->rows.size(); }
@@ -27,15 +25,9 @@ public:
 
     bool step(bool deliver_clicks) override {
         if (position_ >= length()) return false;
-        const demo::TraceCells& row = recording_->rows[position_++];
-        if (deliver_clicks) {
-            trace_.apply(row, panel_);
-        } else {
-            // The click column is the last one.
-            demo::TraceCells values = row;
-            values.back().clear();
-            trace_.apply(values, panel_);
-        }
+        const TraceRow& row = recording_->rows[position_++];
+        applier_.set_values(row);
+        if (deliver_clicks) applier_.deliver_clicks(row);
         return true;
     }
 
@@ -43,8 +35,7 @@ public:
 
 private:
     std::shared_ptr<const demo::DemoRecording> recording_;
-    Panel& panel_;
-    demo::DemoTrace trace_;
+    TraceApplier applier_;
     uint64_t position_ = 0;
 };
 

@@ -100,10 +100,6 @@ DemoFlight::TakeoffSpeeds published_speeds(const Registry& registry) {
     return {read("v1"), read("vr"), read("v2")};
 }
 
-void publish_switches(Panel& panel, const DemoTrace& trace) {
-    for (const std::string& name : trace.switch_names()) panel.publish_switch(name);
-}
-
 }  // namespace
 
 std::span<const char* const> cdu_page_names() { return PAGE_NAMES; }
@@ -116,24 +112,17 @@ std::string callout_name(const std::string& sound) {
     return {};
 }
 
-std::string DemoRecording::trace_csv() const {
-    std::string out = trace_header;
-    const DemoTrace trace;
-    for (const TraceCells& row : rows) out += trace.row_line(row);
-    return out;
-}
-
 DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleObserver& observer) {
     DemoRecording out;
     DemoTrace trace;
-    out.trace_header = trace.header_line();
+    out.trace_text = trace.header_line();
     out.events_csv = EVENTS_HEADER;
     out.published_csv = PUBLISHED_HEADER;
     if (with_dump) out.dump_csv = DUMP_HEADER;
 
     Panel panel(options.gauges, options.modules);
     DemoFlight flight(key_clicks(panel));
-    publish_switches(panel, trace);
+    TraceApplier applier(trace.columns(), panel);
     panel.set_key_handler([&flight](uint32_t id, uint32_t value) { flight.on_key_event(id, value); });
     if (with_dump) observe_dump(panel, out.dump_csv);
     panel.start();
@@ -145,9 +134,9 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
         const Snapshot state = flight.snapshot();
         for (const ScriptNote& n : flight.notes())
             out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
-        out.rows.push_back(trace.make_row(inputs));
+        out.rows.push_back(trace.make_row(inputs, out.trace_text));
         out.snapshots.push_back(state);
-        trace.apply(out.rows.back(), panel);
+        applier.apply(out.rows.back());
         panel.run_cycle();
         append_published_rows(out.published_csv, panel, state.cycle);
         append_event_rows(out.events_csv, panel);
@@ -161,15 +150,14 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
 }
 
 DemoPlayback::DemoPlayback(const DemoRecording& recording, const DemoOptions& options)
-    : recording_(recording), panel_(options.gauges, options.modules) {
-    publish_switches(panel_, trace_);
+    : recording_(recording), panel_(options.gauges, options.modules), applier_(DemoTrace().columns(), panel_) {
     panel_.start();
 }
 
 bool DemoPlayback::next() {
     if (next_row_ >= recording_.rows.size()) return false;
     panel_.clear_events();
-    trace_.apply(recording_.rows[next_row_], panel_);
+    applier_.apply(recording_.rows[next_row_]);
     panel_.run_cycle();
     ++next_row_;
     return true;

@@ -42,8 +42,8 @@ struct Callout {
 };
 
 struct DemoRecording {
-    std::string trace_header;
-    std::vector<TraceCells> rows;        // row i is cycle i + 1
+    std::string trace_text;              // the trace file: its header, then a line for each row
+    std::vector<TraceRow> rows;          // row i is cycle i + 1, as a replay of the trace reads it
     std::vector<Snapshot> snapshots;     // the state row i was made from
     std::vector<DemoMoment> moments;     // in cycle order
     std::vector<Callout> callouts;
@@ -55,7 +55,7 @@ struct DemoRecording {
     std::string dump_csv;                // as `--dump`; only when asked for
 
     uint64_t cycles() const { return rows.size(); }
-    std::string trace_csv() const;
+    const std::string& trace_csv() const { return trace_text; }
 };
 
 // Called after every cycle of the flight with the panel as the cycle left it.
@@ -74,8 +74,8 @@ public:
 
 private:
     const DemoRecording& recording_;
-    DemoTrace trace_;
     Panel panel_;
+    TraceApplier applier_;
     size_t next_row_ = 0;
 };
 

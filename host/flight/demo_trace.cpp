@@ -1,10 +1,10 @@
 #include "demo_trace.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "host_error.h"
 #include "token_catalogue.h"
+#include "trace_numbers.h"
 
 namespace panelhost::demo {
 namespace {
@@ -12,27 +12,11 @@ namespace {
 constexpr int32_t NAV1_FREQUENCY = token_number("nav1_frequency");
 constexpr int32_t WAYPOINT_ID = token_number("waypoint_id");
 
-// Column order of the three kinds, fixed here once.
-size_t first_switch_column() { return number_columns().size() + 2; }
-size_t click_column() { return first_switch_column() + switch_columns().size(); }
-
-std::vector<Click> parse_clicks(const std::string& text) {
-    std::vector<Click> clicks;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = std::min(text.find(';', start), text.size());
-        const std::string item = text.substr(start, end - start);
-        const size_t c1 = item.find(':'), c2 = item.rfind(':');
-        if (c1 == std::string::npos || c2 == c1) throw HostError("demo: bad click '" + item + "'");
-        clicks.push_back(Click{item.substr(0, c1), int32_t(std::strtol(item.c_str() + c1 + 1, nullptr, 10)),
-                               int32_t(std::strtol(item.c_str() + c2 + 1, nullptr, 10))});
-        start = end + 1;
-    }
-    return clicks;
+TraceColumn token_column(int32_t token) {
+    return TraceColumn{TraceColumn::Kind::token, hex_text(uint32_t(token)), token, token_form(token)};
 }
 
-}  // namespace
-
+// The text a number column holds: fixed decimals, never a negative zero.
 std::string format_number(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -50,71 +34,57 @@ std::string format_clicks(const std::vector<Click>& clicks) {
     return text;
 }
 
+}  // namespace
+
 DemoTrace::DemoTrace() {
-    for (const NumberColumn& c : number_columns()) columns_.push_back(hex_text(c.token));
-    columns_.push_back(hex_text(NAV1_FREQUENCY));
-    columns_.push_back(hex_text(WAYPOINT_ID));
-    for (const SwitchColumn& s : switch_columns()) columns_.emplace_back(s.name);
-    columns_.push_back("click");
+    for (const NumberColumn& c : number_columns()) columns_.push_back(token_column(c.token));
+    columns_.push_back(token_column(NAV1_FREQUENCY));
+    columns_.push_back(token_column(WAYPOINT_ID));
+    for (const SwitchColumn& s : switch_columns()) columns_.push_back(TraceColumn{TraceColumn::Kind::named, std::string(s.name)});
+    columns_.push_back(TraceColumn{TraceColumn::Kind::click, "click"});
 }
 
 std::string DemoTrace::header_line() const {
     std::string line;
-    for (const std::string& c : columns_) {
+    for (const TraceColumn& c : columns_) {
         if (!line.empty()) line += ',';
-        line += c;
+        line += c.header;
     }
     return line + '\n';
 }
 
-std::vector<std::string> DemoTrace::switch_names() const {
-    std::vector<std::string> names;
-    for (const SwitchColumn& s : switch_columns()) names.emplace_back(s.name);
-    return names;
-}
-
-TraceCells DemoTrace::make_row(const CycleInputs& inputs) {
-    TraceCells cells;
-    cells.reserve(columns_.size());
-    for (const NumberColumn& c : number_columns()) cells.push_back(format_number(inputs.*c.field, c.decimals));
-    cells.push_back(hex_text(inputs.nav1_frequency_bcd));
-    cells.push_back(inputs.waypoint_ident);
-    for (const SwitchColumn& s : switch_columns()) cells.push_back(std::to_string(inputs.switches.*s.field));
-    cells.push_back(format_clicks(inputs.clicks));
-
-    const TraceCells full = cells;
-    if (previous_.size() == cells.size())
-        for (size_t i = 0; i + 1 < cells.size(); ++i)
-            if (cells[i] == previous_[i]) cells[i].clear();
-    previous_ = full;
-    return cells;
-}
-
-std::string DemoTrace::row_line(const TraceCells& cells) const {
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i) line += ',';
-        line += cells[i];
+TraceRow DemoTrace::make_row(const CycleInputs& inputs, std::string& lines) {
+    TraceRow row;
+    row.cycle = ++cycle_;
+    row.cells.resize(columns_.size());
+    texts_.clear();
+    auto next_cell = [&](std::string text) -> TraceCell& {
+        texts_.push_back(std::move(text));
+        return row.cells[texts_.size() - 1];
+    };
+    for (const NumberColumn& c : number_columns()) {
+        TraceCell& cell = next_cell(format_number(inputs.*c.field, c.decimals));
+        read_whole_double(texts_.back(), cell.number);
     }
-    return line + '\n';
-}
+    next_cell(hex_text(uint32_t(inputs.nav1_frequency_bcd))).integer = inputs.nav1_frequency_bcd;
+    next_cell(inputs.waypoint_ident).text = inputs.waypoint_ident;
+    for (const SwitchColumn& s : switch_columns())
+        next_cell(std::to_string(inputs.switches.*s.field)).integer = inputs.switches.*s.field;
+    next_cell(format_clicks(inputs.clicks)).clicks = inputs.clicks;
 
-void DemoTrace::apply(const TraceCells& cells, Panel& panel) const {
-    const auto numbers = number_columns();
-    for (size_t i = 0; i < numbers.size(); ++i)
-        if (!cells[i].empty()) panel.tokens().set_number(numbers[i].token, std::strtod(cells[i].c_str(), nullptr));
-    const std::string& frequency = cells[numbers.size()];
-    if (!frequency.empty())
-        panel.tokens().set_integer(NAV1_FREQUENCY, int32_t(std::strtoul(frequency.c_str() + 2, nullptr, 16)));
-    const std::string& ident = cells[numbers.size() + 1];
-    if (!ident.empty()) panel.tokens().set_text(WAYPOINT_ID, ident);
-    const auto switches = switch_columns();
-    for (size_t i = 0; i < switches.size(); ++i) {
-        const std::string& cell = cells[first_switch_column() + i];
-        if (!cell.empty()) panel.set_switch(std::string(switches[i].name), int32_t(std::strtol(cell.c_str(), nullptr, 10)));
+    // Every cell but the clicks is left empty when its text is the previous row's.
+    const size_t click_column = columns_.size() - 1;
+    for (size_t i = 0; i < texts_.size(); ++i) {
+        const bool repeated = i != click_column && i < previous_.size() && texts_[i] == previous_[i];
+        if (i) lines += ',';
+        if (repeated || texts_[i].empty()) continue;
+        lines += texts_[i];
+        row.cells[i].present = true;
+        row.present_columns.push_back(uint32_t(i));
     }
-    for (const Click& click : parse_clicks(cells[click_column()]))
-        if (const int gauge = panel.gauge_index(click.gauge); gauge >= 0) panel.click(gauge, click.x, click.y);
+    lines += '\n';
+    previous_.swap(texts_);
+    return row;
 }
 
 }  // namespace panelhost::demo

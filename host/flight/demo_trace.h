@@ -1,43 +1,36 @@
-// The demo flight as a trace: the header, each cycle's row as the trace file
-// spells it, and the panel inputs read back from that spelling the way a
-// replay reads it, so that the flight and its replay see the same numbers.
+// The demo flight as a trace: its columns, and each cycle's inputs as the
+// row a replay of its trace file reads, so that the flight and its replay
+// see the same numbers.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "panel.h"
 #include "cycle_inputs.h"
+#include "trace.h"
 
 namespace panelhost::demo {
-
-using TraceCells = std::vector<std::string>;
 
 class DemoTrace {
 public:
     DemoTrace();
 
-    // Column headers, in file order: token columns, panel switches, clicks.
-    const std::vector<std::string>& columns() const { return columns_; }
+    // In file order: token columns, panel switches, clicks.
+    const std::vector<TraceColumn>& columns() const { return columns_; }
     std::string header_line() const;
-    // The switch names in column order (the host publishes them in this order).
-    std::vector<std::string> switch_names() const;
 
-    // The inputs' cells; a cell is empty when its text is the same as in the
-    // previous row (an empty cell keeps the previous value).
-    TraceCells make_row(const CycleInputs& inputs);
-    std::string row_line(const TraceCells& cells) const;
-
-    // Sets the row's values, then delivers its clicks, as a replay does.
-    void apply(const TraceCells& cells, Panel& panel) const;
+    // The inputs as the trace's next row, each number rounded to the
+    // decimals its column keeps and read back as the file's text reads; a
+    // cell is empty (keeps the previous value) when its text is the same as
+    // in the previous row. The row's line, as the file spells it, is added
+    // to `lines`.
+    TraceRow make_row(const CycleInputs& inputs, std::string& lines);
 
 private:
-    std::vector<std::string> columns_;
-    TraceCells previous_;
+    std::vector<TraceColumn> columns_;
+    std::vector<std::string> texts_;      // this row's cells as the file spells them
+    std::vector<std::string> previous_;   // the previous row's
+    uint64_t cycle_ = 0;
 };
-
-// The text a number column holds: fixed decimals, never a negative zero.
-std::string format_number(double value, int decimals);
-std::string format_clicks(const std::vector<Click>& clicks);
 
 }  // namespace panelhost::demo

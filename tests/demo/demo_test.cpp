@@ -3,6 +3,7 @@
 // the right mouse rectangles, and its trace replays to the same results.
 #include <gif_lib.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -73,29 +74,27 @@ Band band_for(double fuel_lb) {
 
 // ---- trace cells as values -----------------------------------------------------
 
-// The trace's values cycle by cycle, empty cells carried forward.
+// The trace's numbers and integers cycle by cycle, empty cells carried forward.
 class TraceValues {
 public:
     explicit TraceValues(const DemoRecording& rec) {
         const panelhost::demo::DemoTrace trace;
-        // Token columns are headed 0x<number>; the switches and clicks by name.
-        for (size_t i = 0; i < trace.columns().size(); ++i)
-            if (trace.columns()[i].starts_with("0x")) index_[int32_t(std::stol(trace.columns()[i], nullptr, 16))] = i;
-        std::vector<std::string> current(trace.columns().size());
-        for (const auto& row : rec.rows) {
-            for (size_t i = 0; i < row.size(); ++i)
-                if (!row[i].empty()) current[i] = row[i];
+        const auto& columns = trace.columns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].kind == panelhost::TraceColumn::Kind::token) index_[columns[i].token] = i;
+        std::vector<double> current(columns.size());
+        for (const panelhost::TraceRow& row : rec.rows) {
+            for (const uint32_t i : row.present_columns)
+                current[i] = columns[i].form == TOKEN_FORM::integer ? row.cells[i].integer : row.cells[i].number;
             rows_.push_back(current);
         }
     }
-    double number(uint64_t cycle, int32_t token) const {
-        return std::strtod(rows_.at(cycle - 1).at(index_.at(token)).c_str(), nullptr);
-    }
+    double number(uint64_t cycle, int32_t token) const { return rows_.at(cycle - 1).at(index_.at(token)); }
     uint64_t cycles() const { return rows_.size(); }
 
 private:
     std::map<int32_t, size_t> index_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::vector<double>> rows_;
 };
 
 // ---- callouts --------------------------------------------------------------------
@@ -306,6 +305,46 @@ TEST(DemoFlight, LandsRollsOutAndTaxisToTheStandWhereEnginesAndPowerGoOff) {
     EXPECT_LE(v.number(last, token_number("eng2_running")), 10);
     EXPECT_EQ(flight().snapshots.back().switches.power, 0);
     EXPECT_EQ(v.number(last, token_number("altimeter_available")), 0);
+}
+
+// The rows the flight applied are the rows a replay of its trace reads: the
+// same cells hold values, each number bit for bit, each integer, text and
+// click alike.
+TEST(DemoFlight, ItsRowsAreWhatAReplayOfItsTraceReads) {
+    const auto file = scratch_dir() / "flight.csv";
+    write_file(file, flight().trace_csv());
+    panelhost::TraceReader reader(file);
+    const panelhost::demo::DemoTrace trace;
+    ASSERT_EQ(reader.columns().size(), trace.columns().size());
+    for (size_t i = 0; i < trace.columns().size(); ++i) {
+        const panelhost::TraceColumn &read = reader.columns()[i], &made = trace.columns()[i];
+        EXPECT_EQ(read.header, made.header);
+        EXPECT_EQ(read.kind, made.kind) << made.header;
+        EXPECT_EQ(read.token, made.token) << made.header;
+        EXPECT_EQ(read.form, made.form) << made.header;
+    }
+    panelhost::TraceRow read;
+    for (const panelhost::TraceRow& made : flight().rows) {
+        ASSERT_TRUE(reader.next(read));
+        ASSERT_EQ(read.cycle, made.cycle);
+        ASSERT_EQ(read.present_columns, made.present_columns) << "cycle " << made.cycle;
+        for (const uint32_t i : made.present_columns) {
+            const panelhost::TraceCell &r = read.cells[i], &m = made.cells[i];
+            SCOPED_TRACE("cycle " + std::to_string(made.cycle) + ", column " + trace.columns()[i].header);
+            switch (trace.columns()[i].kind == panelhost::TraceColumn::Kind::token ? trace.columns()[i].form : TOKEN_FORM::integer) {
+            case TOKEN_FORM::number: ASSERT_EQ(std::bit_cast<uint64_t>(r.number), std::bit_cast<uint64_t>(m.number)); break;
+            case TOKEN_FORM::integer: ASSERT_EQ(r.integer, m.integer); break;
+            case TOKEN_FORM::text: ASSERT_EQ(r.text, m.text); break;
+            }
+            ASSERT_EQ(r.clicks.size(), m.clicks.size());
+            for (size_t k = 0; k < m.clicks.size(); ++k) {
+                EXPECT_EQ(r.clicks[k].gauge, m.clicks[k].gauge);
+                EXPECT_EQ(r.clicks[k].x, m.clicks[k].x);
+                EXPECT_EQ(r.clicks[k].y, m.clicks[k].y);
+            }
+        }
+    }
+    EXPECT_FALSE(reader.next(read));
 }
 
 TEST(DemoFlight, IsTheSameFlightEveryTime) {

@@ -2,6 +2,7 @@
 // and rows cut right wherever they fall in the reader's blocks.
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,6 +12,7 @@
 #include "panel_fixture.h"
 #include "../frame/random_double.h"
 #include "trace.h"
+#include "trace_numbers.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
         "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
         "1e400",     "-1e400",      "inf",           "-Infinity",  "+2.5",          ".5",
         "5.",        "00012.5000",  "4.9406564584124654e-324",     "2.2250738585072011e-308",
+        "+1.5",      "0x1p4",       "1e999",         "1e-400",     "-1e-400",       "1e-310",
+        "nan",       "-nan",        "nan(123)",      "INF",
     };
     std::string trace = "altitude\n";
     for (const char* cell : cells) trace += std::string(cell) + "\n";
@@ -40,6 +44,69 @@ TEST(TraceReader, NumbersAreReadBitForBitAsStrtodReadsThem) {
         EXPECT_EQ(std::bit_cast<uint64_t>(row.cells[0].number), std::bit_cast<uint64_t>(std::strtod(cell, nullptr)));
     }
     EXPECT_FALSE(reader.next(row));
+}
+
+// Integers read whole in either base, with a minus at most; too many digits
+// read as the nearest end of the range, so that a range check names them.
+TEST(TraceNumbers, IntegersReadWholeOrNotAtAll) {
+    struct Case {
+        const char* text;
+        int base;
+        bool read;
+        long long value;
+    };
+    const Case cases[] = {
+        {"0", 10, true, 0},
+        {"-2147483648", 10, true, -2147483648LL},
+        {"007", 10, true, 7},
+        {"1130", 16, true, 0x1130},
+        {"ffffFFFF", 16, true, 0xffffffffLL},
+        {"99999999999999999999", 10, true, LLONG_MAX},
+        {"-99999999999999999999", 10, true, LLONG_MIN},
+        {"", 10, false, 0},
+        {"-", 10, false, 0},
+        {"+1", 10, false, 0},
+        {" 1", 10, false, 0},
+        {"1 ", 10, false, 0},
+        {"1.0", 10, false, 0},
+        {"0x10", 16, false, 0},
+        {"12a", 10, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        long long value = 0;
+        EXPECT_EQ(panelhost::read_whole_integer(c.text, c.base, value), c.read);
+        if (c.read) EXPECT_EQ(value, c.value);
+    }
+}
+
+// A line is cut at its commas, a quoted cell unquoted, and an open quote told.
+TEST(TraceCells, LinesAreCutIntoTheirCells) {
+    struct Case {
+        const char* line;
+        bool closed;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"", true, {""}},
+        {"a", true, {"a"}},
+        {",", true, {"", ""}},
+        {"1.5,,x,", true, {"1.5", "", "x", ""}},
+        {"\"a,b\",c", true, {"a,b", "c"}},
+        {"\"say \"\"hi\"\"\",2", true, {"say \"hi\"", "2"}},
+        {"\"\",\"\"", true, {"", ""}},
+        {"x\"y\"z,1", true, {"xyz", "1"}},
+        {"\"open,1", false, {"open,1"}},
+    };
+    panelhost::LineCutter cutter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(cutter.cut(c.line), c.closed);
+        EXPECT_EQ(std::vector<std::string>(cutter.cells().begin(), cutter.cells().end()), c.cells);
+        std::vector<std::string> split;
+        EXPECT_EQ(panelhost::split_csv_line(c.line, split), c.closed);
+        EXPECT_EQ(split, c.cells);
+    }
 }
 
 // A cell of one of the shapes strtod reads, or one it reads only in part.
@@ -151,8 +218,7 @@ TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
 
 // The plain decimal of every length from 1 to 19 digits, with the point at
 // each place or none, with and without a minus, and leading zeros: read bit
-// for bit as strtod reads it, whether the reader takes it on its way through
-// the line or from the cut cell (a quoted one).
+// for bit as strtod reads it, in a plain cell and in a quoted one.
 TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
     std::mt19937_64 random(19);
     std::vector<std::string> cells;
@@ -182,9 +248,9 @@ TEST(TraceReader, PlainDecimalsOfEveryLengthAndPointPlaceReadAsStrtod) {
 }
 
 // Lines whose end falls on each of the last 40 bytes of the reader's first
-// block, the last cell a number or a switch, short or as long as the reader
-// takes eight bytes at a time: each reads whole, and nothing is read past
-// what the reader holds (the sanitizer build sees that).
+// block, the last cell a number or a switch, short or long: each reads
+// whole, and nothing is read past what the reader holds (the sanitizer build
+// sees that).
 TEST(TraceReader, CellsAtTheEndOfTheReadAheadReadWhole) {
     constexpr size_t BLOCK = size_t(1) << 20;
     const auto file = paneltest::scratch_dir() / "block_end.csv";
