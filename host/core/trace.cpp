@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "line_reader.h"
 #include "panel.h"
 #include "quoted.h"
 #include "tokens.h"
@@ -16,10 +17,11 @@ namespace panelhost {
 namespace {
 
 constexpr size_t READ_BLOCK = size_t(1) << 20;
-// No real trace comes near these (its longest line is some 55 cells of a few
-// dozen bytes); they keep an endless line or cell from taking all memory.
-constexpr size_t MAX_LINE_BYTES = size_t(16) << 20;
-constexpr size_t MAX_CELL_BYTES = size_t(4) << 20;
+// No real trace comes near the line and cell bounds (its longest line is
+// some 55 cells of a few dozen bytes); they keep an endless line or cell from
+// taking all memory, as in every text file the host reads.
+constexpr size_t MAX_LINE_BYTES = MAX_TEXT_LINE_BYTES;
+constexpr size_t MAX_CELL_BYTES = MAX_TEXT_CELL_BYTES;
 
 // Hex digits in either case: a spreadsheet or a hand may write 0x4A.
 bool is_token_header(std::string_view h) {
