@@ -97,8 +97,8 @@ package: build windows
 	cmake --build $(BUILD) --target package
 	@ls -l $(BUILD)/packages/*.deb $(BUILD)/packages/*.zip
 
-# Each program on one core (BENCH_CPU), five repetitions, then its figures
-# beside their floors.
+# Each program on one core (BENCH_CPU), five repetitions, then its goals
+# against their figures.
 BENCH_CPU ?= 2
 bench: build
 	for b in $(BUILD)/bin/bench_*; do taskset -c $(BENCH_CPU) $$b || exit 1; done

@@ -55,7 +55,7 @@ double inhg_hundredths(const ELEMENT_MOVING_IMAGE* element) { return drum_token(
 // from whole digit to whole digit.
 template <int MODULUS>
 double rolling_drum_cb(ELEMENT_MOVING_IMAGE* element) {
-    return whole_fmod(drum_token(element), MODULUS);
+    return fmod(drum_token(element), MODULUS);
 }
 
 template <int PLACE>
@@ -63,7 +63,7 @@ double digit_drum_cb(ELEMENT_MOVING_IMAGE* element) {
     return place_digit(drum_token(element), PLACE);
 }
 
-double inhg_units_cb(ELEMENT_MOVING_IMAGE* element) { return whole_fmod(inhg_hundredths(element), 10); }
+double inhg_units_cb(ELEMENT_MOVING_IMAGE* element) { return fmod(inhg_hundredths(element), 10); }
 
 template <int PLACE>
 double inhg_digit_cb(ELEMENT_MOVING_IMAGE* element) {
@@ -81,12 +81,12 @@ double off_flag_cb(ELEMENT_ICON* element) { return token_value(element->source_v
 // needle gets the altitude within one turn and never drifts from the drums;
 // a negative remainder keeps its sign and the panel's continued rate puts it
 // below the top (-50 ft reads 950).
-double altitude_needle_cb(ELEMENT_NEEDLE* element) { return whole_fmod(token_value(element->source_var), 1000.0); }
+double altitude_needle_cb(ELEMENT_NEEDLE* element) { return fmod(token_value(element->source_var), 1000.0); }
 
 // Fifty steps are one turn of the rim, but the two dial points give a little
 // more than that: the marker gets its steps within one turn so that fifty
 // clicks put it exactly back at the top. The steps themselves keep counting.
-double ref_marker_cb(ELEMENT_NEEDLE*) { return whole_fmod(double(ref_marker_steps), 50.0); }
+double ref_marker_cb(ELEMENT_NEEDLE*) { return fmod(double(ref_marker_steps), 50.0); }
 
 // ---- declarations ----------------------------------------------------------
 

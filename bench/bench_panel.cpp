@@ -74,14 +74,6 @@ void write_trace(const std::string& path, int cycles, WriteRow write_row) {
 
 }  // namespace
 
-void write_flight_trace(const std::string& path, int cycles) {
-    write_trace(path, cycles, [](std::FILE* out, int c) {
-        for (const TokenValue& t : flight_tokens) std::fprintf(out, "%.6g,", token_at(t, c));
-        for (const auto& [name, value] : cruise_switches) std::fprintf(out, "%d,", c == 0 ? value : value + (c / 5000) % 2);
-        std::fprintf(out, "0x1130,WPT%02d\n", (c / 3600) % 100);
-    });
-}
-
 void write_changing_trace(const std::string& path, int cycles) {
     write_trace(path, cycles, [](std::FILE* out, int c) {
         // A small step of its own on every token, so that no cell repeats.

@@ -16,10 +16,10 @@ const std::vector<std::string>& built_gauges();
 // tokens of a typical flight, past its first cycle.
 std::unique_ptr<panelhost::Panel> panel_in_flight();
 
-// Writes a trace of `cycles` rows that moves every token the gauges read.
-void write_flight_trace(const std::string& path, int cycles);
-// The same columns, but every cell changes every row (switches and texts
-// alternate, numbers carry all their digits).
+// Writes a trace of `cycles` rows over the tokens the gauges read, the
+// cruise switches and the two tokens of other forms, in which every cell
+// changes every row (switches and texts alternate, numbers carry all their
+// digits).
 void write_changing_trace(const std::string& path, int cycles);
 
 }  // namespace panelbench

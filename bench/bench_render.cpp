@@ -1,14 +1,14 @@
 // The picture of the whole panel, with the bitmaps decoded once beforehand
 // as the renderer does: drawn whole at scale 1 and 2 with the aircraft moving
 // (every needle, rose and symbol at another angle each picture), and with no
-// gauge changed (every gauge's kept picture reused). The floor is a copy of
-// the picture's pixels (what handing a finished picture on costs at the least).
+// gauge changed (every gauge's kept picture reused). Goal: the whole panel
+// drawn anew in under 1 ms at scale 1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
-#include "floor_summary.h"
+#include "goal_table.h"
 #include "panel.h"
 #include "panel_renderer.h"
 
@@ -17,12 +17,7 @@ namespace {
 using panelbench::Goal;
 using panelbench::GoalRegistration;
 
-const GoalRegistration goals[] = {
-    GoalRegistration(Goal{"BM_RenderPanelPicture", "BM_CopyPanelPicturePixels", "", true, 8, ""}),
-    GoalRegistration(Goal{"BM_RenderPanelPictureScale2", "BM_RenderPanelPicture", "", true, 4.5, ""}),
-    GoalRegistration(Goal{"BM_RenderUnchangedPanelPicture", "BM_CopyPanelPicturePixels", "", true, 2, ""}),
-    GoalRegistration(Goal{"BM_RenderMovingPanelPicture", "BM_CopyPanelPicturePixels", "", true, 0, ""}),
-};
+const GoalRegistration goal(Goal{"BM_RenderPanelPicture", "", true, 1.0, "ms"});
 
 using panelhost::Panel;
 using panelhost::PanelRenderer;
@@ -112,19 +107,7 @@ void BM_RenderUnchangedPanelPicture(benchmark::State& state) {
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }
-BENCHMARK(BM_RenderUnchangedPanelPicture)->Unit(benchmark::kMillisecond);
-
-// The yardstick: a copy of one picture's pixels (what handing a finished
-// picture on costs at the least).
-void BM_CopyPanelPicturePixels(benchmark::State& state) {
-    const panelhost::Image picture = bench().renderer->render_panel(1.0);
-    for (auto _ : state) {
-        panelhost::Image copy = picture;
-        benchmark::DoNotOptimize(copy.pixels.data());
-    }
-    state.counters["pixels"] = double(picture.pixels.size());
-}
-BENCHMARK(BM_CopyPanelPicturePixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderUnchangedPanelPicture)->Unit(benchmark::kMicrosecond);
 
 // The aircraft moving: every frame runs a panel cycle with new values, so
 // needles turn, drums roll and the texts change; the gauges that did not

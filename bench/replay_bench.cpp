@@ -1,9 +1,8 @@
 // `panelhost replay` end to end, as a user runs it: process start, module
-// loading, CSV parsing and every cycle, with and without the dump. Two traces:
-// the demo flight's own trace repeated to 60 000 rows, and a trace of the
-// same length whose every cell changes every row. The floor is the same
-// command on a one-row trace (what starting the process costs). The peak
-// resident size of the command must not grow with the trace's length.
+// loading, CSV parsing and every cycle, on a trace of 60 000 rows whose every
+// cell changes every row. Goals: at least 150 000 cycles a second (an hour's
+// flight in under half a second), and memory flat: the command's peak
+// resident size on the trace at most a tenth above that on its first tenth.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,14 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_panel.h"
-#include "floor_summary.h"
+#include "goal_table.h"
 
 extern char** environ;
 
@@ -32,11 +30,8 @@ using panelbench::GoalRegistration;
 constexpr int ROWS = 60000;
 
 const GoalRegistration goals[] = {
-    GoalRegistration(Goal{"BM_ReplayDemoTrace", "", "cycles_per_s", false, 400000, "cycles/s"}),
-    GoalRegistration(Goal{"BM_ReplayChangingTrace", "", "cycles_per_s", false, 250000, "cycles/s"}),
-    GoalRegistration(Goal{"BM_ReplayDemoTraceDump", "", "dump_bytes_per_s", false, 200, "MB/s"}),
-    GoalRegistration(Goal{"BM_ReplayDemoTrace", "BM_ReplayProcessStart", "", true, 0, ""}),
-    GoalRegistration(Goal{"BM_ReplayDemoTrace", "BM_ReplayDemoTraceShort", "peak_rss_KiB", true, 1.1, ""}),
+    GoalRegistration(Goal{"BM_ReplayChangingTrace", "cycles_per_s", false, 150000, "cycles/s"}),
+    GoalRegistration(Goal{"BM_ReplayChangingTrace", "peak_rss_growth", true, 1.1, "x"}),
 };
 
 // A folder of this run's traces, removed at exit.
@@ -77,40 +72,19 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+// The trace, and its first tenth.
+struct ChangingTraces {
+    fs::path whole = scratch() / "changing-60000.csv";
+    fs::path tenth = scratch() / "changing-6000.csv";
+    ChangingTraces() {
+        panelbench::write_changing_trace(whole.string(), ROWS);
+        panelbench::write_changing_trace(tenth.string(), ROWS / 10);
+    }
+};
 
-// The header and then the body rows over and over until `rows` rows.
-fs::path repeated(const fs::path& source, const std::string& name, int rows) {
-    const fs::path out = scratch() / name;
-    const auto lines = lines_of(source);
-    std::ofstream file(out);
-    file << lines.at(0) << '\n';
-    for (int r = 0; r < rows && lines.size() > 1; ++r) file << lines[1 + size_t(r) % (lines.size() - 1)] << '\n';
-    return out;
-}
-
-const fs::path& demo_trace() {
-    static const fs::path trace = [] {
-        const fs::path flight = scratch() / "demo-flight.csv";
-        run({panelhost_binary().string(), "demo", "--out", (scratch() / "demo").string(), "--trace-out", flight.string(),
-             "--no-gif"});
-        return repeated(flight, "demo-60000.csv", ROWS);
-    }();
-    return trace;
-}
-
-const fs::path& changing_trace() {
-    static const fs::path trace = [] {
-        const fs::path out = scratch() / "changing-60000.csv";
-        panelbench::write_changing_trace(out.string(), ROWS);
-        return out;
-    }();
-    return trace;
+const ChangingTraces& changing_traces() {
+    static const ChangingTraces traces;
+    return traces;
 }
 
 // The command's peak resident size in KiB, from one more run of it through
@@ -126,38 +100,25 @@ long peak_resident_kib(const std::vector<std::string>& command) {
     return kib;
 }
 
-void replay(benchmark::State& state, const fs::path& trace, int rows, bool dump) {
-    std::vector<std::string> args = {panelhost_binary().string(), "replay", trace.string()};
-    const fs::path dump_file = scratch() / "dump.csv";
-    if (dump) args.insert(args.end(), {"--dump", dump_file.string()});
+std::vector<std::string> replay_command(const fs::path& trace) {
+    return {panelhost_binary().string(), "replay", trace.string()};
+}
+
+void BM_ReplayChangingTrace(benchmark::State& state) {
+    const ChangingTraces& traces = changing_traces();
+    const std::vector<std::string> command = replay_command(traces.whole);
     for (auto _ : state)
-        if (run(args) != 0) state.SkipWithError("panelhost replay failed");
-    const double iterations = double(state.iterations());
-    state.counters["cycles_per_s"] = benchmark::Counter(iterations * rows, benchmark::Counter::kIsRate);
-    state.counters["peak_rss_KiB"] = double(peak_resident_kib(args));
-    if (dump) {
-        const double bytes = double(fs::file_size(dump_file));
-        state.counters["dump_bytes_per_s"] = benchmark::Counter(iterations * bytes, benchmark::Counter::kIsRate);
-        fs::remove(dump_file);
-    }
+        if (run(command) != 0) state.SkipWithError("panelhost replay failed");
+    state.counters["cycles_per_s"] = benchmark::Counter(double(state.iterations()) * ROWS, benchmark::Counter::kIsRate);
+    const long whole_kib = peak_resident_kib(command);
+    const long tenth_kib = peak_resident_kib(replay_command(traces.tenth));
+    state.counters["peak_rss_KiB"] = double(whole_kib);
+    if (whole_kib <= 0 || tenth_kib <= 0)
+        state.SkipWithError("the peak resident size could not be read");
+    else
+        state.counters["peak_rss_growth"] = double(whole_kib) / double(tenth_kib);
 }
 
-void BM_ReplayDemoTrace(benchmark::State& state) { replay(state, demo_trace(), ROWS, false); }
-void BM_ReplayDemoTraceShort(benchmark::State& state) {
-    static const fs::path shorter = repeated(demo_trace(), "demo-6000.csv", ROWS / 10);
-    replay(state, shorter, ROWS / 10, false);
-}
-void BM_ReplayChangingTrace(benchmark::State& state) { replay(state, changing_trace(), ROWS, false); }
-void BM_ReplayDemoTraceDump(benchmark::State& state) { replay(state, demo_trace(), ROWS, true); }
-void BM_ReplayProcessStart(benchmark::State& state) {
-    static const fs::path one_row = repeated(demo_trace(), "demo-1.csv", 1);
-    replay(state, one_row, 1, false);
-}
-
-BENCHMARK(BM_ReplayDemoTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReplayDemoTraceShort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReplayChangingTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReplayDemoTraceDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ReplayProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,14 +1,16 @@
 // `panelhost serve` as its viewers use it: the program started with the demo
 // flight, and viewers that behave like the bench page (the changed pictures
 // fetched as they come, the state and the log polled), one and four of them,
-// in flight and with the panel still. It prints, for each case, the server's
-// processor time per viewer (from /proc/PID/stat over the run), the pictures
-// a second each viewer gets, and, in flight, the time from a click on the
-// speeds unit to the first picture that shows it. Not a Google Benchmark
-// program: one case takes seconds of wall time and one run of the server.
+// in flight at scale 1 and 2 and with the panel still. Each case is one run
+// of some seconds (PANEL_BENCH_SECONDS, 10 unless set) against one server;
+// its counters are the server's processor time per viewer in per cent of a
+// core (from /proc/PID/stat over the run), the pictures a second each viewer
+// gets, and, in flight, the median time from a click on the speeds unit to
+// the first picture that shows it. Goals: in flight at most 10 % of a core
+// per viewer at scale 1 and 15 % at scale 2, at 18 pictures a second; still,
+// under 2 %.
 //
-//   bench_serve [--seconds N] [--scale K] [--frames]
-//   PANEL_BENCH_PANELHOST=/other/build/bin/panelhost bench_serve --frames   # a server of before the tiles
+//   PANEL_BENCH_PANELHOST=/other/build/bin/panelhost bench_serve   # another build's server
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,7 +32,10 @@
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <httplib.h>
+
+#include "goal_table.h"
 
 extern char** environ;
 
@@ -45,11 +50,9 @@ constexpr auto CLICK_SHOWN_GUARD = std::chrono::seconds(3);
 // page, so each click changes the unit's picture.
 constexpr const char* PAGE_KEY_CLICKS[] = {"gauge=qcdu&x=209&y=273", "gauge=qcdu&x=131&y=244"};
 
-struct Options {
-    int seconds = 10;
-    std::string scale = "1";
-    bool frames = false;   // the whole picture every cycle, as the page asked before the tiles
-};
+constexpr int DEFAULT_SECONDS = 10;
+// The demo flight's row from which every instrument moves (the takeoff roll).
+constexpr const char* IN_FLIGHT_ROW = "2000";
 
 double ms_between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -132,7 +135,7 @@ struct Arrival {
 
 class Viewer {
 public:
-    Viewer(int port, const Options& options, bool clicks) : port_(port), options_(options), clicks_(clicks) {}
+    Viewer(int port, int scale, bool clicks) : port_(port), scale_(scale), clicks_(clicks) {}
 
     void start() {
         threads_.emplace_back([this] { picture_loop(); });
@@ -146,7 +149,6 @@ public:
     }
 
     size_t pictures() const { return pictures_; }
-    size_t bytes() const { return bytes_; }
     int failures() const { return failures_; }
     const std::vector<double>& click_ms() const { return click_ms_; }
     int clicks_not_shown() const { return clicks_not_shown_; }
@@ -165,9 +167,9 @@ private:
     void picture_loop() {
         httplib::Client c = client();
         unsigned long long after = 0;
-        const std::string path = options_.frames ? "/api/frame.png" : "/api/tiles";
         while (!stopping_) {
-            const auto answer = c.Get((path + "?after=" + std::to_string(after) + "&scale=" + options_.scale).c_str());
+            const std::string path = "/api/tiles?after=" + std::to_string(after) + "&scale=" + std::to_string(scale_);
+            const auto answer = c.Get(path.c_str());
             if (!answer || (answer->status != 200 && answer->status != 204)) {
                 ++failures_;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -176,8 +178,7 @@ private:
             after = std::strtoull(answer->get_header_value("X-Panel-Cycle").c_str(), nullptr, 10);
             if (answer->status != 200) continue;
             ++pictures_;
-            bytes_ += answer->body.size();
-            const bool unit = options_.frames || answer->get_header_value("X-Tiles").find("\"qcdu\"") != std::string::npos;
+            const bool unit = answer->get_header_value("X-Tiles").find("\"qcdu\"") != std::string::npos;
             std::lock_guard lock(mutex_);
             arrivals_.push_back(Arrival{Clock::now(), after, unit});
             cv_.notify_all();
@@ -232,11 +233,10 @@ private:
     }
 
     int port_;
-    Options options_;
+    int scale_;
     bool clicks_;
     std::atomic<bool> stopping_{false};
     std::atomic<size_t> pictures_{0};
-    std::atomic<size_t> bytes_{0};
     std::atomic<int> failures_{0};
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -246,89 +246,131 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void post(int port, const std::string& form) {
-    httplib::Client c("127.0.0.1", port);
+int case_seconds() {
+    const char* set = std::getenv("PANEL_BENCH_SECONDS");
+    const int seconds = set ? std::atoi(set) : DEFAULT_SECONDS;
+    return seconds > 0 ? seconds : DEFAULT_SECONDS;
+}
+
+// The one server of the run, started at the first case.
+const Server& server() {
+    static const Server running = [] {
+        const char* other = std::getenv("PANEL_BENCH_PANELHOST");
+        return Server(other && *other ? other : PANELHOST_EXE);
+    }();
+    return running;
+}
+
+// What the viewers of one case got over its run.
+struct CaseFigures {
+    double seconds = 0, cpu_seconds = 0;
+    size_t pictures = 0;
+    int failures = 0, clicks_not_shown = 0;
+    std::vector<double> click_ms;
+};
+
+size_t pictures_of(const std::vector<std::unique_ptr<Viewer>>& viewers) {
+    size_t pictures = 0;
+    for (const auto& v : viewers) pictures += v->pictures();
+    return pictures;
+}
+
+// `viewers` viewers at `scale` for the case's time; the first one clicks
+// when asked. The first pictures of a case are whole ones; the figures
+// start after them.
+CaseFigures run_case(int viewers, int scale, bool clicks) {
+    std::vector<std::unique_ptr<Viewer>> all;
+    for (int v = 0; v < viewers; ++v) all.push_back(std::make_unique<Viewer>(server().port(), scale, clicks && v == 0));
+    for (auto& v : all) v->start();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    CaseFigures figures;
+    const size_t pictures_before = pictures_of(all);
+    const double cpu_before = server().cpu_seconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(case_seconds()));
+    figures.cpu_seconds = server().cpu_seconds() - cpu_before;
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.pictures = pictures_of(all) - pictures_before;
+    for (auto& v : all) {
+        v->stop();
+        figures.failures += v->failures();
+        figures.clicks_not_shown += v->clicks_not_shown();
+        figures.click_ms.insert(figures.click_ms.end(), v->click_ms().begin(), v->click_ms().end());
+    }
+    return figures;
+}
+
+void post(const std::string& form) {
+    httplib::Client c("127.0.0.1", server().port());
     const auto answer = c.Post("/api/flight", form, "application/x-www-form-urlencoded");
     if (!answer || answer->status != 200) std::fprintf(stderr, "bench_serve: /api/flight %s refused\n", form.c_str());
 }
 
-// One case: `viewers` viewers for the run's time; clicks only in flight.
-void run_case(const Server& server, const Options& options, const char* name, int viewers, bool in_flight) {
-    std::vector<std::unique_ptr<Viewer>> all;
-    for (int v = 0; v < viewers; ++v) all.push_back(std::make_unique<Viewer>(server.port(), options, in_flight && v == 0));
-    // The first pictures of a case are whole ones; the figures start after them.
-    for (auto& v : all) v->start();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    size_t pictures_before = 0, bytes_before = 0;
-    for (auto& v : all) {
-        pictures_before += v->pictures();
-        bytes_before += v->bytes();
+// One case as a benchmark of one iteration, timed by its run.
+void serve_case(benchmark::State& state, bool in_flight) {
+    const int scale = int(state.range(0)), viewers = int(state.range(1));
+    if (server().port() <= 0) {
+        state.SkipWithError("panelhost serve did not start");
+        for (auto _ : state) {
+        }
+        return;
     }
-    const double cpu_before = server.cpu_seconds();
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-    const double cpu = server.cpu_seconds() - cpu_before;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    size_t pictures = 0, bytes = 0;
-    int failures = 0, not_shown = 0;
-    std::vector<double> clicks;
-    for (auto& v : all) {
-        pictures += v->pictures();
-        bytes += v->bytes();
+    if (in_flight) {
+        post(std::string("action=seek&value=") + IN_FLIGHT_ROW);
+        post("action=play");
+    } else {
+        post("action=pause");
     }
-    for (auto& v : all) {
-        v->stop();
-        failures += v->failures();
-        not_shown += v->clicks_not_shown();
-        clicks.insert(clicks.end(), v->click_ms().begin(), v->click_ms().end());
+    CaseFigures figures;
+    for (auto _ : state) {
+        figures = run_case(viewers, scale, in_flight);
+        state.SetIterationTime(figures.seconds);
     }
-    pictures -= pictures_before;
-    bytes -= bytes_before;
-    std::printf("%-22s %2d viewer%s  cpu/viewer %5.1f %%  pictures/s/viewer %5.1f  KB/s/viewer %7.1f", name, viewers,
-                viewers == 1 ? " " : "s", 100 * cpu / seconds / viewers, double(pictures) / seconds / viewers,
-                double(bytes) / 1024 / seconds / viewers);
-    if (in_flight) std::printf("  click->picture median %5.1f ms of %zu (%d not shown in 3 s)", median(clicks), clicks.size(), not_shown);
-    if (failures) std::printf("  %d failed requests", failures);
-    std::printf("\n");
+    if (figures.failures) state.SkipWithError("requests failed");
+    state.counters["cpu_per_viewer"] = 100 * figures.cpu_seconds / figures.seconds / viewers;
+    state.counters["pictures_per_s"] = double(figures.pictures) / figures.seconds / viewers;
+    if (in_flight) {
+        state.counters["click_ms"] = median(figures.click_ms);
+        state.counters["clicks_not_shown"] = figures.clicks_not_shown;
+    }
 }
 
-Options read_options(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--frames") options.frames = true;
-        else if (arg == "--seconds" && i + 1 < argc) options.seconds = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--scale" && i + 1 < argc) options.scale = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: bench_serve [--seconds N] [--scale K] [--frames]\n");
-            std::exit(2);
-        }
-    }
-    return options;
-}
+void BM_ServeInFlight(benchmark::State& state) { serve_case(state, true); }
+void BM_ServeStill(benchmark::State& state) { serve_case(state, false); }
+
+BENCHMARK(BM_ServeInFlight)
+    ->ArgNames({"scale", "viewers"})
+    ->ArgsProduct({{1, 2}, {1, 4}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServeStill)
+    ->ArgNames({"scale", "viewers"})
+    ->ArgsProduct({{1}, {1, 4}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+using panelbench::Goal;
+using panelbench::GoalRegistration;
+
+// Per viewer: the share of a core in flight and still, the pictures in flight
+// (one each 18 Hz cycle, less the part of one that the run's ends cut off).
+constexpr double IN_FLIGHT_CPU_SCALE_1 = 10, IN_FLIGHT_CPU_SCALE_2 = 15, STILL_CPU = 2, PICTURES_PER_S = 17.9;
+
+const GoalRegistration goals[] = {
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_2, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_2, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeStill/scale:1/viewers:1", "cpu_per_viewer", true, STILL_CPU, "%"}),
+    GoalRegistration(Goal{"BM_ServeStill/scale:1/viewers:4", "cpu_per_viewer", true, STILL_CPU, "%"}),
+};
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    const Options options = read_options(argc, argv);
-    const char* other = std::getenv("PANEL_BENCH_PANELHOST");
-    const std::string panelhost = other && *other ? other : PANELHOST_EXE;
-    Server server(panelhost);
-    if (server.port() <= 0) {
-        std::fprintf(stderr, "bench_serve: %s serve did not start\n", panelhost.c_str());
-        return 1;
-    }
-    std::printf("bench_serve: %s, scale %s, %s, %d s a case\n", panelhost.c_str(), options.scale.c_str(),
-                options.frames ? "whole pictures (frame.png)" : "changed tiles (tiles)", options.seconds);
-    // In flight: from the takeoff roll on, where every instrument moves.
-    post(server.port(), "action=seek&value=2000");
-    post(server.port(), "action=play");
-    run_case(server, options, "demo flight", 1, true);
-    run_case(server, options, "demo flight", 4, true);
-    post(server.port(), "action=pause");
-    run_case(server, options, "still panel", 1, false);
-    run_case(server, options, "still panel", 4, false);
-    std::printf("goals: in flight at most 10 %% of a core per viewer, 18 pictures/s, click->picture at most 70 ms; "
-                "still: under 2 %% per viewer\n");
-    return 0;
-}

@@ -15,7 +15,7 @@
 #include "element_chain.h"
 #include "element_list.h"
 #include "gauge_records.h"
-#include "print_memo.h"
+#include "text_print.h"
 #include "token_catalogue.h"
 
 #if defined(_WIN32)
@@ -169,44 +169,9 @@ inline float round_to_float(double v) {
     return float(v);
 }
 
-// Division by a whole divisor (the drums' and dials' 10, 50, 1000) without
-// the C library's long division: the whole quotient q and the remainder r,
-// fmod's own result, when this short way holds. Below 2^52 the whole part
-// q of the rounded division is the true quotient's (a whole divisor keeps
-// the rounding from reaching the next whole number); q·d is then a whole
-// number below 2^53 and v - q·d exact. The remainder is checked all the
-// same (inside (-d, d), with the sign of v) before it is trusted; larger
-// numbers, NaN, infinities and other divisors do not take the short way.
-inline bool whole_division(double v, double d, int64_t& q, double& r) {
-    const double limit = 4503599627370496.0;   // 2^52
-    if (!(fabs(v) < limit && d >= 1 && d < limit && d == double(int64_t(d)))) return false;
-    q = int64_t(v / d);
-    r = v - double(q) * d;
-    return r == 0 || (fabs(r) < d && signbit(r) == signbit(v));
-}
-
-// fmod by a whole divisor: the short way's remainder, else the C library's.
-inline double whole_fmod(double v, double d) {
-    int64_t q = 0;
-    double r = 0;
-    if (whole_division(v, d, q, r)) return r == 0 ? copysign(0.0, v) : r;
-    return fmod(v, d);
-}
-
 // The whole digit of place p (10, 100, ...) of v; keeps the sign of v: the
-// remainder by 10 of v's whole number of places. Where the short way holds,
-// v less its remainder is q·p exactly and divides back to q exactly, so the
-// digit is the integer q's last one, and its zero is signed as fmod signs
-// the remainder of q (minus only for a negative q): two divisions spared.
-inline double place_digit(double v, double place) {
-    int64_t q = 0;
-    double r = 0;
-    if (whole_division(v, place, q, r)) {
-        const int64_t digit = q % 10;
-        return digit != 0 ? double(digit) : (q < 0 ? -0.0 : 0.0);
-    }
-    return whole_fmod((v - whole_fmod(v, place)) / place, 10.0);
-}
+// part of v below p cut off, the rest divided by p, its remainder by 10.
+inline double place_digit(double v, double place) { return fmod((v - fmod(v, place)) / place, 10.0); }
 
 // Two's-complement addition, as the hardware wraps it.
 inline int32_t wrapping_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }

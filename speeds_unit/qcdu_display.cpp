@@ -178,20 +178,17 @@ constexpr DisplayLine display_lines[] = {
 constexpr int LINE_COUNT = GAUGE_COUNT_OF(display_lines);
 constexpr int LINES_UNDER_T_PATCH = 31;
 
-// In line order, as the walk reaches them.
-PRINT_MEMO line_memos[LINE_COUNT];
-
-double update_line(const DisplayLine& line, PRINT_MEMO& memo, ELEMENT_STRING* element) {
+double update_line(const DisplayLine& line, ELEMENT_STRING* element) {
     const double value = line.value(*element);
     show_when(element->header, page_in(line.pages) && (!line.needs_power || power_state == 1));
-    print_text(memo, element, line.format, value);
+    print_text(element, line.format, value);
     return value;
 }
 
 template <int N>
 double line_cb(ELEMENT_STRING* element) {
     static_assert(N >= 1 && N <= LINE_COUNT);
-    return update_line(display_lines[N - 1], line_memos[N - 1], element);
+    return update_line(display_lines[N - 1], element);
 }
 
 // ---- icons -----------------------------------------------------------------

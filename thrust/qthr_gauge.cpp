@@ -98,11 +98,9 @@ double epr_needle_cb(ELEMENT_NEEDLE* element) {
     return clamp_value(epr_value, EPR_MIN, EPR_MAX);
 }
 
-PRINT_MEMO readout_memo;
-
 double readout_cb(ELEMENT_STRING* element) {
     show_when(element->header, engine_is_running());
-    print_text(readout_memo, element, "%.2f", double(epr_value));
+    print_text(element, "%.2f", double(epr_value));
     return epr_value;
 }
 

@@ -147,7 +147,6 @@ public:
     // numbers (the walk reads the bindings made at load).
     void rebind_source_vars(int gauge);
     // The elements' source variables that name a token, as bound at load.
-    std::span<const NumberBinding> number_sources(int gauge) const { return gauges_[size_t(gauge)].number_sources; }
     std::span<MODULE_VAR* const> other_sources(int gauge) const { return gauges_[size_t(gauge)].other_sources; }
 
     // The number of the last cycle run (0 before the first). Events between

@@ -86,9 +86,8 @@ public:
     const char* text(int32_t token) const;
 
     // lookup_var: the record's current value as the token's form gives it.
-    // Inline: every gauge calls it for each of its tokens every cycle. Most
-    // tokens are numbers, told by one bit of a table of 512 bytes that stays
-    // in cache (the table of forms is 16 KiB).
+    // Every gauge calls it for each of its tokens every cycle; a number token
+    // is told by one bit of NUMBER_TOKENS, any other by the table of forms.
     void fill(MODULE_VAR& var) const {
         var.var_old = var.var_value;
         const uint32_t token = uint32_t(var.id);

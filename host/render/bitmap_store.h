@@ -35,10 +35,9 @@ struct RenderBitmap {
     // `image`'s content in tiles, each shrunk to what it holds, empty ones
     // left out: a turned needle or symbol is painted only where a tile lands,
     // not over the whole turned box, most of which is transparent. Each tile
-    // is a box the drawing library sets up on its own, which costs as much as
-    // turning some fifty pixels: at its own size the bitmap is cut into
-    // CONTENT_TILE pixels, drawn larger (where each of its pixels costs four
-    // times as much or more) into FINE_CONTENT_TILE.
+    // is a box the drawing library sets up on its own: at its own size the
+    // bitmap is cut into CONTENT_TILE pixels, drawn larger (where each of its
+    // pixels covers more of the picture) into the finer FINE_CONTENT_TILE.
     std::vector<PixelBox> image_tiles, fine_image_tiles;
 };
 

@@ -17,7 +17,6 @@
 #include "panel_layout.h"
 #include "render_geometry.h"
 #include "text_drawing.h"
-#include "turned_painter.h"
 
 namespace panelhost {
 namespace {
@@ -184,8 +183,11 @@ public:
     }
     void add(const PixelBox& box) {
         if (box.empty()) return;
-        const DeviceBox d = device_box_of(user_, box.x0, box.y0, box.x1, box.y1);
-        cairo_rectangle(cr_, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+        double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+        cairo_matrix_transform_point(&user_, &x0, &y0);
+        cairo_matrix_transform_point(&user_, &x1, &y1);
+        const double left = std::floor(std::min(x0, x1)), top = std::floor(std::min(y0, y1));
+        cairo_rectangle(cr_, left, top, std::ceil(std::max(x0, x1)) - left, std::ceil(std::max(y0, y1)) - top);
         any_ = true;
     }
     // Clips to the boxes added; false (and no clip) when there were none.
@@ -246,38 +248,13 @@ bool set_turned_source(cairo_t* cr, const RenderBitmap& bitmap, const Affine& tr
     return true;
 }
 
-// The bitmap carried by `transform` painted by our own turned-bitmap painter
-// over its content's turned box (within `limit`), visiting only where its
-// fine content tiles land (a box costs it little), through `mask`; false
-// where that painter leaves the case to the drawing library.
-bool paint_turned_content(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform, const PixelBox& limit,
-                          const TurnedMask& mask = {}) {
-    cairo_matrix_t m = cairo_matrix_of(transform);
-    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
-    const PixelBox box = intersection(transformed_box(bitmap.image_box, transform), limit);
-    if (bitmap.image_box.empty() || box.empty()) return true;
-    cairo_matrix_t user;
-    cairo_get_matrix(cr, &user);
-    const auto on_device = [&](const PixelBox& b) { return device_box_of(user, b.x0, b.y0, b.x1, b.y1); };
-    std::vector<DeviceBox> content;
-    content.reserve(bitmap.fine_image_tiles.size());
-    for (const PixelBox& tile : bitmap.fine_image_tiles) {
-        const PixelBox turned = intersection(transformed_box(tile, transform), limit);
-        if (!turned.empty()) content.push_back(on_device(turned));
-    }
-    if (content.empty()) return true;
-    return paint_turned(cr, bitmap.image.get(), m, on_device(box), mask, content);
-}
-
 constexpr PixelBox NO_LIMIT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
 
-// A turned bitmap left to the drawing library is painted only where its
-// content tiles land: the turned box of a needle or symbol is mostly
-// transparent, and the library's turning costs the same for every pixel
-// painted (ours skips what lies beyond the bitmap).
+// A turned bitmap is painted only where its content tiles land: the turned
+// box of a needle or symbol is mostly transparent, and the drawing library's
+// turning costs the same for every pixel painted.
 void draw_transformed(cairo_t* cr, const RenderBitmap& bitmap, const Affine& transform,
                       std::span<const PixelBox> tiles) {
-    if (paint_turned_content(cr, bitmap, transform, NO_LIMIT)) return;
     cairo_save(cr);
     PixelBoxClip clip(cr);
     add_turned_tiles(clip, tiles, transform, NO_LIMIT);
@@ -323,14 +300,7 @@ void draw_sprite(cairo_t* cr, const ElementState& state, const ElementArt& art, 
         draw_mask_artwork(cr, *art.mask, at);
         return;
     }
-    const RenderBitmap& mask = *art.mask;
-    if (paint_turned_content(cr, *art.image, *transform, window_at(mask, at),
-                             {mask.window.get(), double(at.x), double(at.y)})) {
-        cairo_restore(cr);
-        draw_mask_artwork(cr, mask, at);
-        return;
-    }
-    show_through_mask(cr, mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
+    show_through_mask(cr, *art.mask, at, [&](PixelBoxClip& clip, const PixelBox& window) {
         add_turned_tiles(clip, tiles, *transform, window);
     });
     cairo_restore(cr);

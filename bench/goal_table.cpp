@@ -1,4 +1,4 @@
-#include "floor_summary.h"
+#include "goal_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,32 +64,20 @@ private:
     std::map<std::string, std::vector<Run>> singles_;
 };
 
+// The time in the goal's unit, or the counter as it is.
 double in_unit(double value, const Goal& goal) {
-    if (!goal.counter.empty()) return goal.unit == "MB/s" ? value / 1e6 : value;
+    if (!goal.counter.empty()) return value;
     return goal.unit == "ms" ? value * 1e3 : value * 1e6;   // seconds to ms or us
 }
 
 void print_goal(const MedianKeeper& keeper, const Goal& goal) {
-    double figure = 0, floor = 0;
+    double figure = 0;
     if (!keeper.value(goal.figure, goal.counter, figure)) return;   // not run (filtered out)
-    const char* sign = goal.at_most ? "<=" : ">=";
-    if (goal.floor.empty()) {
-        const double shown = in_unit(figure, goal);
-        const bool met = goal.at_most ? shown <= goal.limit : shown >= goal.limit;
-        std::printf("%-44s %12.4g %-8s %-44s %8s   goal %s %g %s: %s\n", goal.figure.c_str(), shown, goal.unit.c_str(),
-                    "", "", sign, goal.limit, goal.unit.c_str(), met ? "met" : "NOT met");
-        return;
-    }
-    if (!keeper.value(goal.floor, goal.counter, floor) || floor == 0) return;
-    const double ratio = figure / floor;
-    const bool met = goal.at_most ? ratio <= goal.limit : ratio >= goal.limit;
-    const std::string unit = goal.counter.empty() ? "us" : goal.counter;
-    const double scale = goal.counter.empty() ? 1e6 : 1;
-    std::printf("%-44s %12.4g %-8s %-44s %8.4g   ratio %.3f", goal.figure.c_str(), figure * scale, unit.c_str(),
-                goal.floor.c_str(), floor * scale, ratio);
-    if (goal.limit > 0)
-        std::printf(", goal %s %g: %s", sign, goal.limit, met ? "met" : "NOT met");
-    std::printf("\n");
+    const double shown = in_unit(figure, goal);
+    const bool met = goal.at_most ? shown <= goal.limit : shown >= goal.limit;
+    const std::string what = goal.counter.empty() ? "time" : goal.counter;
+    std::printf("%-44s %-16s %12.4g %-10s goal %s %g: %s\n", goal.figure.c_str(), what.c_str(), shown,
+                goal.unit.c_str(), goal.at_most ? "<=" : ">=", goal.limit, met ? "met" : "NOT met");
 }
 
 bool asks_for(int argc, char** argv, const char* flag) {
@@ -118,7 +106,7 @@ int run_benchmarks(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
     if (!goals().empty()) {
-        std::printf("\n%-44s %12s %-8s %-44s %8s\n", "figure (median)", "value", "unit", "floor", "value");
+        std::printf("\n%-44s %-16s %12s %-10s\n", "goal (median)", "figure", "value", "unit");
         for (const Goal& goal : goals()) print_goal(keeper, goal);
     }
     std::fflush(stdout);
