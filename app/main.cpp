@@ -15,6 +15,7 @@
 #if defined(PANEL_HAVE_RENDER_COMMAND)
 #include "drawing_module_loader.h"
 #endif
+#include "gauge_list.h"
 #include "host_error.h"
 #include "host_paths.h"
 #include "panel.h"
@@ -182,7 +183,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does");
     cmd->add_option("--gauges", options->gauges,
                     std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
-                        panel_gauges::MODULE_NAMES + ", or the layout's)")
+                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
         ->delimiter(',');
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);

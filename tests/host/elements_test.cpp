@@ -49,7 +49,9 @@ TEST(ElementsCommand, TitlesNameThePagesOfThePageImages) {
 // The build's list agrees with the loaded module on every element's kind
 // and bitmap: the names belong to the elements the dump numbers.
 TEST(ElementsCommand, EveryGaugesListMatchesItsModule) {
-    const auto result = run_panelhost({"elements", "--modules", module_dir().string()});
+    std::string every_module;   // those off the default panel too
+    for (const std::string_view gauge : panel_gauges::MODULES) every_module += (every_module.empty() ? "" : ",") + std::string(gauge);
+    const auto result = run_panelhost({"elements", "--gauges", every_module, "--modules", module_dir().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     for (const std::string_view gauge : panel_gauges::MODULES) {
         SCOPED_TRACE(gauge);

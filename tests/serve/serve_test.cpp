@@ -194,7 +194,7 @@ TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     const std::string layout = get(client, "/api/layout").body;
     EXPECT_EQ(member_number(layout, "cycle_hz"), 18);
     const std::string gauges = member_text(layout, "gauges");
-    for (std::string_view name : panel_gauges::MODULES)
+    for (std::string_view name : panel_gauges::DEFAULT_PANEL)
         EXPECT_NE(gauges.find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << name;
     // The speeds unit's PROG key, with the hand cursor.
     EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5}"), std::string::npos);
