@@ -1,9 +1,10 @@
 // A gauge's element chain, written once: a table of rows in drawing order,
 // each the element's short name, its record and, for an element whose
-// state a reader names (the page an image shows), that title. The links the panel walks
-// (each element's next-element list of one entry, null after the last) and
-// the gauge header that points at the root are made from the table at
-// compile time, into one static object; nothing is allocated.
+// state a reader names (the page an image shows), that title. The links
+// the panel walks (each element's next-element list of one entry, null
+// after the last) and the gauge header that points at the root are made
+// from the table at compile time, into one static object; nothing is
+// allocated.
 //
 //   constexpr auto chain = element_chain(
 //       element("dial", static_image(BMP_DIAL, GAUGE_ORIGIN)),
