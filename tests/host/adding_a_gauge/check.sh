@@ -70,7 +70,7 @@ cmake --build "$work/build" -j "$jobs" --target panelhost artgen >"$work/build.l
 compiled=$(sed -n 's/.*Building CXX object \(.*\)\.o$/\1/p' "$work/build.log" | sed 's#CMakeFiles/[^/]*\.dir/##' | sort -u)
 expected=$(printf '%s\n' probe_gauge/qprobe.cpp tools/artgen/__/__/probe_gauge/art/qprobe_art.cpp \
     app/gauge_names.cpp tools/artgen/gauge_art.cpp host/render/panel_layout.cpp app/host_paths.cpp | sort)
-[ "$compiled" = "$expected" ] || fail "the copy compiled more than the new gauge needs:
+[ "$compiled" = "$expected" ] || fail "the copy compiled more than the new gauge needs (is $built up to date?):
 $compiled"
 bin=$work/build/bin
 
