@@ -1,5 +1,5 @@
 // `panelhost elements`: each gauge's chain as the loaded module declares it,
-// with the element names from the .elements file beside the module.
+// with the element names and titles from the .elements file beside the module.
 #include <cstdio>
 #include <string>
 
@@ -33,16 +33,16 @@ std::string joined_tokens(const ElementState& state) {
 
 int run_elements(const ElementsOptions& options) {
     const Panel panel(options.gauges, options.modules);
-    std::string out = "gauge,position,kind,name,bitmap,channels,tokens\n";
+    std::string out = "gauge,position,kind,name,bitmap,title,channels,tokens\n";
     for (int g = 0; g < panel.gauge_count(); ++g) {
         const std::string& gauge = options.gauges[size_t(g)];
-        const std::vector<std::string> names = read_element_names(options.modules, gauge);
+        const ElementList list = read_element_list(options.modules, gauge);
         int position = 0;
         for (const ElementState& state : panel.elements(g)) {
             ++position;
             out += gauge + "," + std::to_string(position) + "," + element_kind_name(state.kind) + "," +
-                   element_name(names, position) + "," + bitmap_text(state.element->resource_id).text + "," + joined_channels(state.kind) +
-                   "," + joined_tokens(state) + "\n";
+                   list.name(position) + "," + bitmap_text(state.element->resource_id).text + "," + list.title(position) + "," +
+                   joined_channels(state.kind) + "," + joined_tokens(state) + "\n";
         }
     }
     std::fputs(out.c_str(), stdout);

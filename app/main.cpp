@@ -15,6 +15,7 @@
 #if defined(PANEL_HAVE_RENDER_COMMAND)
 #include "drawing_module_loader.h"
 #endif
+#include "gauge_names.h"
 #include "host_error.h"
 #include "host_paths.h"
 #include "panel.h"
@@ -147,7 +148,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--out", options->out, "PNG file to write (its name ends in .png)")
         ->required()
         ->check(CLI::Validator(check_png_name, "FILE.png"));
-    cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + panel_gauges::MODULE_NAMES + ")");
+    cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + every_module_names() + ")");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order");
     add_modules_option(cmd, options->modules);
@@ -194,7 +195,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
         ->check(OUTPUT_PATH);
     cmd->add_option("--gauges", options->gauges,
                     std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
-                        panel_gauges::MODULE_NAMES + ", or the layout's)")
+                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
         ->delimiter(',');
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);

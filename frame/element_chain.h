@@ -1,8 +1,10 @@
 // A gauge's element chain, written once: a table of rows in drawing order,
-// each the element's short name and its record. The links the panel walks
-// (each element's next-element list of one entry, null after the last) and
-// the gauge header that points at the root are made from the table at
-// compile time, into one static object; nothing is allocated.
+// each the element's short name, its record and, for an element whose
+// state a reader names (the page an image shows), that title. The links
+// the panel walks (each element's next-element list of one entry, null
+// after the last) and the gauge header that points at the root are made
+// from the table at compile time, into one static object; nothing is
+// allocated.
 //
 //   constexpr auto chain = element_chain(
 //       element("dial", static_image(BMP_DIAL, GAUGE_ORIGIN)),
@@ -28,11 +30,23 @@ template <typename E>
 struct ElementRow {
     const char* name;
     E record;   // as the kind's builder made it: no gauge, no link yet
+    const char* title = "";
 };
 
 template <typename E>
 constexpr ElementRow<E> element(const char* name, E record) {
     return ElementRow<E>{name, record};
+}
+
+// A title is one cell of the element list: no comma, quote or line break.
+constexpr bool plain_title(std::string_view title) {
+    return title.find_first_of(",\"\r\n") == std::string_view::npos;
+}
+
+template <typename E>
+constexpr ElementRow<E> element(const char* name, const char* title, E record) {
+    if (!plain_title(title)) throw "an element title is one cell: no comma, quote or line break";
+    return ElementRow<E>{name, record, title};
 }
 
 // The rows of a chain, or of a run of rows that a gauge makes from a table

@@ -1,6 +1,6 @@
 // The element lister: a gauge's sources compiled once more, with
 // GAUGE_ELEMENT_LISTER defined, into a small native program that writes the
-// chain's table (position, kind, short name, bitmap) to a file. The names
+// chain's table (position, kind, short name, bitmap, title) to a file. The names
 // stay out of the module, whose records must not change; the host reads
 // them from this file, written beside the module as <module>.elements.
 #pragma once
@@ -26,7 +26,7 @@ constexpr const char* element_kind_name(int32_t kind) {
     }
 }
 
-inline constexpr const char* ELEMENT_LIST_HEADER = "position,kind,name,bitmap\n";
+inline constexpr const char* ELEMENT_LIST_HEADER = "position,kind,name,bitmap,title\n";
 
 // An element's bitmap as the lists show it: its resource id in hex, or "none".
 struct BITMAP_TEXT {
@@ -38,8 +38,10 @@ inline BITMAP_TEXT bitmap_text(int32_t resource_id) {
     return out;
 }
 
-inline bool write_element_row(FILE* out, int position, int32_t kind, const char* name, int32_t resource_id) {
-    return fprintf(out, "%d,%s,%s,%s\n", position, element_kind_name(kind), name, bitmap_text(resource_id).text) > 0;
+inline bool write_element_row(FILE* out, int position, int32_t kind, const char* name, int32_t resource_id,
+                              const char* title) {
+    return fprintf(out, "%d,%s,%s,%s,%s\n", position, element_kind_name(kind), name, bitmap_text(resource_id).text,
+                   title) > 0;
 }
 
 // 0 when the file is written whole; the rows are in chain order, the root first.
@@ -52,7 +54,7 @@ int write_element_list(const ElementRows<E...>& chain, const char* file) {
     std::apply(
         [&](const auto&... row) {
             ((written = written && write_element_row(out, ++position, row.record.header.element_type, row.name,
-                                                     row.record.header.resource_id)),
+                                                     row.record.header.resource_id, row.title)),
              ...);
         },
         chain.rows);

@@ -10,6 +10,7 @@ namespace qcdu {
 // ---- pages -------------------------------------------------------------------
 
 // Zero is no page at all: nothing is shown until the first draw picks the index.
+// Each page's image and title are a row of page_images (qcdu_display.cpp).
 enum Page : int32_t {
     NO_PAGE = 0,
     INIT_REF_INDEX,
@@ -22,7 +23,9 @@ enum Page : int32_t {
     ECON_CLB,
     ECON_CRZ,
     ECON_DES,
+    PAGE_AFTER_LAST
 };
+constexpr int PAGE_COUNT = PAGE_AFTER_LAST - INIT_REF_INDEX;
 
 // A set of pages, one bit each.
 using PageSet = uint32_t;

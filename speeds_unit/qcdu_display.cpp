@@ -191,6 +191,30 @@ double line_cb(ELEMENT_STRING* element) {
     return update_line(display_lines[N - 1], element);
 }
 
+// ---- page images -----------------------------------------------------------
+
+struct PageImage {
+    Page page;
+    int32_t bitmap;
+    const char* name;    // the image's element name
+    const char* title;   // the page's title as its heading reads; the host names the page shown by it
+};
+
+// One row per page, in the order the images are drawn.
+constexpr PageImage page_images[] = {
+    {INIT_REF_INDEX, BMP_PAGE_INIT_REF_INDEX, "page_init_ref_index", "INIT/REF INDEX"},
+    {APPROACH_REF, BMP_PAGE_APPROACH_REF, "page_approach_ref", "APPROACH REF"},
+    {TAKEOFF_REF, BMP_PAGE_TAKEOFF_REF, "page_takeoff_ref", "TAKEOFF REF"},
+    {PERF_INIT, BMP_PAGE_PERF_INIT, "page_perf_init", "PERF INIT"},
+    {POS_INIT, BMP_PAGE_POS_INIT, "page_pos_init", "POS INIT"},
+    {PROGRESS, BMP_PAGE_PROGRESS, "page_progress", "PROGRESS"},
+    {IDENT, BMP_PAGE_IDENT, "page_ident", "IDENT"},
+    {ECON_CLB, BMP_PAGE_ECON_CLB, "page_econ_clb", "ECON CLB"},
+    {ECON_CRZ, BMP_PAGE_ECON_CRZ, "page_econ_crz", "ECON CRZ"},
+    {ECON_DES, BMP_PAGE_ECON_DES, "page_econ_des", "ECON DES"},
+};
+static_assert(GAUGE_COUNT_OF(page_images) == PAGE_COUNT, "every page has its image");
+
 // ---- icons -----------------------------------------------------------------
 
 template <Page P>
@@ -206,6 +230,13 @@ double screen_cover_cb(ELEMENT_ICON*) { return named_value(power); }
 
 constexpr ELEMENT_ICON page_image(int32_t resource, ICON_UPDATE_CALLBACK cb) {
     return icon(resource, SCREEN_ORIGIN, no_var(), cb, TWO_STATES);
+}
+
+constexpr auto page_image_rows() {
+    return element_run<0, GAUGE_COUNT_OF(page_images)>([](auto n) {
+        const PageImage& p = page_images[n];
+        return element(p.name, p.title, page_image(p.bitmap, page_icon_cb<page_images[n].page>));
+    });
 }
 
 // Display lines FIRST to LAST (1-based), in line order, as rows of the chain.
@@ -224,16 +255,7 @@ constexpr auto chain = element_chain(
     // the bezel with the screen frame and the keys
     element("bezel", static_image(BMP_BEZEL, GAUGE_ORIGIN)),
     // one page image each, shown while its page is
-    element("page_init_ref_index", page_image(BMP_PAGE_INIT_REF_INDEX, page_icon_cb<INIT_REF_INDEX>)),
-    element("page_approach_ref", page_image(BMP_PAGE_APPROACH_REF, page_icon_cb<APPROACH_REF>)),
-    element("page_takeoff_ref", page_image(BMP_PAGE_TAKEOFF_REF, page_icon_cb<TAKEOFF_REF>)),
-    element("page_perf_init", page_image(BMP_PAGE_PERF_INIT, page_icon_cb<PERF_INIT>)),
-    element("page_pos_init", page_image(BMP_PAGE_POS_INIT, page_icon_cb<POS_INIT>)),
-    element("page_progress", page_image(BMP_PAGE_PROGRESS, page_icon_cb<PROGRESS>)),
-    element("page_ident", page_image(BMP_PAGE_IDENT, page_icon_cb<IDENT>)),
-    element("page_econ_clb", page_image(BMP_PAGE_ECON_CLB, page_icon_cb<ECON_CLB>)),
-    element("page_econ_crz", page_image(BMP_PAGE_ECON_CRZ, page_icon_cb<ECON_CRZ>)),
-    element("page_econ_des", page_image(BMP_PAGE_ECON_DES, page_icon_cb<ECON_DES>)),
+    page_image_rows(),
     display_line_rows<1, LINES_UNDER_T_PATCH>(),
     // T over the H of H/WIND while the wind is behind
     element("t_patch", page_image(BMP_T_PATCH, t_patch_cb)),

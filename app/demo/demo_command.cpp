@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "command_options.h"
 #include "demo_film.h"
@@ -18,6 +19,7 @@
 #include "demo_plot.h"
 #include "demo_run.h"
 #include "demo_sheet.h"
+#include "element_names.h"
 #include "host_error.h"
 #include "host_paths.h"
 #include "image_io.h"
@@ -36,9 +38,9 @@ using demo::Snapshot;
 constexpr double PREVIEW_SECONDS = 20.0;
 constexpr double PREVIEW_AFTER_LIFT_OFF_S = 4.0;
 constexpr int PREVIEW_PALETTE_SAMPLES = 30;
-// Chain position (1-based) of the EPR gauges' limit marker.
-constexpr int THRUST_LIMIT_MARKER = 4;
 constexpr const char* THRUST_GAUGES[] = {"qthr1", "qthr2"};
+// The EPR gauges' element the plots follow, by its name in the chain.
+constexpr std::string_view THRUST_LIMIT_MARKER = "limit_marker";
 
 std::string clock_text(double seconds, bool hours) {
     const long s = long(std::floor(seconds));
@@ -204,7 +206,23 @@ void add_key_event(std::vector<PlotEvent>& events, double minutes, const std::st
     events.push_back({minutes, PlotEvent::key, label});
 }
 
-PlotSample plot_sample(const Panel& panel, const Snapshot& s) {
+// Where each engine's limit marker is: gauge and chain position, the
+// position 0 when the gauge is not on the panel or has no marker.
+struct LimitMarkers {
+    int gauge[2] = {-1, -1};
+    int position[2] = {0, 0};
+};
+
+LimitMarkers limit_markers(const Panel& panel) {
+    LimitMarkers m;
+    for (int i = 0; i < 2; ++i) {
+        m.gauge[i] = panel.gauge_index(THRUST_GAUGES[i]);
+        if (m.gauge[i] >= 0) m.position[i] = element_list_of(panel.gauge(m.gauge[i])).position(THRUST_LIMIT_MARKER);
+    }
+    return m;
+}
+
+PlotSample plot_sample(const Panel& panel, const LimitMarkers& markers, const Snapshot& s) {
     PlotSample p;
     p.minutes = s.time_s / 60.0;
     p.altitude_ft = s.altitude_ft;
@@ -213,9 +231,7 @@ PlotSample plot_sample(const Panel& panel, const Snapshot& s) {
     p.heading = heading_shown(s);
     for (int i = 0; i < 2; ++i) {
         p.epr[i] = s.epr[i];
-        const int gauge = panel.gauge_index(THRUST_GAUGES[i]);
-        if (gauge >= 0 && int(panel.elements(gauge).size()) >= THRUST_LIMIT_MARKER)
-            p.epr_limit[i] = panel.element(gauge, THRUST_LIMIT_MARKER).values[0];
+        if (markers.position[i] > 0) p.epr_limit[i] = panel.element(markers.gauge[i], markers.position[i]).values[0];
     }
     return p;
 }
@@ -282,6 +298,7 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
     std::multimap<uint64_t, const DemoMoment*> by_cycle;
     for (const DemoMoment& m : rec.moments) by_cycle.emplace(m.cycle, &m);
     const uint64_t sample_step = std::max<uint64_t>(1, (preview.last - preview.first + 1) / PREVIEW_PALETTE_SAMPLES);
+    const LimitMarkers markers = limit_markers(playback.panel());
     while (playback.next()) {
         const uint64_t cycle = playback.cycle();
         const Panel& panel = playback.panel();
@@ -290,7 +307,7 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
             out.tiles.push_back(tile_for(renderer, panel, *it->second));
         for (const Event& e : panel.events())
             if (e.kind == "key") add_key_event(out.events, state.time_s / 60.0, key_label(e.detail));
-        out.samples.push_back(plot_sample(panel, state));
+        out.samples.push_back(plot_sample(panel, markers, state));
         const bool sampled = !options.no_gif && preview.contains(cycle) && (cycle - preview.first) % sample_step == 0;
         if (out.film || sampled) {
             const Image& picture = renderer.render_panel();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "element_list.h"
+#include "element_names.h"
 #include "json.h"
 #include "output_rows.h"
 #include "quoted.h"
@@ -359,6 +360,19 @@ std::vector<std::string> DeskState::gauge_names() const {
     return names;
 }
 
+namespace {
+
+// The gauge's elements in chain order, as the state lists them: each one's
+// name and title (the page a page image shows).
+void write_element_names(JsonWriter& json, const ElementList& list) {
+    json.key("elements").begin_array();
+    for (const ElementList::Row& row : list.rows)
+        json.begin_object().member("name", row.name).member("title", row.title).end_object();
+    json.end_array();
+}
+
+}  // namespace
+
 std::string DeskState::layout_json() const {
     JsonWriter json;
     const PIXPOINT size = renderer_->panel_size();
@@ -375,7 +389,9 @@ std::string DeskState::layout_json() const {
             json.begin_object().member("x", r.relative_box.x).member("y", r.relative_box.y);
             json.member("width", r.relative_box.w).member("height", r.relative_box.h).member("cursor", r.cursor).end_object();
         });
-        json.end_array().end_object();
+        json.end_array();
+        write_element_names(json, element_list_of(panel_->gauge(g)));
+        json.end_object();
     }
     json.end_array().key("switches").begin_array();
     for (const std::string& name : panel_switch_names()) json.value(name);

@@ -5,16 +5,50 @@
 #include <memory>
 
 #include "element_list.h"
+#include "gauge_module.h"
 #include "host_error.h"
 #include "line_reader.h"
 #include "trace.h"
 
 namespace panelhost {
 
-std::vector<std::string> read_element_names(const std::filesystem::path& modules_dir, const std::string& module) {
+namespace {
+
+constexpr size_t LIST_CELLS = 5;
+
+const ElementList::Row* row_at(const ElementList& list, int position) {
+    return position >= 1 && size_t(position) <= list.rows.size() ? &list.rows[size_t(position - 1)] : nullptr;
+}
+
+}  // namespace
+
+int ElementList::position(std::string_view name) const {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name) return int(i + 1);
+    return 0;
+}
+
+std::string ElementList::name(int position) const {
+    const Row* row = row_at(*this, position);
+    return row ? row->name : std::string();
+}
+
+std::string ElementList::title(int position) const {
+    const Row* row = row_at(*this, position);
+    return row ? row->title : std::string();
+}
+
+std::vector<TitledElement> titled_elements(const ElementList& list) {
+    std::vector<TitledElement> out;
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        if (!list.rows[i].title.empty()) out.push_back({int(i + 1), list.rows[i].title});
+    return out;
+}
+
+ElementList read_element_list(const std::filesystem::path& modules_dir, const std::string& module) {
     LineReader lines(modules_dir / (module + ".elements"));
     if (!lines.opened()) return {};
-    std::vector<std::string> names;
+    ElementList list;
     std::vector<std::string> cells;
     std::string line;
     while (lines.next(line)) {
@@ -24,17 +58,18 @@ std::vector<std::string> read_element_names(const std::filesystem::path& modules
                 lines.fail("not an element list (its header is not " + header.substr(0, header.size() - 1) + ")");
             continue;
         }
-        if (!split_csv_line(line, cells) || cells.size() != 4) lines.fail("a row has four cells: position,kind,name,bitmap");
+        if (!split_csv_line(line, cells) || cells.size() != LIST_CELLS)
+            lines.fail("a row has five cells: position,kind,name,bitmap,title");
         lines.check_cells(cells);
-        if (cells[0] != std::to_string(names.size() + 1)) lines.fail("the rows are not in chain order from 1");
-        names.push_back(cells[2]);
+        if (cells[0] != std::to_string(list.rows.size() + 1)) lines.fail("the rows are not in chain order from 1");
+        list.rows.push_back({cells[2], cells[4]});
     }
     if (lines.line_number() == 0) lines.fail(1, "empty element list");
-    return names;
+    return list;
 }
 
-std::string element_name(const std::vector<std::string>& names, int position) {
-    return position >= 1 && size_t(position) <= names.size() ? names[size_t(position - 1)] : std::string();
+ElementList element_list_of(const GaugeModule& module) {
+    return read_element_list(module.file().parent_path(), module.file().stem().string());
 }
 
 namespace {
@@ -50,12 +85,12 @@ bool plain_gauge_name(const std::string& gauge) {
 }  // namespace
 
 ElementNamer element_namer(const std::filesystem::path& modules_dir) {
-    auto read = std::make_shared<std::map<std::string, std::vector<std::string>>>();
+    auto read = std::make_shared<std::map<std::string, ElementList>>();
     return [modules_dir, read](const std::string& gauge, int element) {
         if (!plain_gauge_name(gauge)) return std::string();
         auto found = read->find(gauge);
-        if (found == read->end()) found = read->emplace(gauge, read_element_names(modules_dir, gauge)).first;
-        return element_name(found->second, element);
+        if (found == read->end()) found = read->emplace(gauge, read_element_list(modules_dir, gauge)).first;
+        return found->second.name(element);
     };
 }
 

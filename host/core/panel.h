@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gauge_module.h"
-#include "gauge_list.h"
+#include "default_panel.h"
 #include "registry.h"
 #include "tokens.h"
 
@@ -87,9 +87,9 @@ struct Event {
     std::string detail;   // the sound path as passed, or "id:value"
 };
 
-// The gauge list's modules, in its order.
+// The gauge list's modules on the default panel, in its order.
 inline const std::vector<std::string>& default_panel_order() {
-    static const std::vector<std::string> order(std::begin(panel_gauges::MODULES), std::end(panel_gauges::MODULES));
+    static const std::vector<std::string> order(std::begin(panel_gauges::DEFAULT_PANEL), std::end(panel_gauges::DEFAULT_PANEL));
     return order;
 }
 

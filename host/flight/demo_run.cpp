@@ -3,18 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "element_names.h"
 #include "output_rows.h"
 #include "token_catalogue.h"
 
 namespace panelhost::demo {
 namespace {
 
-// Chain positions (1-based) of the elements the run watches.
-constexpr int CDU_FIRST_PAGE_ICON = 2;
-constexpr int ALTIMETER_ALERT_LAMP = 14;
+// The altimeter's element the run watches, by its name in the chain.
+constexpr std::string_view ALTIMETER_ALERT_LAMP = "alert_lamp";
 
-constexpr const char* PAGE_NAMES[] = {"INIT/REF INDEX", "APPROACH REF", "TAKEOFF REF", "PERF INIT", "POS INIT",
-                                      "PROGRESS",       "IDENT",        "ECON CLB",    "ECON CRZ",  "ECON DES"};
+// The chain position of a gauge's named element, 0 when the gauge is not on
+// the panel or has no such element.
+int named_position(const Panel& panel, int gauge, std::string_view name) {
+    return gauge < 0 ? 0 : element_list_of(panel.gauge(gauge)).position(name);
+}
 
 std::string printed(const char* format, double a, double b = 0) {
     char text[128];
@@ -27,7 +30,12 @@ std::string printed(const char* format, double a, double b = 0) {
 class MomentWatch {
 public:
     MomentWatch(const Panel& panel, DemoRecording& out)
-        : out_(out), altimeter_(panel.gauge_index("qheightind")), cdu_(panel.gauge_index("qcdu")) {}
+        : out_(out),
+          altimeter_(panel.gauge_index("qheightind")),
+          lamp_(named_position(panel, altimeter_, ALTIMETER_ALERT_LAMP)),
+          cdu_(panel.gauge_index("qcdu")),
+          pages_(cdu_pages(panel)),
+          seen_(pages_.size(), false) {}
 
     void after_cycle(Panel& panel, const Snapshot& state) {
         for (const Event& e : panel.events())
@@ -58,8 +66,8 @@ private:
     }
 
     void watch_lamp(const Panel& panel, const Snapshot& state) {
-        if (altimeter_ < 0 || int(panel.elements(altimeter_).size()) < ALTIMETER_ALERT_LAMP) return;
-        const bool lit = panel.element(altimeter_, ALTIMETER_ALERT_LAMP).values[0] == 1.0;
+        if (lamp_ == 0) return;
+        const bool lit = panel.element(altimeter_, lamp_).values[0] == 1.0;
         if (lit && !lamp_lit_)
             add(state, printed("Altitude alert lamp lit at %.0f ft", state.altitude_ft),
                 printed("selected %.0f ft", state.selected_altitude_ft), {"qheightind"});
@@ -67,17 +75,17 @@ private:
     }
 
     void watch_page(const Panel& panel, const Snapshot& state) {
-        if (cdu_ < 0 || int(panel.elements(cdu_).size()) < CDU_FIRST_PAGE_ICON + 10) return;
         int page = -1;
-        for (int i = 0; i < 10; ++i)
-            if (panel.element(cdu_, CDU_FIRST_PAGE_ICON + i).values[0] == 1.0) page = i;
+        for (size_t i = 0; i < pages_.size(); ++i)
+            if (panel.element(cdu_, pages_[i].position).values[0] == 1.0) page = int(i);
         // The screen is dark without power: a page counts once it can be seen.
         if (page < 0 || page == page_ || state.switches.power != 1) return;
         page_ = page;
-        out_.pages_visited.push_back(PAGE_NAMES[page]);
+        const std::string& title = pages_[size_t(page)].title;
+        out_.pages_visited.push_back(title);
         out_.page_cycles.push_back(state.cycle);
-        if (!(seen_ & (1u << page))) add(state, std::string("CDU page: ") + PAGE_NAMES[page], "", {"qcdu"});
-        seen_ |= 1u << page;
+        if (!seen_[size_t(page)]) add(state, "CDU page: " + title, "", {"qcdu"});
+        seen_[size_t(page)] = true;
     }
 
     void add(const Snapshot& state, std::string title, std::string detail, Focus focus) {
@@ -85,10 +93,11 @@ private:
     }
 
     DemoRecording& out_;
-    int altimeter_, cdu_;
+    int altimeter_, lamp_, cdu_;
+    std::vector<TitledElement> pages_;
+    std::vector<bool> seen_;
     bool lamp_lit_ = false;
     int page_ = -1;
-    unsigned seen_ = 0;
 };
 
 void observe_dump(Panel& panel, std::string& out) {
@@ -102,7 +111,10 @@ DemoFlight::TakeoffSpeeds published_speeds(const Registry& registry) {
 
 }  // namespace
 
-std::span<const char* const> cdu_page_names() { return PAGE_NAMES; }
+std::vector<TitledElement> cdu_pages(const Panel& panel) {
+    const int cdu = panel.gauge_index("qcdu");
+    return cdu < 0 ? std::vector<TitledElement>() : titled_elements(element_list_of(panel.gauge(cdu)));
+}
 
 std::string callout_name(const std::string& sound) {
     static const std::pair<const char*, const char*> names[] = {

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "demo_flight.h"
 #include "demo_trace.h"
+#include "element_names.h"
 #include "panel.h"
 
 namespace panelhost::demo {
@@ -79,8 +79,9 @@ private:
     size_t next_row_ = 0;
 };
 
-// The speeds unit's ten pages, in the order of their icons in its chain.
-std::span<const char* const> cdu_page_names();
+// The speeds unit's pages: its titled page images, in chain order (none when
+// it is not on the panel).
+std::vector<TitledElement> cdu_pages(const Panel& panel);
 
 // The callout name a sound path stands for (empty for any other sound).
 std::string callout_name(const std::string& sound);

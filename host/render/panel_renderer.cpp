@@ -13,6 +13,7 @@
 
 #include "bitmap_store.h"
 #include "element_list.h"
+#include "element_names.h"
 #include "image_io.h"
 #include "panel_layout.h"
 #include "render_geometry.h"
@@ -117,10 +118,11 @@ GaugeArt load_gauge_art(BitmapStore& store, const std::filesystem::path& art_dir
     const std::string& name = panel.gauge(gauge).name();
     art.folder = gauge_art_folder(art_dir, name);
     const auto elements = panel.elements(gauge);
+    const ElementList list = element_list_of(panel.gauge(gauge));
     for (size_t i = 0; i < elements.size(); ++i) {
         try {
             art.elements.push_back(load_element_art(store, art.folder, elements[i]));
-            if (elements[i].kind == ELEMENT_TYPE_STRING) art.elements.back().text = text_style(name, int(i + 1));
+            if (elements[i].kind == ELEMENT_TYPE_STRING) art.elements.back().text = text_style(name, list.name(int(i + 1)));
         } catch (const HostError& e) {
             throw HostError(std::string(e.what()) + " (bitmap of " + name + " element " + std::to_string(i + 1) + ", " +
                             element_kind_name(elements[i].kind) + ")");

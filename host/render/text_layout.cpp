@@ -7,8 +7,9 @@ namespace {
 
 constexpr std::string_view NARROW_SANS = "Liberation Sans Narrow";
 
+// A string element, by its name in the gauge's chain.
 struct ElementStyle {
-    int element;
+    std::string_view element;
     TextStyle style;
 };
 
@@ -24,7 +25,7 @@ struct GaugeStyles {
 // each side.
 constexpr TextRoom EPR_FRAME = {108, 9, 187, 55};
 constexpr ElementStyle epr_elements[] = {
-    {2, {{}, 35, TextAlign::left, 0, EPR_FRAME}},   // readout
+    {"readout", {{}, 35, TextAlign::left, 0, EPR_FRAME}},
 };
 
 // Speeds unit: the screen, x 54-256, y 38-197. A 14-pixel cell gives
@@ -41,10 +42,10 @@ constexpr int CDU_CELL = 14, CDU_NARROW_CELL = 12;
 constexpr TextStyle CDU_LINE = {{}, CDU_CELL, TextAlign::left, 0, CDU_SCREEN};
 constexpr TextStyle CDU_RIGHT_LINE = {{}, CDU_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN};
 constexpr ElementStyle cdu_elements[] = {
-    {17, CDU_RIGHT_LINE},                                                            // line 6, CRZ ALT on PERF INIT
-    {24, {NARROW_SANS, CDU_NARROW_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN}},   // line 13, CALCULATED
-    {44, CDU_RIGHT_LINE},                                                            // line 32, X/WIND
-    {45, CDU_RIGHT_LINE},                                                            // line 33, MAX EPR
+    {"perf_crz_alt", CDU_RIGHT_LINE},
+    {"fuel_calculated", {NARROW_SANS, CDU_NARROW_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN}},
+    {"crosswind", CDU_RIGHT_LINE},
+    {"max_epr", CDU_RIGHT_LINE},
 };
 
 // Navigation display: the black screen inside the bezel. The narrow face at
@@ -58,9 +59,9 @@ constexpr TextRoom ND_SCREEN = {4, 5, 176, 208};
 constexpr TextRoom ND_HEADING_BOX = {78, 14, 104, 28};
 constexpr int ND_CELL = 11;
 constexpr ElementStyle nd_elements[] = {
-    {6, {{}, 0, TextAlign::left, 0, ND_HEADING_BOX}},                  // heading readout
-    {29, {NARROW_SANS, ND_CELL, TextAlign::right, 152, ND_SCREEN}},   // ETA hour
-    {31, {NARROW_SANS, ND_CELL, TextAlign::right, 87.5, ND_SCREEN}},  // range label, the line is at x 89-90
+    {"heading_readout", {{}, 0, TextAlign::left, 0, ND_HEADING_BOX}},
+    {"eta_hour_field", {NARROW_SANS, ND_CELL, TextAlign::right, 152, ND_SCREEN}},
+    {"range_label", {NARROW_SANS, ND_CELL, TextAlign::right, 87.5, ND_SCREEN}},   // the line is at x 89-90
 };
 
 constexpr GaugeStyles gauges[] = {
@@ -76,7 +77,7 @@ std::string_view gauge_family(std::string_view gauge) {
     return end == std::string_view::npos ? gauge : gauge.substr(0, end + 1);
 }
 
-TextStyle text_style(std::string_view gauge, int element) {
+TextStyle text_style(std::string_view gauge, std::string_view element) {
     for (const GaugeStyles& g : gauges) {
         if (g.family != gauge && g.family != gauge_family(gauge)) continue;
         for (const ElementStyle& e : g.elements)

@@ -28,7 +28,7 @@ struct TextStyle {
 // under numbered names (qthr1, qthr2) share their family's art and styles.
 std::string_view gauge_family(std::string_view gauge);
 
-// The style of a gauge's string element (1-based chain position).
-TextStyle text_style(std::string_view gauge, int element);
+// The style of a gauge's string element, by its name in the chain.
+TextStyle text_style(std::string_view gauge, std::string_view element);
 
 }  // namespace panelhost

@@ -186,7 +186,12 @@ TEST(DemoFlight, SpeedsUnitTurnsToEveryPageAsTheScriptedKeysAsk) {
                                                "PROGRESS",       "ECON DES",    "INIT/REF INDEX", "APPROACH REF"};
     EXPECT_EQ(flight().pages_visited, expected);
     const std::set<std::string> seen(flight().pages_visited.begin(), flight().pages_visited.end());
-    EXPECT_EQ(seen.size(), panelhost::demo::cdu_page_names().size());
+    // Every page the unit has, by the titles of its page images.
+    const panelhost::Panel panel(panel_options().gauges, panel_options().modules);
+    std::set<std::string> pages;
+    for (const panelhost::TitledElement& page : panelhost::demo::cdu_pages(panel)) pages.insert(page.title);
+    EXPECT_EQ(pages.size(), 10u);
+    EXPECT_EQ(seen, pages);
 }
 
 class DemoKeys : public paneltest::PanelTest {};

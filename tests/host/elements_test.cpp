@@ -22,34 +22,47 @@ TEST(ElementsCommand, ListsAGaugesChainWithNamesChannelsAndTokens) {
     const auto result = run_panelhost({"elements", "--gauges", "qthr2,qheightind", "--modules", module_dir().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string qthr2 =
-        "gauge,position,kind,name,bitmap,channels,tokens\n"
-        "qthr2,1,static_image,dial,0x1600,,\n"
-        "qthr2,2,string,readout,none,value,\n"
-        "qthr2,3,needle,epr_needle,0x1100,value,\n"
-        "qthr2,4,needle,limit_marker,0x1700,value,\n"
-        "qthr2,5,icon,power_cover,0x1800,value,\n";
+        "gauge,position,kind,name,bitmap,title,channels,tokens\n"
+        "qthr2,1,static_image,dial,0x1600,,,\n"
+        "qthr2,2,string,readout,none,,value,\n"
+        "qthr2,3,needle,epr_needle,0x1100,,value,\n"
+        "qthr2,4,needle,limit_marker,0x1700,,value,\n"
+        "qthr2,5,icon,power_cover,0x1800,,value,\n";
     EXPECT_EQ(result.out.substr(0, qthr2.size()), qthr2);
-    EXPECT_NE(result.out.find("\nqheightind,2,moving_image,alt_last_two,0x1200,x y,altitude\n"), std::string::npos)
+    EXPECT_NE(result.out.find("\nqheightind,2,moving_image,alt_last_two,0x1200,,x y,altitude\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("\nqheightind,17,needle,altitude_needle,0x1100,value,altitude\n"), std::string::npos)
+    EXPECT_NE(result.out.find("\nqheightind,17,needle,altitude_needle,0x1100,,value,altitude\n"), std::string::npos)
         << result.out;
+}
+
+// The speeds unit's page images carry their pages' titles; nothing else of
+// the chain has one.
+TEST(ElementsCommand, TitlesNameThePagesOfThePageImages) {
+    const auto result = run_panelhost({"elements", "--gauges", "qcdu", "--modules", module_dir().string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* row : {"\nqcdu,2,icon,page_init_ref_index,0x3900,INIT/REF INDEX,value,\n",
+                            "\nqcdu,7,icon,page_progress,0x4400,PROGRESS,value,\n",
+                            "\nqcdu,43,icon,t_patch,0x4901,,value,\n"})
+        EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
 }
 
 // The build's list agrees with the loaded module on every element's kind
 // and bitmap: the names belong to the elements the dump numbers.
 TEST(ElementsCommand, EveryGaugesListMatchesItsModule) {
-    const auto result = run_panelhost({"elements", "--modules", module_dir().string()});
+    std::string every_module;   // those off the default panel too
+    for (const std::string_view gauge : panel_gauges::MODULES) every_module += (every_module.empty() ? "" : ",") + std::string(gauge);
+    const auto result = run_panelhost({"elements", "--gauges", every_module, "--modules", module_dir().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     for (const std::string_view gauge : panel_gauges::MODULES) {
         SCOPED_TRACE(gauge);
         std::ifstream in(module_dir() / (std::string(gauge) + ".elements"));
         std::string line;
         ASSERT_TRUE(std::getline(in, line));
-        EXPECT_EQ(line, "position,kind,name,bitmap");
+        EXPECT_EQ(line, "position,kind,name,bitmap,title");
         int rows = 0;
         while (std::getline(in, line)) {
             ++rows;
-            // "position,kind,name,bitmap" is the start of the command's row after the gauge.
+            // "position,kind,name,bitmap,title" is the start of the command's row after the gauge.
             EXPECT_NE(result.out.find("\n" + std::string(gauge) + "," + line + ","), std::string::npos) << line;
         }
         EXPECT_GT(rows, 1);
@@ -61,9 +74,9 @@ TEST(ElementsCommand, WithoutAListNamesAreLeftOutAndABadListIsRefused) {
     fs::copy_file(module_dir() / "qthr1.gau", dir / "qthr1.gau");
     auto result = run_panelhost({"elements", "--gauges", "qthr1", "--modules", dir.string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("\nqthr1,3,needle,,0x1100,value,\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nqthr1,3,needle,,0x1100,,value,\n"), std::string::npos) << result.out;
 
-    write_file(dir / "qthr1.elements", "position,kind,name,bitmap\n1,static_image,dial,0x1600\n3,needle,x,0x1\n");
+    write_file(dir / "qthr1.elements", "position,kind,name,bitmap,title\n1,static_image,dial,0x1600,\n3,needle,x,0x1,\n");
     result = run_panelhost({"elements", "--gauges", "qthr1", "--modules", dir.string()});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find((dir / "qthr1.elements").string() + ":3: the rows are not in chain order from 1"),
@@ -78,16 +91,16 @@ TEST(ElementsCommand, AListPastTheBoundsOfALineOrACellIsRefused) {
     const auto dir = scratch_dir();
     fs::copy_file(module_dir() / "qthr1.gau", dir / "qthr1.gau");
     const fs::path list = dir / "qthr1.elements";
-    const std::string header = "position,kind,name,bitmap\n";
+    const std::string header = "position,kind,name,bitmap,title\n";
     struct Row {
         const char* what;
         std::string text;
         std::string message;
         bool endless = false;   // the list a link to /dev/zero instead
     } rows[] = {
-        {"a line past its bound", header + "1,static_image," + std::string(size_t(17) << 20, 'n') + ",0x1600\n",
+        {"a line past its bound", header + "1,static_image," + std::string(size_t(17) << 20, 'n') + ",0x1600,\n",
          ":2: line longer than 16 MiB"},
-        {"a cell past its bound", header + "1,static_image," + std::string(size_t(5) << 20, 'n') + ",0x1600\n",
+        {"a cell past its bound", header + "1,static_image," + std::string(size_t(5) << 20, 'n') + ",0x1600,\n",
          ":2: cell 3 of 5242880 bytes, longer than 4 MiB"},
         {"an endless line", "", ":1: line longer than 16 MiB", true},
         {"an empty list", "", ":1: empty element list"},

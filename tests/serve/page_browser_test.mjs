@@ -19,9 +19,10 @@ import { createInterface } from 'node:readline';
 
 const GUARD_MS = 30000;   // against a hang only; nothing here is timed
 const CDU_SCREEN = { x: 60, y: 45, width: 190, height: 150 };   // inside the screen, gauge pixels
-const PROGRESS_PAGE = 0x4400;
-const EPR_COVER = 0x1800;
-const CDU_SCREEN_COVER = 0x5000;
+// Elements by their names in the gauges' chains.
+const PROGRESS_PAGE = 'page_progress';
+const EPR_COVER = 'power_cover';
+const CDU_SCREEN_COVER = 'screen_cover';
 
 function need(name) {
   const value = process.env[name];
@@ -85,8 +86,17 @@ async function stateWhere(page, test, what) {
   }
 }
 
-function element(state, gauge, resource) {
-  return state.gauges.find((g) => g.name === gauge).elements.find((e) => e.resource === resource);
+// Each gauge's elements (name and title) in chain order, as /api/layout
+// gives them; the state lists the elements in the same order.
+const chains = new Map();
+function learnChains(layout) {
+  for (const g of layout.gauges) chains.set(g.name, g.elements);
+}
+
+function element(state, gauge, name) {
+  const position = chains.get(gauge).findIndex((e) => e.name === name);
+  if (position < 0) throw new Error(`${gauge} has no element named ${name}`);
+  return state.gauges.find((g) => g.name === gauge).elements[position];
 }
 
 // The canvas once it shows a picture of a cycle after `cycle`.
@@ -311,17 +321,15 @@ const CDU_TAPS = [
   [6, 'TAKEOFF REF'], [2, 'INIT/REF INDEX'], [7, 'APPROACH REF'], [16, 'ECON CLB'], [13, 'CRZ ALT down'],
   [14, 'CRZ ALT up'], [17, 'ECON CRZ'], [18, 'ECON DES'], [1, 'PROGRESS'], [19, 'fuel used reset'],
 ];
-const CDU_PAGE_NAMES = new Map([
-  [0x3900, 'INIT/REF INDEX'], [0x4000, 'APPROACH REF'], [0x4100, 'TAKEOFF REF'], [0x4200, 'PERF INIT'],
-  [0x4300, 'POS INIT'], [0x4400, 'PROGRESS'], [0x4500, 'IDENT'], [0x4600, 'ECON CLB'],
-  [0x4700, 'ECON CRZ'], [0x4800, 'ECON DES'],
-]);
+// The speeds unit's pages: the titles of its page images.
+const cduPageTitles = () => chains.get('qcdu').map((e) => e.title).filter((t) => t !== '');
 
 function cduShown(state) {
   const cdu = state.gauges.find((g) => g.name === 'qcdu');
-  const page = cdu.elements.find((e) => e.kind === 'icon' && CDU_PAGE_NAMES.has(e.resource) && e.values[0] === 1);
+  const titles = chains.get('qcdu');
+  const page = cdu.elements.findIndex((e, i) => titles[i].title !== '' && e.values[0] === 1);
   const texts = cdu.elements.filter((e) => !e.hidden && e.text !== undefined).map((e) => e.text);
-  return { page: page ? CDU_PAGE_NAMES.get(page.resource) : null, texts: JSON.stringify(texts) };
+  return { page: page >= 0 ? titles[page].title : null, texts: JSON.stringify(texts) };
 }
 
 async function tapAt(page, screen, point) {
@@ -341,7 +349,7 @@ async function tapAndSee(page, screen, layout, extent, area, effect) {
   await readPixels(page, screenBox, extent, true);
   const shownBefore = cduShown(before);
   await tapAt(page, screen, await areaPoint(page, origin, area, extent));
-  const turnsPage = [...CDU_PAGE_NAMES.values()].includes(effect);
+  const turnsPage = cduPageTitles().includes(effect);
   const after = await stateWhere(page, (s) => s.clicks.handled === before.clicks.handled + 1 &&
     (turnsPage ? cduShown(s).page === effect : cduShown(s).texts !== shownBefore.texts), `${effect} after the tap`);
   await pictureAfter(page, after.cycle - 1);
@@ -641,6 +649,8 @@ async function main() {
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
     const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+    learnChains(layout);
+    check(cduPageTitles().length === 10, `the layout names the speeds unit's ten pages (${cduPageTitles().join(', ')})`);
 
     await progKeyTurnsToProgress(page, layout);
     await powerOffShowsTheCovers(page, layout);

@@ -194,10 +194,15 @@ TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     const std::string layout = get(client, "/api/layout").body;
     EXPECT_EQ(member_number(layout, "cycle_hz"), 18);
     const std::string gauges = member_text(layout, "gauges");
-    for (std::string_view name : panel_gauges::MODULES)
+    for (std::string_view name : panel_gauges::DEFAULT_PANEL)
         EXPECT_NE(gauges.find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << name;
     // The speeds unit's PROG key, with the hand cursor.
     EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5}"), std::string::npos);
+    // Its elements by name in chain order, the page images with their pages' titles.
+    EXPECT_NE(gauges.find("\"elements\":[{\"name\":\"bezel\",\"title\":\"\"},{\"name\":\"page_init_ref_index\","
+                          "\"title\":\"INIT/REF INDEX\"},"),
+              std::string::npos)
+        << gauges;
     const std::string switches = member_text(layout, "switches");
     for (const std::string& name : panelhost::panel_switch_names())
         EXPECT_NE(switches.find("\"" + name + "\""), std::string::npos) << name;
@@ -294,7 +299,7 @@ TEST(Serve, GaugesOptionLoadsThoseGaugesInThatOrder) {
     httplib::Client client = bench.client();
     const std::string layout = get(client, "/api/layout").body;
     const std::string gauges = member_text(layout, "gauges");
-    EXPECT_EQ(count_of(gauges, "\"name\":"), 2u);
+    EXPECT_EQ(count_of(gauges, "\"areas\":"), 2u);
     EXPECT_LT(gauges.find("\"name\":\"qcdu\""), gauges.find("\"name\":\"qthr1\"")) << gauges;
     const std::string state = get(client, "/api/state").body;
     EXPECT_EQ(count_of(member_text(state, "gauges"), "{\"name\":"), 2u);

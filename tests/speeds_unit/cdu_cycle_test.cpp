@@ -293,7 +293,7 @@ TEST_F(CduCycleTest, WindComponentAgainstTheTrueAirspeed) {
         set_switch("groundspeed", c.groundspeed);
         cycle();
         EXPECT_EQ(line_text(31), c.component);
-        EXPECT_EQ(value(GAUGE, T_PATCH), c.t_patch);
+        EXPECT_EQ(value(GAUGE, at(T_PATCH)), c.t_patch);
     }
 }
 

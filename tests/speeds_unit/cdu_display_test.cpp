@@ -66,24 +66,31 @@ bool shown_on(const LineDeclaration& line, Page page) {
 TEST_F(CduDisplayTest, ChainOfImagesAndIcons) {
     struct Case {
         int position;
+        const char* name;
         int32_t kind;
         int32_t resource;
         PIXPOINT at;
     };
     const Case cases[] = {
-        {BEZEL, ELEMENT_TYPE_STATIC_IMAGE, 0x100, {0, 0}},
-        {2, ELEMENT_TYPE_ICON, 0x3900, {54, 38}},  {3, ELEMENT_TYPE_ICON, 0x4000, {54, 38}},
-        {4, ELEMENT_TYPE_ICON, 0x4100, {54, 38}},  {5, ELEMENT_TYPE_ICON, 0x4200, {54, 38}},
-        {6, ELEMENT_TYPE_ICON, 0x4300, {54, 38}},  {7, ELEMENT_TYPE_ICON, 0x4400, {54, 38}},
-        {8, ELEMENT_TYPE_ICON, 0x4500, {54, 38}},  {9, ELEMENT_TYPE_ICON, 0x4600, {54, 38}},
-        {10, ELEMENT_TYPE_ICON, 0x4700, {54, 38}}, {11, ELEMENT_TYPE_ICON, 0x4800, {54, 38}},
-        {T_PATCH, ELEMENT_TYPE_ICON, 0x4901, {54, 38}},
-        {SCREEN_COVER, ELEMENT_TYPE_ICON, 0x5000, {0, 0}},
+        {1, "bezel", ELEMENT_TYPE_STATIC_IMAGE, 0x100, {0, 0}},
+        {2, "page_init_ref_index", ELEMENT_TYPE_ICON, 0x3900, {54, 38}},
+        {3, "page_approach_ref", ELEMENT_TYPE_ICON, 0x4000, {54, 38}},
+        {4, "page_takeoff_ref", ELEMENT_TYPE_ICON, 0x4100, {54, 38}},
+        {5, "page_perf_init", ELEMENT_TYPE_ICON, 0x4200, {54, 38}},
+        {6, "page_pos_init", ELEMENT_TYPE_ICON, 0x4300, {54, 38}},
+        {7, "page_progress", ELEMENT_TYPE_ICON, 0x4400, {54, 38}},
+        {8, "page_ident", ELEMENT_TYPE_ICON, 0x4500, {54, 38}},
+        {9, "page_econ_clb", ELEMENT_TYPE_ICON, 0x4600, {54, 38}},
+        {10, "page_econ_crz", ELEMENT_TYPE_ICON, 0x4700, {54, 38}},
+        {11, "page_econ_des", ELEMENT_TYPE_ICON, 0x4800, {54, 38}},
+        {43, T_PATCH, ELEMENT_TYPE_ICON, 0x4901, {54, 38}},
+        {CHAIN_LENGTH, SCREEN_COVER, ELEMENT_TYPE_ICON, 0x5000, {0, 0}},
     };
     ASSERT_EQ(int(panel().elements(g()).size()), CHAIN_LENGTH);
     EXPECT_EQ(element(CHAIN_LENGTH).next_element, nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(at(c.name), c.position);
         const ELEMENT_HEADER& e = element(c.position);
         EXPECT_EQ(e.element_type, c.kind);
         EXPECT_EQ(e.resource_id, c.resource);
@@ -95,6 +102,24 @@ TEST_F(CduDisplayTest, ChainOfImagesAndIcons) {
         EXPECT_EQ(icon.switch_type, ICON_SWITCH_TYPE_STEP_TO);
         EXPECT_EQ(icon.switch_count, 2);
         EXPECT_NE(icon.update_cb, nullptr);
+    }
+}
+
+// The host names the page shown by the titles of the page images: each page
+// once, on the image its own page shows, and no other element has a title.
+TEST_F(CduDisplayTest, EachPageImageIsTitledWithItsPage) {
+    const std::vector<panelhost::TitledElement> titled = panelhost::titled_elements(panelhost::element_list_of(panel().gauge(g())));
+    ASSERT_EQ(int(titled.size()), PAGE_COUNT);
+    for (Page page : all_pages()) {
+        SCOPED_TRACE(page_name(page));
+        go_to(page);
+        int shown = 0;
+        for (const panelhost::TitledElement& e : titled) {
+            const bool own = e.title == page_name(page);
+            EXPECT_EQ(value(GAUGE, e.position), own ? 1.0 : 0.0) << e.title;
+            shown += own;
+        }
+        EXPECT_EQ(shown, 1);
     }
 }
 
@@ -132,7 +157,7 @@ TEST_F(CduDisplayTest, EachLineShowsOnlyOnItsPages) {
         for (int n = 1; n <= LINE_COUNT; ++n)
             EXPECT_EQ(line_hidden(n), !shown_on(line_declarations[n - 1], page)) << "line " << n;
         for (int p = 0; p < PAGE_COUNT; ++p)
-            EXPECT_EQ(value(GAUGE, FIRST_PAGE_ICON + p), Page(p) == page ? 1.0 : 0.0) << page_name(Page(p));
+            EXPECT_EQ(value(GAUGE, page_image(Page(p))), Page(p) == page ? 1.0 : 0.0) << page_name(Page(p));
         EXPECT_EQ(published("to"), page == Page::TAKEOFF_REF ? 1 : 0);
         EXPECT_EQ(published("app"), page == Page::APPROACH_REF ? 1 : 0);
     }
@@ -290,8 +315,8 @@ TEST_F(CduDisplayTest, TPatchFollowsTheWindOnProgressOnly) {
         SCOPED_TRACE(::testing::Message() << page_name(c.page) << " " << c.groundspeed);
         set_switch("groundspeed", c.groundspeed);
         go_to(c.page);
-        EXPECT_EQ(value(GAUGE, T_PATCH), c.state);
-        EXPECT_FALSE(hidden(GAUGE, T_PATCH));
+        EXPECT_EQ(value(GAUGE, at(T_PATCH)), c.state);
+        EXPECT_FALSE(hidden(GAUGE, at(T_PATCH)));
     }
 }
 
@@ -320,8 +345,8 @@ TEST_F(CduDisplayTest, ScreenCoverTakesTheLivePowerValue) {
         SCOPED_TRACE(power);
         set_switch("power", power);
         panel().walk_elements(g());  // no update in between: the cover reads the switch itself
-        EXPECT_EQ(value(GAUGE, SCREEN_COVER), power);
-        EXPECT_FALSE(hidden(GAUGE, SCREEN_COVER));
+        EXPECT_EQ(value(GAUGE, at(SCREEN_COVER)), power);
+        EXPECT_FALSE(hidden(GAUGE, at(SCREEN_COVER)));
     }
 }
 

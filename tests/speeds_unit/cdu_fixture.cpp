@@ -1,5 +1,7 @@
 #include "cdu_fixture.h"
 
+#include <stdexcept>
+
 namespace cdutest {
 
 const char* page_name(Page page) {
@@ -45,6 +47,7 @@ const KeyArea& area(Key key) { return key_areas()[size_t(key)]; }
 
 void CduTest::restart() {
     load({GAUGE});
+    elements_ = panelhost::element_list_of(panel().gauge(g()));
     set_switch("power", 1);
     set_switch("vf", 1);
     cycle();
@@ -78,11 +81,23 @@ void CduTest::go_to(Page page) {
     ASSERT_EQ(shown_page(), page) << "could not reach " << page_name(page);
 }
 
+int CduTest::at(std::string_view name) const {
+    const int position = elements_.position(name);
+    if (position == 0) throw std::runtime_error(std::string(GAUGE) + " has no element named " + std::string(name));
+    return position;
+}
+
+int CduTest::page_image(Page page) const {
+    for (const panelhost::TitledElement& e : panelhost::titled_elements(elements_))
+        if (e.title == page_name(page)) return e.position;
+    throw std::runtime_error(std::string(GAUGE) + " has no page image titled " + page_name(page));
+}
+
 std::optional<Page> CduTest::shown_page() const {
     std::optional<Page> shown;
     int count = 0;
     for (int p = 0; p < PAGE_COUNT; ++p) {
-        if (value(GAUGE, FIRST_PAGE_ICON + p) == 1.0) {
+        if (value(GAUGE, page_image(Page(p))) == 1.0) {
             shown = Page(p);
             ++count;
         }

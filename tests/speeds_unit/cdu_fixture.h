@@ -1,12 +1,14 @@
-// The speeds unit as the panel loads it: chain positions, pages, keys with
+// The speeds unit as the panel loads it: elements by name, pages, keys with
 // their boxes, and a fixture that has already run the first cycle with the
 // display powered, so the start values are stored.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "element_names.h"
 #include "panel_fixture.h"
 #include "token_catalogue.h"
 
@@ -14,20 +16,17 @@ namespace cdutest {
 
 inline const char* const GAUGE = "qcdu";
 
-// 1-based chain positions, the root first.
-enum Element {
-    BEZEL = 1,
-    FIRST_PAGE_ICON = 2,
-    T_PATCH = 43,
-    SCREEN_COVER = 46,
-    CHAIN_LENGTH = SCREEN_COVER,
-};
+// Elements by their names in the gauge's chain.
+inline const char* const T_PATCH = "t_patch";
+inline const char* const SCREEN_COVER = "screen_cover";
+constexpr int CHAIN_LENGTH = 46;
 
 // Lines 1-31 follow the page icons; the T patch sits between lines 31 and 32.
 constexpr int LINE_COUNT = 33;
 constexpr int line_element(int line) { return line <= 31 ? 11 + line : 12 + line; }
 
-// In the order of the page icons in the chain.
+// In the order of the page images in the chain; each image's title is its
+// page's name.
 enum class Page {
     INIT_REF_INDEX, APPROACH_REF, TAKEOFF_REF, PERF_INIT, POS_INIT, PROGRESS, IDENT, ECON_CLB, ECON_CRZ, ECON_DES,
 };
@@ -85,6 +84,10 @@ protected:
     // A fresh load with the display powered and the first cycle run.
     void restart();
     int g() const { return gauge(GAUGE); }
+    // The chain position of the element the gauge's list names so, or of the
+    // page image titled with the page's name; a test fails without one.
+    int at(std::string_view name) const;
+    int page_image(Page page) const;
 
     // Clicks the middle of the key's area; fails when another area takes it.
     void press(Key key, int times = 1);
@@ -100,6 +103,9 @@ protected:
     bool line_hidden(int line) const { return hidden(GAUGE, line_element(line)); }
     int32_t published(const std::string& name) const;
     std::vector<std::string> sounds();
+
+private:
+    panelhost::ElementList elements_;
 };
 
 }  // namespace cdutest

@@ -200,7 +200,7 @@ TEST_F(CduKeysTest, EntriesHaveNoLimits) {
 TEST_F(CduKeysTest, KeysActWhileUnpowered) {
     set_switch("power", 0);
     cycle();
-    EXPECT_EQ(value(GAUGE, SCREEN_COVER), 0.0);
+    EXPECT_EQ(value(GAUGE, at(SCREEN_COVER)), 0.0);
     press(Key::MENU);
     press(Key::LSK_3L);
     press(Key::ZFW_UP, 3);
@@ -216,7 +216,7 @@ TEST_F(CduKeysTest, KeysActWhileUnpowered) {
     EXPECT_TRUE(line_hidden(33)) << "MAX EPR waits for power";
     set_switch("power", 1);
     cycle();
-    EXPECT_EQ(value(GAUGE, SCREEN_COVER), 1.0);
+    EXPECT_EQ(value(GAUGE, at(SCREEN_COVER)), 1.0);
     EXPECT_FALSE(line_hidden(33));
     EXPECT_EQ(shown_page(), P::TAKEOFF_REF);
 }

@@ -6,13 +6,6 @@ const STATE_PERIOD_MS = 120;
 const LOG_LIMIT = 200;
 const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16, 32, 64];
 
-// The speeds unit shows one page icon at a time; its bitmap id names it.
-const CDU_PAGES = new Map([
-  [0x3900, 'INIT/REF INDEX'], [0x4000, 'APPROACH REF'], [0x4100, 'TAKEOFF REF'], [0x4200, 'PERF INIT'],
-  [0x4300, 'POS INIT'], [0x4400, 'PROGRESS'], [0x4500, 'IDENT'], [0x4600, 'ECON CLB'],
-  [0x4700, 'ECON CRZ'], [0x4800, 'ECON DES'],
-]);
-
 // The token catalogue, from the host (/api/tokens), by the token's number
 // as the state names it (0x4a).
 const tokenInfo = new Map();
@@ -160,11 +153,14 @@ function wireKeys() {
 
 // ---- the state ----------------------------------------------------------
 
+// The speeds unit shows one page image at a time; the layout gives each
+// image's title (the page), in the chain order the state lists elements in.
 function cduPage(state) {
   const cdu = state.gauges.find((g) => g.name === 'qcdu');
   if (!cdu) return '–';
-  const shown = cdu.elements.find((e) => e.kind === 'icon' && CDU_PAGES.has(e.resource) && e.values[0] === 1);
-  return shown ? CDU_PAGES.get(shown.resource) : 'none';
+  const titles = layout.gauges.find((g) => g.name === 'qcdu').elements;
+  const shown = cdu.elements.findIndex((e, i) => titles[i] && titles[i].title !== '' && e.values[0] === 1);
+  return shown >= 0 ? titles[shown].title : 'none';
 }
 
 function showSwitches(switches) {
