@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
@@ -242,14 +243,36 @@ void get_events(const httplib::Request& req, httplib::Response& res, PanelThread
     answer(res, Reply{200, panel.events_after(*after)});
 }
 
+// The page itself (its files, a gauge's own page) may be opened from
+// anywhere, a link or a bookmark; everything else is the page's to ask for.
+bool is_page_request(const httplib::Request& req) {
+    if (req.method != "GET" && req.method != "HEAD") return false;
+    if (req.path == "/" || req.path == "/favicon.ico" || req.path.starts_with("/gauge/")) return true;
+    return std::any_of(std::begin(page_files), std::end(page_files),
+                       [&](const PageFileName& f) { return req.path == std::string("/") + f.name; });
+}
+
+// What a browser says of where a request comes from: only the bench's own
+// page ("same-origin") and the user ("none": the address typed, a bookmark)
+// may ask. Another port of this machine is "same-site", and just as foreign.
+bool sent_by_another_site(const httplib::Request& req) {
+    const size_t count = req.get_header_value_count("Sec-Fetch-Site");
+    for (size_t n = 0; n < count; ++n) {
+        const std::string site = req.get_header_value("Sec-Fetch-Site", n);
+        if (site != "same-origin" && site != "none") return true;
+    }
+    return false;
+}
+
 // A page of another site, or a name that resolves to this machine only by a
 // trick, may not drive the bench; a request that says where it comes from
-// must come from here.
+// must come from here. Tools that say nothing of it (curl, scripts) pass.
 bool foreign_request(const httplib::Request& req, const std::string& listen_host) {
     const std::string host = req.get_header_value("Host");
     if (!host.empty() && !is_trusted_host(host, listen_host)) return true;
     const std::string origin = req.get_header_value("Origin");
-    return !origin.empty() && origin != "http://" + host;
+    if (!origin.empty() && origin != "http://" + host) return true;
+    return !is_page_request(req) && sent_by_another_site(req);
 }
 
 // What no page of the bench sends and what would cost the bench far more

@@ -89,6 +89,32 @@ void expect_switch_accepted(const ServedPanel& bench, const std::string& host) {
     EXPECT_EQ(result->status, 200) << host << ": " << result->body;
 }
 
+// What a GET with these headers is answered.
+int status_with(const ServedPanel& bench, const std::string& path, const httplib::Headers& headers) {
+    httplib::Client client = bench.client();
+    const httplib::Result result = client.Get(path, headers);
+    return result ? result->status : -1;
+}
+
+// Where a browser says a request comes from, and whether the bench serves it.
+struct FetchSite {
+    const char* path;
+    const char* site;   // Sec-Fetch-Site; "": none sent
+    int status;
+};
+const FetchSite fetch_sites[] = {
+    {"/api/state", "cross-site", 403},       {"/api/state", "same-site", 403},
+    {"/api/state", "same-origin", 200},      {"/api/state", "none", 200},
+    {"/api/state", "", 200},                 {"/api/layout", "cross-site", 403},
+    {"/api/tokens", "cross-site", 403},      {"/api/events", "cross-site", 403},
+    {"/api/frame.png", "cross-site", 403},   {"/api/tiles", "same-site", 403},
+    {"/api/recording.csv", "cross-site", 403}, {"/sound/rw302v1.wav", "cross-site", 403},
+    {"/api/nothing", "cross-site", 403},
+    // The page itself may be reached by a link from anywhere.
+    {"/", "cross-site", 200},                {"/page.js", "cross-site", 200},
+    {"/favicon.ico", "same-site", 200},      {"/gauge/qcdu", "cross-site", 200},
+};
+
 std::string takeoff_trace() { return paneltest::read_file(paneltest::source_dir() / "scenarios" / "takeoff.csv"); }
 
 constexpr int LONG_TRACE_ROWS = 200000;
@@ -304,6 +330,23 @@ const Row rows[] = {
          expect_switch_refused(bench, {{"Host", "127.0.0.1:http"}});
          for (const char* host : {"127.0.0.1", "127.0.0.1:8018", "localhost:8018", "[::1]:8018", "127.1.2.3"})
              expect_switch_accepted(bench, host);
+     }},
+    {"a foreign page's requests: cross-site, same-site, another origin", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         for (const FetchSite& fetch : fetch_sites) {
+             httplib::Headers headers;
+             if (*fetch.site) headers.emplace("Sec-Fetch-Site", fetch.site);
+             EXPECT_EQ(status_with(bench, fetch.path, headers), fetch.status) << fetch.path << " from " << fetch.site;
+         }
+         EXPECT_EQ(status_with(bench, "/api/state", {{"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "cross-site"}}), 403);
+         EXPECT_EQ(status_with(bench, "/api/state", {{"Origin", "http://127.0.0.1:1"}}), 403);
+         expect_switch_refused(bench, {{"Sec-Fetch-Site", "cross-site"}});
+         expect_switch_refused(bench, {{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://127.0.0.1"}});
+         httplib::Client client = bench.client();
+         const httplib::Result own = client.Post("/api/switch", {{"Sec-Fetch-Site", "same-origin"}}, "name=power&value=1",
+                                                 "application/x-www-form-urlencoded");
+         ASSERT_TRUE(own);
+         EXPECT_EQ(own->status, 200) << own->body;
      }},
     {"a callout whose file is missing", "", true,
      [](ServedPanel& bench, const fs::path&) {
