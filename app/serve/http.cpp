@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* JSON = "application/json";
 constexpr auto FRAME_WAIT = std::chrono::milliseconds(1000);
-constexpr size_t MAX_HEADER_COUNT = 64;
 
 struct PageFileName {
     const char* name;
@@ -276,14 +275,12 @@ bool foreign_request(const httplib::Request& req, const std::string& listen_host
 }
 
 // What no page of the bench sends and what would cost the bench far more
-// than the asker: a flood of header lines, many ranges of one file.
-// httplib cuts every reply to the ranges asked for, refusals and JSON
-// included: only a callout is served in part, and in one part at most. (The
-// request is httplib's own object, not a const one; the handler sees it as
-// const.)
+// than the asker: many ranges of one file (a flood of header lines is
+// refused before httplib reads it, connections.h). httplib cuts every
+// reply to the ranges asked for, refusals and JSON included: only a callout
+// is served in part, and in one part at most. (The request is httplib's own
+// object, not a const one; the handler sees it as const.)
 std::optional<Reply> oversized_request(const httplib::Request& req) {
-    if (req.headers.size() > MAX_HEADER_COUNT)
-        return refuse(431, "more than " + std::to_string(MAX_HEADER_COUNT) + " header lines");
     auto& ranges = const_cast<httplib::Request&>(req).ranges;
     const bool many = ranges.size() > 1 || req.get_header_value_count("Range") > 1;
     if (many || !req.path.starts_with("/sound/")) ranges.clear();

@@ -26,8 +26,6 @@
 namespace panelhost {
 namespace {
 
-constexpr size_t HTTP_WORKERS = 32;
-
 struct ListenAddress {
     std::string host;
     int port = 0;
@@ -156,12 +154,6 @@ int run_serve(const ServeOptions& options) {
     PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr, std::move(gauges), std::move(layout)});
 
     server.set_socket_options(reuse_address_only);
-    server.set_payload_max_length(16 * 1024);
-    // Every open page keeps a few connections alive (the picture waits up to
-    // a second for the next cycle); more workers than one page needs keep a
-    // second page or a script from waiting behind them, and slow or idle
-    // clients give way (connections.h).
-    server.set_workers(HTTP_WORKERS);
     add_serve_routes(server, ServeSite{panel, page, sounds, address.host});
     const int port = bind_listen_address(server, address);
     if (port <= 0) throw HostError("cannot listen on " + options.listen + " (address in use, or not an address of this machine)");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -113,6 +114,30 @@ const FetchSite fetch_sites[] = {
     // The page itself may be reached by a link from anywhere.
     {"/", "cross-site", 200},                {"/page.js", "cross-site", 200},
     {"/favicon.ico", "same-site", 200},      {"/gauge/qcdu", "cross-site", 200},
+};
+
+// Requests whose head breaks a limit, and what the bench answers before it
+// closes the connection.
+struct HeadRow {
+    const char* what;
+    std::string request;
+    int status;
+};
+std::string many_header_lines(int count, size_t bytes_each) {
+    std::string lines;
+    for (int n = 0; n < count; ++n) lines += "X-Line-" + std::to_string(n) + ": " + std::string(bytes_each, 'h') + "\r\n";
+    return lines;
+}
+const std::string POST_SWITCH = "POST /api/switch HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+const HeadRow head_rows[] = {
+    {"a request line of 70 000 bytes", "GET /" + std::string(70000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
+    {"a request line of 10 000 bytes", "GET /api/state?" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
+    {"a header line of 9 000 bytes", "GET /api/state HTTP/1.1\r\n" + many_header_lines(1, 9000) + "\r\n", 431},
+    {"40 header lines of 1 000 bytes", "GET /api/state HTTP/1.1\r\n" + many_header_lines(40, 1000) + "\r\n", 431},
+    {"a negative Content-Length", POST_SWITCH + "Content-Length: -1\r\n\r\nname=power&value=0", 400},
+    {"a Content-Length past 64 bits", POST_SWITCH + "Content-Length: 99999999999999999999999\r\n\r\nname=power&value=0", 413},
+    {"a Content-Length of a gigabyte", POST_SWITCH + "Content-Length: 1000000000\r\n\r\nname=power&value=0", 413},
+    {"two Content-Lengths", POST_SWITCH + "Content-Length: 18\r\nContent-Length: 5\r\n\r\nname=power&value=0", 400},
 };
 
 std::string takeoff_trace() { return paneltest::read_file(paneltest::source_dir() / "scenarios" / "takeoff.csv"); }
@@ -245,9 +270,9 @@ const Row rows[] = {
          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
          EXPECT_LT(timed_state_read(bench), 1.0);
      }},
-    {"sixty-four slow clients, twice the workers", "", false,
+    {"six hundred slow clients, more than the workers", "", false,
      [](ServedPanel& bench, const fs::path&) {
-         SlowClients slow(bench.port(), 64);
+         SlowClients slow(bench.port(), 600);
          std::this_thread::sleep_for(std::chrono::milliseconds(300));
          // The slow give way to a waiting request after half a second.
          for (int n = 0; n < 5; ++n) EXPECT_LT(timed_state_read(bench), 1.5);
@@ -347,6 +372,59 @@ const Row rows[] = {
                                                  "application/x-www-form-urlencoded");
          ASSERT_TRUE(own);
          EXPECT_EQ(own->status, 200) << own->body;
+     }},
+    {"heads over the limits, lengths that are no lengths", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         const std::string before = member_text(get(client, "/api/state").body, "switches");
+         for (const HeadRow& head : head_rows) {
+             SCOPED_TRACE(head.what);
+             RawClient raw(bench.port());
+             ASSERT_TRUE(raw.connected());
+             raw.send_all(head.request);
+             // Answered, and closed at once rather than left to time out.
+             const auto start = Clock::now();
+             const std::string reply = raw.read_all(std::chrono::milliseconds(3000));
+             EXPECT_LT(seconds_since(start), 1.5);
+             EXPECT_EQ(status_of(reply), head.status) << reply.substr(0, 200);
+             EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply.substr(0, 200);
+             EXPECT_NE(reply.find("{\"error\":\""), std::string::npos) << reply.substr(0, 200);
+         }
+         EXPECT_EQ(member_text(get(client, "/api/state").body, "switches"), before);
+     }},
+    {"a hundred viewers long-polling while a script asks for the state", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         constexpr int VIEWERS = 100;
+         constexpr auto RUN = std::chrono::seconds(3);
+         httplib::Client client = bench.client();
+         ASSERT_EQ(post_form(client, "/api/flight", "action=seek&value=2000").status, 200);
+         ASSERT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+         const auto until = Clock::now() + RUN;
+         std::vector<ViewerTally> tallies(VIEWERS);
+         std::vector<std::thread> viewers;
+         for (int n = 0; n < VIEWERS; ++n) viewers.emplace_back(view, std::cref(bench), until, std::ref(tallies[n]));
+         // The script on a connection of its own, again and again.
+         std::vector<double> waits;
+         while (Clock::now() + std::chrono::milliseconds(200) < until) {
+             waits.push_back(timed_state_read(bench));
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+         for (std::thread& t : viewers) t.join();
+         ASSERT_FALSE(waits.empty());
+         std::sort(waits.begin(), waits.end());
+         for (int n = 0; n < VIEWERS; ++n) {
+             EXPECT_EQ(tallies[n].failures, 0) << "viewer " << n << ": " << tallies[n].first_failure;
+             EXPECT_GT(tallies[n].pictures, 0) << "viewer " << n;
+         }
+         const auto fewest = std::min_element(tallies.begin(), tallies.end(), [](const auto& a, const auto& b) { return a.pictures < b.pictures; });
+         std::printf("%d viewers: %d pictures at fewest in %lld s; a new connection's state read %.1f ms (median), %.1f ms (slowest of %zu)\n",
+                     VIEWERS, fewest->pictures, static_cast<long long>(RUN.count()), 1000 * waits[waits.size() / 2], 1000 * waits.back(),
+                     waits.size());
+         if (SANITIZED_BUILD) return;
+         EXPECT_LT(waits[waits.size() / 2], 0.1) << "the slowest of " << waits.size() << ": " << waits.back() << " s";
+         EXPECT_LT(waits.back(), 1.0);
+         const double seconds = std::chrono::duration<double>(RUN).count();
+         for (int n = 0; n < VIEWERS; ++n) EXPECT_GE(tallies[n].pictures, 0.75 * 18 * seconds) << "viewer " << n;
      }},
     {"a callout whose file is missing", "", true,
      [](ServedPanel& bench, const fs::path&) {
