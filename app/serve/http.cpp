@@ -6,6 +6,7 @@
 #include <iterator>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* JSON = "application/json";
 constexpr auto FRAME_WAIT = std::chrono::milliseconds(1000);
+constexpr size_t RECORDING_BLOCK_BYTES = 64 * 1024;
 
 struct PageFileName {
     const char* name;
@@ -263,6 +265,42 @@ bool sent_by_another_site(const httplib::Request& req) {
     return false;
 }
 
+// A part of the recording as it stands, and its whole length, copied on
+// the panel thread (the only one that touches it); nullopt when the panel
+// does not answer. The command owns what it fills: it may run after a late
+// answer.
+struct RecordingPart {
+    size_t total = 0;
+    std::string bytes;
+};
+std::optional<RecordingPart> recording_part(PanelThread& panel, size_t offset, size_t most) {
+    auto part = std::make_shared<RecordingPart>();
+    const Reply reply = panel.call([part, offset, most](DeskState& desk) {
+        const std::string& trace = desk.recorder().trace();
+        part->total = trace.size();
+        part->bytes = trace.substr(std::min(offset, trace.size()), most);
+        return Reply{};
+    });
+    if (reply.status != 200) return std::nullopt;
+    return std::move(*part);
+}
+
+// The session so far as a trace, for the page to save: the recording as it
+// stood when asked for (rows are only ever added after it), sent a block at
+// a time, so that each download holds one block however many run at once.
+void get_recording(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    const Fields fields(req, {});
+    if (fields.error()) return answer(res, refuse(400, *fields.error()));
+    const std::optional<RecordingPart> whole = recording_part(panel, 0, 0);
+    if (!whole) return answer(res, refuse(503, "the panel did not hand over its recording"));
+    res.set_header("Content-Disposition", "attachment; filename=\"bench-recording.csv\"");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content_provider(whole->total, "text/csv; charset=utf-8", [&panel](size_t offset, size_t length, httplib::DataSink& sink) {
+        const std::optional<RecordingPart> block = recording_part(panel, offset, std::min(length, RECORDING_BLOCK_BYTES));
+        return block && !block->bytes.empty() && sink.write(block->bytes.data(), block->bytes.size());
+    });
+}
+
 // A page of another site, or a name that resolves to this machine only by a
 // trick, may not drive the bench; a request that says where it comes from
 // must come from here. Tools that say nothing of it (curl, scripts) pass.
@@ -369,16 +407,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         if (fields.error()) return answer(res, refuse(400, *fields.error()));
         answer(res, Reply{200, *panel->state()});
     });
-    // The session so far as a trace, for the page to save.
-    server.Get("/api/recording.csv", [panel](const httplib::Request& req, httplib::Response& res) {
-        const Fields fields(req, {});
-        if (fields.error()) return answer(res, refuse(400, *fields.error()));
-        const Reply reply = panel->call([](DeskState& desk) { return Reply{200, desk.recorder().trace()}; });
-        if (reply.status != 200) return answer(res, reply);
-        res.set_content(reply.body, "text/csv; charset=utf-8");
-        res.set_header("Content-Disposition", "attachment; filename=\"bench-recording.csv\"");
-        res.set_header("Cache-Control", "no-store");
-    });
+    server.Get("/api/recording.csv", [panel](const httplib::Request& req, httplib::Response& res) { get_recording(req, res, *panel); });
     server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
     server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
     server.Get("/api/tiles", [panel](const httplib::Request& req, httplib::Response& res) { get_tiles(req, res, *panel); });

@@ -154,6 +154,31 @@ std::string long_trace(int rows) {
     return text;
 }
 
+// A trace whose every row clicks the altimeter's baro knob ten thousand
+// times: played, the recording grows by some 170 KB a cycle.
+std::string clicking_trace() {
+    std::string clicks = "qheightind:30:230";
+    for (int n = 1; n < 10000; ++n) clicks += ";qheightind:30:230";
+    std::string text = "0x4a,click\n";
+    for (int row = 0; row < 8; ++row) text += std::to_string(1000 + row) + "," + clicks + "\n";
+    return text;
+}
+
+// Plays the flight until the recording holds `rows` rows, then stops it.
+void record_rows(httplib::Client& client, double rows) {
+    ASSERT_EQ(post_form(client, "/api/flight", "action=loop&value=on").status, 200);
+    ASSERT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+    for (int n = 0; n < 1000 && member_number(member_text(get(client, "/api/state").body, "recording"), "rows") < rows; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(post_form(client, "/api/flight", "action=pause").status, 200);
+}
+
+// A download's body, after the head of its answer.
+std::string body_of(const std::string& reply) {
+    const size_t head_end = reply.find("\r\n\r\n");
+    return head_end == std::string::npos ? "" : reply.substr(head_end + 4);
+}
+
 struct Row {
     const char* what;
     std::string trace;   // written to the bench's trace file; empty: no --trace
@@ -391,6 +416,35 @@ const Row rows[] = {
              EXPECT_NE(reply.find("{\"error\":\""), std::string::npos) << reply.substr(0, 200);
          }
          EXPECT_EQ(member_text(get(client, "/api/state").body, "switches"), before);
+     }},
+    {"thirty downloads of a 4 MB recording, none of them reading", clicking_trace(), false,
+     [](ServedPanel& bench, const fs::path&) {
+         constexpr int READERS = 30;
+         httplib::Client client = bench.client();
+         record_rows(client, 24);
+         const size_t recorded = get(client, "/api/recording.csv").body.size();
+         ASSERT_GT(recorded, size_t(3) << 20);
+         const long before_kib = resident_kib(bench.pid());
+         std::vector<std::unique_ptr<RawClient>> readers;
+         std::vector<std::string> replies;
+         for (int n = 0; n < READERS; ++n) {
+             readers.push_back(std::make_unique<RawClient>(bench.port(), 4096));
+             readers.back()->send_all("GET /api/recording.csv HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+         }
+         // Every download under way, each stalled by its full socket.
+         for (auto& reader : readers) replies.push_back(reader->read_until("\r\n\r\n", std::chrono::milliseconds(5000)));
+         const long held_kib = resident_kib(bench.pid());
+         std::printf("%d downloads of %zu bytes held: %ld KiB resident, %ld KiB before them\n", READERS, recorded, held_kib, before_kib);
+         if (!SANITIZED_BUILD) EXPECT_LT(held_kib - before_kib, 32 * 1024) << "from " << before_kib << " KiB";
+         for (size_t n = 0; n < readers.size(); ++n) replies[n] += readers[n]->read_all(std::chrono::milliseconds(10000));
+         // Each the recording as it stood when asked for.
+         const std::string recording = get(client, "/api/recording.csv").body;
+         for (const std::string& reply : replies) {
+             EXPECT_EQ(status_of(reply), 200);
+             const std::string body = body_of(reply);
+             EXPECT_GE(body.size(), recorded);
+             EXPECT_TRUE(recording.compare(0, body.size(), body) == 0) << "a download of " << body.size() << " bytes differs";
+         }
      }},
     {"a hundred viewers long-polling while a script asks for the state", "", false,
      [](ServedPanel& bench, const fs::path&) {
