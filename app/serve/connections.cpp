@@ -71,7 +71,7 @@ std::string refusal_reply(const HeadCheck& refused) {
 // head a byte at a time) and counted against the request's budget.
 class LimitedStream : public httplib::Stream {
 public:
-    LimitedStream(socket_t sock, const ConnectionLimits& limits, const BenchServer& server, const BenchWorkers* workers)
+    LimitedStream(socket_t sock, const ConnectionLimits& limits, const LimitedServer& server, const BenchWorkers* workers)
         : sock_(sock), limits_(limits), server_(server), workers_(workers) {}
 
     // Waits for the next request's first byte; false when the connection
@@ -205,7 +205,7 @@ private:
 
     socket_t sock_;
     const ConnectionLimits& limits_;
-    const BenchServer& server_;
+    const LimitedServer& server_;
     const BenchWorkers* workers_;
     std::array<char, 4096> buffer_{};
     size_t begin_ = 0;
@@ -218,6 +218,14 @@ private:
     bool read_failed_ = false;
     bool write_failed_ = false;
 };
+
+// httplib's default shares the port (SO_REUSEPORT): a second bench on the
+// same address would start and take half of the first one's requests.
+// SO_REUSEADDR alone still lets a bench start again right after one stopped.
+void reuse_address_only(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
 
 }  // namespace
 
@@ -264,7 +272,8 @@ void BenchWorkers::work() {
 // every reply's Keep-Alive header while this loop keeps a connection for far
 // more: a client that goes by the header would reconnect every five
 // requests. The header says what the loop does.
-BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {
+LimitedServer::LimitedServer(const ConnectionLimits& limits) : limits_(limits) {
+    set_socket_options(reuse_address_only);
     set_keep_alive_max_count(limits.requests_per_connection);
     set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keep_alive_idle).count());
     set_payload_max_length(limits.head.body_bytes);
@@ -275,12 +284,12 @@ BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {
     };
 }
 
-bool BenchServer::listen_after_bind() {
+bool LimitedServer::serve() {
     if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
-    return httplib::Server::listen_after_bind();
+    return listen_after_bind();
 }
 
-bool BenchServer::process_and_close_socket(socket_t sock) {
+bool LimitedServer::process_and_close_socket(socket_t sock) {
     // A reply goes out in two sends (head, then body): without this the
     // second waits for the client's delayed acknowledgement.
     int yes = 1;

@@ -4,7 +4,8 @@
 // idle and slow connections given up while others wait for a worker,
 // replies sent without delay, and every wait cut short when the server
 // stops. httplib parses and answers; this decides how long and how much it
-// may read.
+// may read. Only the bench's HTTP side (http.cpp, connections.cpp) includes
+// this and httplib; the rest of the bench sees BenchServer (http.h).
 #pragma once
 
 #include <atomic>
@@ -62,15 +63,14 @@ private:
     std::atomic<size_t> waiting_{0};
 };
 
-class BenchServer : public httplib::Server {
+class LimitedServer : public httplib::Server {
 public:
-    explicit BenchServer(const ConnectionLimits& limits);
+    explicit LimitedServer(const ConnectionLimits& limits);
     // httplib listens with a queue of five connections not yet accepted: a
     // hundred viewers connecting at once would see most of their first
     // tries dropped and try again a second later. The queue is made as long
-    // as the system allows before the server listens on. (httplib's own is
-    // not virtual: this one is called on a BenchServer.)
-    bool listen_after_bind();
+    // as the system allows, then the server listens on the bound port.
+    bool serve();
     bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
 private:

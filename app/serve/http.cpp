@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "connections.h"
 #include "request.h"
 #include "host_error.h"
 #include "quoted.h"
@@ -354,6 +357,8 @@ const ServePage::File* ServePage::find(const std::string& name) const {
     return found == files_.end() ? nullptr : &found->second;
 }
 
+namespace {
+
 void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     const ServeSite s = site;
     server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
@@ -417,5 +422,21 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     add_post(server, s, "/api/token", post_token);
     add_post(server, s, "/api/flight", post_player);
 }
+
+}  // namespace
+
+BenchServer::BenchServer() : server_(std::make_unique<LimitedServer>(ConnectionLimits{})) {}
+BenchServer::~BenchServer() = default;
+
+void BenchServer::add_routes(const ServeSite& site) { add_serve_routes(*server_, site); }
+
+int BenchServer::bind(const std::string& host, int port) {
+    if (port == 0) return server_->bind_to_any_port(host);
+    return server_->bind_to_port(host, port) ? port : -1;
+}
+
+bool BenchServer::listen() { return server_->serve(); }
+void BenchServer::stop() { server_->stop(); }
+bool BenchServer::is_running() const { return server_->is_running(); }
 
 }  // namespace panelhost
