@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -247,27 +247,6 @@ void get_events(const httplib::Request& req, httplib::Response& res, PanelThread
     answer(res, Reply{200, panel.events_after(*after)});
 }
 
-// The page itself (its files, a gauge's own page) may be opened from
-// anywhere, a link or a bookmark; everything else is the page's to ask for.
-bool is_page_request(const httplib::Request& req) {
-    if (req.method != "GET" && req.method != "HEAD") return false;
-    if (req.path == "/" || req.path == "/favicon.ico" || req.path.starts_with("/gauge/")) return true;
-    return std::any_of(std::begin(page_files), std::end(page_files),
-                       [&](const PageFileName& f) { return req.path == std::string("/") + f.name; });
-}
-
-// What a browser says of where a request comes from: only the bench's own
-// page ("same-origin") and the user ("none": the address typed, a bookmark)
-// may ask. Another port of this machine is "same-site", and just as foreign.
-bool sent_by_another_site(const httplib::Request& req) {
-    const size_t count = req.get_header_value_count("Sec-Fetch-Site");
-    for (size_t n = 0; n < count; ++n) {
-        const std::string site = req.get_header_value("Sec-Fetch-Site", n);
-        if (site != "same-origin" && site != "none") return true;
-    }
-    return false;
-}
-
 // A part of the recording as it stands, and its whole length, copied on
 // the panel thread (the only one that touches it); nullopt when the panel
 // does not answer. The command owns what it fills: it may run after a late
@@ -302,6 +281,27 @@ void get_recording(const httplib::Request& req, httplib::Response& res, PanelThr
         const std::optional<RecordingPart> block = recording_part(panel, offset, std::min(length, RECORDING_BLOCK_BYTES));
         return block && !block->bytes.empty() && sink.write(block->bytes.data(), block->bytes.size());
     });
+}
+
+// The page itself (its files, a gauge's own page) may be opened from
+// anywhere, a link or a bookmark; everything else is the page's to ask for.
+bool is_page_request(const httplib::Request& req) {
+    if (req.method != "GET" && req.method != "HEAD") return false;
+    if (req.path == "/" || req.path == "/favicon.ico" || req.path.starts_with("/gauge/")) return true;
+    return std::any_of(std::begin(page_files), std::end(page_files),
+                       [&](const PageFileName& f) { return req.path == std::string("/") + f.name; });
+}
+
+// What a browser says of where a request comes from: only the bench's own
+// page ("same-origin") and the user ("none": the address typed, a bookmark)
+// may ask. Another port of this machine is "same-site", and just as foreign.
+bool sent_by_another_site(const httplib::Request& req) {
+    const size_t count = req.get_header_value_count("Sec-Fetch-Site");
+    for (size_t n = 0; n < count; ++n) {
+        const std::string site = req.get_header_value("Sec-Fetch-Site", n);
+        if (site != "same-origin" && site != "none") return true;
+    }
+    return false;
 }
 
 // A page of another site, or a name that resolves to this machine only by a
