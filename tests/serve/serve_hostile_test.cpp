@@ -391,7 +391,7 @@ const Row rows[] = {
          EXPECT_EQ(status_with(bench, "/api/state", {{"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "cross-site"}}), 403);
          EXPECT_EQ(status_with(bench, "/api/state", {{"Origin", "http://127.0.0.1:1"}}), 403);
          expect_switch_refused(bench, {{"Sec-Fetch-Site", "cross-site"}});
-         expect_switch_refused(bench, {{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://127.0.0.1"}});
+         expect_switch_refused(bench, {{"Sec-Fetch-Site", "same-site"}});
          httplib::Client client = bench.client();
          const httplib::Result own = client.Post("/api/switch", {{"Sec-Fetch-Site", "same-origin"}}, "name=power&value=1",
                                                  "application/x-www-form-urlencoded");
