@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
+
+#include "json.h"
 
 namespace panelhost {
 namespace {
@@ -44,11 +47,31 @@ void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
     ip = text;
 }
 
+const char* reason_phrase(int status) {
+    switch (status) {
+    case 408: return "Request Timeout";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Bad Request";
+    }
+}
+
+// A refusal of a request's head, as httplib's own answers look, and the
+// connection closed after it.
+std::string refusal_reply(const HeadCheck& refused) {
+    JsonWriter body;
+    body.begin_object().member("error", refused.reason).end_object();
+    return "HTTP/1.1 " + std::to_string(refused.status) + " " + reason_phrase(refused.status) +
+           "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " + std::to_string(body.str().size()) +
+           "\r\nContent-Type: application/json\r\n\r\n" + body.str();
+}
+
 // One connection's bytes, read ahead in blocks (httplib reads a request's
 // head a byte at a time) and counted against the request's budget.
 class LimitedStream : public httplib::Stream {
 public:
-    LimitedStream(socket_t sock, const ConnectionLimits& limits, const BenchServer& server, const BenchWorkers* workers)
+    LimitedStream(socket_t sock, const ConnectionLimits& limits, const LimitedServer& server, const BenchWorkers* workers)
         : sock_(sock), limits_(limits), server_(server), workers_(workers) {}
 
     // Waits for the next request's first byte; false when the connection
@@ -66,7 +89,42 @@ public:
         budget_ = limits_.request_bytes;
         return true;
     }
+    // Reads the request's head whole (what follows stays for the body) and
+    // checks it: its refusal when it breaks a limit or comes too slowly;
+    // neither length nor refusal when the peer closed or the server stops.
+    HeadCheck read_head() {
+        head_.clear();
+        head_read_ = 0;
+        for (;;) {
+            head_.append(buffer_.data() + begin_, end_ - begin_);
+            begin_ = end_ = 0;
+            const HeadCheck check = check_request_head(head_, limits_.head);
+            if (check.length > 0) keep_after_head(check.length);
+            if (check.length > 0 || check.status != 0) return check;
+            if (server_.stopping()) return {};
+            if (Clock::now() >= deadline_)
+                return HeadCheck{0, 408, "the request did not arrive whole within " + std::to_string(limits_.request_deadline.count()) + " ms"};
+            if (others_waiting() && Clock::now() - started_ >= limits_.shed_slow_after)
+                return HeadCheck{0, 408, "the request came too slowly while others waited"};
+            if (!fill(deadline_)) return {};
+        }
+    }
+    // What is still coming after a refusal, read and dropped until the peer
+    // closes (or `until`): closed with bytes unread, the connection would
+    // be reset, and the refusal lost with it.
+    void discard_until_closed(Clock::time_point until) {
+        begin_ = end_ = 0;
+        while (!server_.stopping() && Clock::now() < until && fill(until)) begin_ = end_ = 0;
+    }
     bool failed() const { return read_failed_ || write_failed_; }
+    bool write_whole(const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = write(bytes.data() + sent, bytes.size() - sent);
+            if (n <= 0) return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
 
     bool is_readable() const override {
         pollfd ready{sock_, POLLIN, 0};
@@ -77,6 +135,12 @@ public:
         return !write_failed_ && poll(&ready, 1, 0) >= 0;
     }
     ssize_t read(char* ptr, size_t size) override {
+        if (head_read_ < head_.size()) {
+            const size_t n = std::min(size, head_.size() - head_read_);
+            std::copy_n(head_.data() + head_read_, n, ptr);
+            head_read_ += n;
+            return ssize_t(n);
+        }
         if (budget_ == 0) return give_up(read_failed_);
         while (begin_ == end_) {
             if (Clock::now() >= deadline_ || server_.stopping()) return give_up(read_failed_);
@@ -108,6 +172,16 @@ public:
 
 private:
     bool others_waiting() const { return workers_ && workers_->others_waiting(); }
+    // The bytes read past the head go back in front of the socket's, and
+    // count against the request's budget with the body.
+    void keep_after_head(size_t length) {
+        const size_t after = head_.size() - length;   // less than a block: the head ended in the last one
+        std::copy_n(head_.data() + length, after, buffer_.data());
+        begin_ = 0;
+        end_ = after;
+        head_.resize(length);
+        budget_ = limits_.request_bytes - std::min(length, limits_.request_bytes);
+    }
     // A request cut off still gets its refusal: reading and writing fail
     // apart.
     static ssize_t give_up(bool& failed) {
@@ -131,11 +205,13 @@ private:
 
     socket_t sock_;
     const ConnectionLimits& limits_;
-    const BenchServer& server_;
+    const LimitedServer& server_;
     const BenchWorkers* workers_;
     std::array<char, 4096> buffer_{};
     size_t begin_ = 0;
     size_t end_ = 0;
+    std::string head_;   // the request's head, read whole before httplib reads it
+    size_t head_read_ = 0;
     Clock::time_point started_{};   // the request's first byte
     Clock::time_point deadline_{};
     size_t budget_ = 0;
@@ -143,34 +219,77 @@ private:
     bool write_failed_ = false;
 };
 
+// httplib's default shares the port (SO_REUSEPORT): a second bench on the
+// same address would start and take half of the first one's requests.
+// SO_REUSEADDR alone still lets a bench start again right after one stopped.
+void reuse_address_only(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 }  // namespace
 
 void BenchWorkers::enqueue(std::function<void()> fn) {
-    ++waiting_;
-    pool_.enqueue([this, fn = std::move(fn)] {
-        --waiting_;
-        fn();
-    });
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(fn));
+        waiting_ = tasks_.size();
+        if (tasks_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { work(); });
+    }
+    wake_.notify_one();
+}
+
+void BenchWorkers::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+}
+
+// Every task queued is run, the ones left at a stop too (a connection then
+// closes at once).
+void BenchWorkers::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            ++idle_;
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            --idle_;
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            waiting_ = tasks_.size();
+        }
+        task();
+    }
 }
 
 // httplib's own defaults (five requests, five seconds) would be announced in
 // every reply's Keep-Alive header while this loop keeps a connection for far
 // more: a client that goes by the header would reconnect every five
 // requests. The header says what the loop does.
-BenchServer::BenchServer(const ConnectionLimits& limits) : limits_(limits) {
+LimitedServer::LimitedServer(const ConnectionLimits& limits) : limits_(limits) {
+    set_socket_options(reuse_address_only);
     set_keep_alive_max_count(limits.requests_per_connection);
     set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keep_alive_idle).count());
-}
-
-void BenchServer::set_workers(size_t count) {
-    new_task_queue = [this, count] {
-        auto* workers = new BenchWorkers(count);
+    set_payload_max_length(limits.head.body_bytes);
+    new_task_queue = [this] {
+        auto* workers = new BenchWorkers(limits_.workers);
         workers_ = workers;
         return workers;
     };
 }
 
-bool BenchServer::process_and_close_socket(socket_t sock) {
+bool LimitedServer::serve() {
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+    return listen_after_bind();
+}
+
+bool LimitedServer::process_and_close_socket(socket_t sock) {
     // A reply goes out in two sends (head, then body): without this the
     // second waits for the client's delayed acknowledgement.
     int yes = 1;
@@ -178,6 +297,15 @@ bool BenchServer::process_and_close_socket(socket_t sock) {
     LimitedStream stream(sock, limits_, *this, workers_);
     bool ok = true;
     for (size_t n = 1; n <= limits_.requests_per_connection && stream.wait_for_request(); ++n) {
+        const HeadCheck head = stream.read_head();
+        if (head.status != 0) {
+            const std::string reply = refusal_reply(head);
+            ok = stream.write_whole(reply);
+            ::shutdown(sock, SHUT_WR);
+            stream.discard_until_closed(std::chrono::steady_clock::now() + limits_.drain_after_refusal);
+            break;
+        }
+        if (head.length == 0) break;
         bool closed = false;
         ok = process_request(stream, n == limits_.requests_per_connection, closed, nullptr);
         if (!ok || closed || stream.failed()) break;

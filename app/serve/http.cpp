@@ -1,14 +1,19 @@
 #include "http.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
+#include "connections.h"
 #include "request.h"
 #include "host_error.h"
 #include "quoted.h"
@@ -19,7 +24,7 @@ namespace {
 
 constexpr const char* JSON = "application/json";
 constexpr auto FRAME_WAIT = std::chrono::milliseconds(1000);
-constexpr size_t MAX_HEADER_COUNT = 64;
+constexpr size_t RECORDING_BLOCK_BYTES = 64 * 1024;
 
 struct PageFileName {
     const char* name;
@@ -242,25 +247,81 @@ void get_events(const httplib::Request& req, httplib::Response& res, PanelThread
     answer(res, Reply{200, panel.events_after(*after)});
 }
 
+// A part of the recording as it stands, and its whole length, copied on
+// the panel thread (the only one that touches it); nullopt when the panel
+// does not answer. The command owns what it fills: it may run after a late
+// answer.
+struct RecordingPart {
+    size_t total = 0;
+    std::string bytes;
+};
+std::optional<RecordingPart> recording_part(PanelThread& panel, size_t offset, size_t most) {
+    auto part = std::make_shared<RecordingPart>();
+    const Reply reply = panel.call([part, offset, most](DeskState& desk) {
+        const std::string& trace = desk.recorder().trace();
+        part->total = trace.size();
+        part->bytes = trace.substr(std::min(offset, trace.size()), most);
+        return Reply{};
+    });
+    if (reply.status != 200) return std::nullopt;
+    return std::move(*part);
+}
+
+// The session so far as a trace, for the page to save: the recording as it
+// stood when asked for (rows are only ever added after it), sent a block at
+// a time, so that each download holds one block however many run at once.
+void get_recording(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    const Fields fields(req, {});
+    if (fields.error()) return answer(res, refuse(400, *fields.error()));
+    const std::optional<RecordingPart> whole = recording_part(panel, 0, 0);
+    if (!whole) return answer(res, refuse(503, "the panel did not hand over its recording"));
+    res.set_header("Content-Disposition", "attachment; filename=\"bench-recording.csv\"");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content_provider(whole->total, "text/csv; charset=utf-8", [&panel](size_t offset, size_t length, httplib::DataSink& sink) {
+        const std::optional<RecordingPart> block = recording_part(panel, offset, std::min(length, RECORDING_BLOCK_BYTES));
+        return block && !block->bytes.empty() && sink.write(block->bytes.data(), block->bytes.size());
+    });
+}
+
+// The page itself (its files, a gauge's own page) may be opened from
+// anywhere, a link or a bookmark; everything else is the page's to ask for.
+bool is_page_request(const httplib::Request& req) {
+    if (req.method != "GET" && req.method != "HEAD") return false;
+    if (req.path == "/" || req.path == "/favicon.ico" || req.path.starts_with("/gauge/")) return true;
+    return std::any_of(std::begin(page_files), std::end(page_files),
+                       [&](const PageFileName& f) { return req.path == std::string("/") + f.name; });
+}
+
+// What a browser says of where a request comes from: only the bench's own
+// page ("same-origin") and the user ("none": the address typed, a bookmark)
+// may ask. Another port of this machine is "same-site", and just as foreign.
+bool sent_by_another_site(const httplib::Request& req) {
+    const size_t count = req.get_header_value_count("Sec-Fetch-Site");
+    for (size_t n = 0; n < count; ++n) {
+        const std::string site = req.get_header_value("Sec-Fetch-Site", n);
+        if (site != "same-origin" && site != "none") return true;
+    }
+    return false;
+}
+
 // A page of another site, or a name that resolves to this machine only by a
 // trick, may not drive the bench; a request that says where it comes from
-// must come from here.
+// must come from here. Tools that say nothing of it (curl, scripts) pass.
 bool foreign_request(const httplib::Request& req, const std::string& listen_host) {
     const std::string host = req.get_header_value("Host");
     if (!host.empty() && !is_trusted_host(host, listen_host)) return true;
     const std::string origin = req.get_header_value("Origin");
-    return !origin.empty() && origin != "http://" + host;
+    if (!origin.empty() && origin != "http://" + host) return true;
+    return !is_page_request(req) && sent_by_another_site(req);
 }
 
 // What no page of the bench sends and what would cost the bench far more
-// than the asker: a flood of header lines, many ranges of one file.
-// httplib cuts every reply to the ranges asked for, refusals and JSON
-// included: only a callout is served in part, and in one part at most. (The
-// request is httplib's own object, not a const one; the handler sees it as
-// const.)
+// than the asker: many ranges of one file (a flood of header lines is
+// refused before httplib reads it, connections.h). httplib cuts every
+// reply to the ranges asked for, refusals and JSON included: only a callout
+// is served in part, and in one part at most. (The request is httplib's own
+// object, not a const one; the handler sees it as const.)
 std::optional<Reply> oversized_request(const httplib::Request& req) {
-    if (req.headers.size() > MAX_HEADER_COUNT)
-        return refuse(431, "more than " + std::to_string(MAX_HEADER_COUNT) + " header lines");
     auto& ranges = const_cast<httplib::Request&>(req).ranges;
     const bool many = ranges.size() > 1 || req.get_header_value_count("Range") > 1;
     if (many || !req.path.starts_with("/sound/")) ranges.clear();
@@ -295,6 +356,8 @@ const ServePage::File* ServePage::find(const std::string& name) const {
     const auto found = files_.find(name);
     return found == files_.end() ? nullptr : &found->second;
 }
+
+namespace {
 
 void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     const ServeSite s = site;
@@ -349,16 +412,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
         if (fields.error()) return answer(res, refuse(400, *fields.error()));
         answer(res, Reply{200, *panel->state()});
     });
-    // The session so far as a trace, for the page to save.
-    server.Get("/api/recording.csv", [panel](const httplib::Request& req, httplib::Response& res) {
-        const Fields fields(req, {});
-        if (fields.error()) return answer(res, refuse(400, *fields.error()));
-        const Reply reply = panel->call([](DeskState& desk) { return Reply{200, desk.recorder().trace()}; });
-        if (reply.status != 200) return answer(res, reply);
-        res.set_content(reply.body, "text/csv; charset=utf-8");
-        res.set_header("Content-Disposition", "attachment; filename=\"bench-recording.csv\"");
-        res.set_header("Cache-Control", "no-store");
-    });
+    server.Get("/api/recording.csv", [panel](const httplib::Request& req, httplib::Response& res) { get_recording(req, res, *panel); });
     server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
     server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
     server.Get("/api/tiles", [panel](const httplib::Request& req, httplib::Response& res) { get_tiles(req, res, *panel); });
@@ -368,5 +422,21 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     add_post(server, s, "/api/token", post_token);
     add_post(server, s, "/api/flight", post_player);
 }
+
+}  // namespace
+
+BenchServer::BenchServer() : server_(std::make_unique<LimitedServer>(ConnectionLimits{})) {}
+BenchServer::~BenchServer() = default;
+
+void BenchServer::add_routes(const ServeSite& site) { add_serve_routes(*server_, site); }
+
+int BenchServer::bind(const std::string& host, int port) {
+    if (port == 0) return server_->bind_to_any_port(host);
+    return server_->bind_to_port(host, port) ? port : -1;
+}
+
+bool BenchServer::listen() { return server_->serve(); }
+void BenchServer::stop() { server_->stop(); }
+bool BenchServer::is_running() const { return server_->is_running(); }
 
 }  // namespace panelhost

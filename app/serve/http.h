@@ -1,12 +1,12 @@
 // The live bench's web face: the page's own files, the panel's state and
-// picture, the callouts, and the requests that act on the panel.
+// picture, the callouts, and the requests that act on the panel. httplib
+// stays behind it (http.cpp, connections.h).
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
-
-#include <httplib.h>
 
 #include "panel_thread.h"
 #include "sounds.h"
@@ -35,6 +35,27 @@ struct ServeSite {
     std::string listen_host;   // a Host header naming anything else is refused
 };
 
-void add_serve_routes(httplib::Server& server, const ServeSite& site);
+class LimitedServer;   // connections.h
+
+// The bench's server: made before the panel loads (so that a signal can
+// stop it from the start), given its routes once the panel is there.
+class BenchServer {
+public:
+    BenchServer();
+    ~BenchServer();
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+
+    void add_routes(const ServeSite& site);
+    // Binds HOST:PORT, any free port for port 0: the port bound, or -1.
+    int bind(const std::string& host, int port);
+    // Serves until stop() (from any thread); false when it could not.
+    bool listen();
+    void stop();
+    bool is_running() const;
+
+private:
+    std::unique_ptr<LimitedServer> server_;
+};
 
 }  // namespace panelhost

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "quoted.h"
 #include "tokens.h"
 
 namespace panelhost {
@@ -107,6 +108,70 @@ bool is_trusted_host(std::string_view host_header, std::string_view listen_host)
     case Literal::none: return false;
     }
     return false;
+}
+
+}  // namespace panelhost
+
+namespace panelhost {
+namespace {
+
+HeadCheck refused(int status, std::string reason) { return HeadCheck{0, status, std::move(reason)}; }
+
+bool is_header(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return false;
+    return std::equal(name.begin(), name.end(), line.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string_view header_value(std::string_view line) {
+    std::string_view value = line.substr(line.find(':') + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+}
+
+// A body announced by its length must say it once (or the same each time),
+// in plain digits, and fit; by a transfer coding, never with a length too.
+HeadCheck check_body_length(std::optional<std::string_view> length, bool transfer_coded, size_t head_length, const HeadLimits& limits) {
+    if (!length) return HeadCheck{head_length};
+    if (transfer_coded) return refused(400, "a request with both Content-Length and Transfer-Encoding");
+    const std::optional<uint64_t> bytes = parse_count(*length);
+    if (!bytes || *bytes > limits.body_bytes)
+        return refused(413, "a body of " + text_excerpt(*length) + " bytes: the bench takes " + std::to_string(limits.body_bytes) + " at most");
+    return HeadCheck{head_length};
+}
+
+}  // namespace
+
+// Line by line, as far as the bytes go: each limit is known to be broken as
+// soon as the bytes that break it arrive, before the line or head ends.
+HeadCheck check_request_head(std::string_view received, const HeadLimits& limits) {
+    std::optional<std::string_view> length;
+    bool transfer_coded = false;
+    for (size_t at = 0, lines = 0;; ++lines) {
+        const size_t end = received.find('\n', at);
+        const size_t line_end = end == std::string_view::npos ? received.size() : end + 1;
+        if (lines == 0 && line_end - at > limits.request_line_bytes + 2)
+            return refused(414, "the request line is over " + std::to_string(limits.request_line_bytes) + " bytes");
+        if (lines > 0 && line_end - at > limits.header_line_bytes + 2)
+            return refused(431, "a header line is over " + std::to_string(limits.header_line_bytes) + " bytes");
+        if (line_end > limits.head_bytes)
+            return refused(431, "the request line and headers are over " + std::to_string(limits.head_bytes) + " bytes");
+        if (end == std::string_view::npos) return {};
+        if (end == at || received[end - 1] != '\r') return refused(400, "a line of the request's head does not end in CR LF");
+        const std::string_view line = received.substr(at, end - 1 - at);
+        at = end + 1;
+        if (line.empty() && lines == 0) return refused(400, "the request starts with an empty line");
+        if (line.empty()) return check_body_length(length, transfer_coded, at, limits);
+        if (lines > limits.header_lines) return refused(431, "more than " + std::to_string(limits.header_lines) + " header lines");
+        if (is_header(line, "Transfer-Encoding")) transfer_coded = true;
+        if (!is_header(line, "Content-Length")) continue;
+        const std::string_view value = header_value(line);
+        if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return refused(400, "the Content-Length " + quoted_text(value) + " is not a count of bytes");
+        if (length && *length != value) return refused(400, "two Content-Length headers that differ");
+        length = value;
+    }
 }
 
 }  // namespace panelhost

@@ -2,8 +2,10 @@
 // field that does not read is refused, never guessed at.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace panelhost {
@@ -30,5 +32,25 @@ bool is_plain_text(std::string_view text, size_t limit);
 // (any literal address when it listens on all of them). `host_header` is
 // the Host header as sent, with or without a port.
 bool is_trusted_host(std::string_view host_header, std::string_view listen_host);
+
+// What a request's head (its request line and header lines, up to the
+// blank line) may hold, and the body it may announce.
+struct HeadLimits {
+    size_t request_line_bytes = 8 * 1024;   // over it: 414
+    size_t header_line_bytes = 8 * 1024;    // over it: 431
+    size_t header_lines = 64;               // over it: 431
+    size_t head_bytes = 32 * 1024;          // the whole head; over it: 431
+    size_t body_bytes = 16 * 1024;          // an announced Content-Length over it: 413
+};
+
+// What the bytes of a request received so far say of its head: whole
+// (`length` bytes, blank line included), refused (`status` with its
+// reason), or neither yet (both zero: more bytes are needed).
+struct HeadCheck {
+    size_t length = 0;
+    int status = 0;
+    std::string reason;
+};
+HeadCheck check_request_head(std::string_view received, const HeadLimits& limits);
 
 }  // namespace panelhost

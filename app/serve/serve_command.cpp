@@ -10,10 +10,7 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
-
 #include "host_paths.h"
-#include "connections.h"
 #include "http.h"
 #include "panel_thread.h"
 #include "request.h"
@@ -25,8 +22,6 @@
 
 namespace panelhost {
 namespace {
-
-constexpr size_t HTTP_WORKERS = 32;
 
 struct ListenAddress {
     std::string host;
@@ -44,31 +39,17 @@ ListenAddress parse_listen(const std::string& text) {
     return ListenAddress{host, int(*port)};
 }
 
-// The port bound (the one given, or any free one for port 0); -1 when none.
-int bind_listen_address(httplib::Server& server, const ListenAddress& address) {
-    if (address.port == 0) return server.bind_to_any_port(address.host);
-    return server.bind_to_port(address.host, address.port) ? address.port : -1;
-}
-
 bool is_loopback_address(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
 std::string url_host(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
-// httplib's default shares the port (SO_REUSEPORT): a second bench on the
-// same address would start and take half of the first one's requests.
-// SO_REUSEADDR alone still lets a bench start again right after one stopped.
-void reuse_address_only(socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
 // SIGINT and SIGTERM stop the server from a thread of their own, so that
 // nothing but sigwait runs in signal context.
 class StopOnSignal {
 public:
-    explicit StopOnSignal(httplib::Server& server) {
+    explicit StopOnSignal(BenchServer& server) {
         sigemptyset(&signals_);
         sigaddset(&signals_, SIGINT);
         sigaddset(&signals_, SIGTERM);
@@ -149,28 +130,21 @@ int run_serve(const ServeOptions& options) {
     OutputFile* record = options.record ? &outputs.add(*options.record) : nullptr;
     OutputFile* dump = options.dump ? &outputs.add(*options.dump) : nullptr;
 
-    BenchServer server{ConnectionLimits{}};
+    BenchServer server;
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
     PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr, std::move(gauges), std::move(layout)});
 
-    server.set_socket_options(reuse_address_only);
-    server.set_payload_max_length(16 * 1024);
-    // Every open page keeps a few connections alive (the picture waits up to
-    // a second for the next cycle); more workers than one page needs keep a
-    // second page or a script from waiting behind them, and slow or idle
-    // clients give way (connections.h).
-    server.set_workers(HTTP_WORKERS);
-    add_serve_routes(server, ServeSite{panel, page, sounds, address.host});
-    const int port = bind_listen_address(server, address);
+    server.add_routes(ServeSite{panel, page, sounds, address.host});
+    const int port = server.bind(address.host, address.port);
     if (port <= 0) throw HostError("cannot listen on " + options.listen + " (address in use, or not an address of this machine)");
     std::printf("panelhost serve: the bench is at http://%s:%d/ (Ctrl-C stops it)\n", url_host(address.host).c_str(), port);
     if (!is_loopback_address(address.host))
         std::printf("panelhost serve: %s is not a loopback address: anyone who reaches it can drive the bench\n",
                     address.host.c_str());
     std::fflush(stdout);
-    if (!stop_on_signal.requested()) server.listen_after_bind();
+    if (!stop_on_signal.requested()) server.listen();
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
     std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
     if (record || dump) write_session(panel, record, dump, outputs);

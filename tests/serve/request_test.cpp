@@ -108,5 +108,102 @@ TEST(ServeRequest, TrustsOnlyNamesNoDnsAnswerCanMove) {
     EXPECT_FALSE(is_trusted_host(std::string_view("127.0.0.1\0.evil.example", 23), "127.0.0.1"));
 }
 
+struct HeadCase {
+    const char* what;
+    std::string received;   // the bytes so far
+    size_t length;          // the head's length when whole
+    int status;             // a refusal; neither: more bytes needed
+    const char* reason = "";
+};
+
+const std::string GET_LINE = "GET /api/state HTTP/1.1\r\n";
+const std::string HOST = "Host: 127.0.0.1\r\n";
+
+std::string header_lines(size_t count) {
+    std::string lines;
+    for (size_t n = 0; n < count; ++n) lines += "X-Line-" + std::to_string(n) + ": 1\r\n";
+    return lines;
+}
+
+// Lines of 50 bytes, CR LF included.
+std::string long_header_lines(size_t count) {
+    std::string lines;
+    for (size_t n = 0; n < count; ++n) lines += "X: " + std::string(45, 'x') + "\r\n";
+    return lines;
+}
+
+// The limits as the bench has them, smaller where a case would be large.
+HeadLimits small_limits() {
+    HeadLimits limits;
+    limits.request_line_bytes = 100;
+    limits.header_line_bytes = 50;
+    limits.header_lines = 8;
+    limits.head_bytes = 400;
+    limits.body_bytes = 1000;
+    return limits;
+}
+
+TEST(ServeRequest, HeadIsWholeOrRefusedAsSoonAsALimitIsBroken) {
+    const std::string get = GET_LINE + HOST + "\r\n";
+    const std::string post = "POST /api/switch HTTP/1.1\r\n" + HOST;
+    const HeadCase cases[] = {
+        {"a plain GET", get, get.size(), 0},
+        {"a GET and the next one's start", get + "GET /", get.size(), 0},
+        {"a head cut short", GET_LINE + HOST, 0, 0},
+        {"the request line cut short", "GET /api/st", 0, 0},
+        {"a body of 1000 bytes", post + "Content-Length: 1000\r\n\r\n", post.size() + 24, 0},
+        {"the same length twice", post + "content-length: 5\r\nContent-Length:  5 \r\n\r\n", post.size() + 42, 0},
+        {"a request line at the limit", "GET /" + std::string(86, 'a') + " HTTP/1.1\r\n\r\n", 104, 0},
+        {"a request line over the limit", "GET /" + std::string(87, 'a') + " HTTP/1.1\r\n\r\n", 0, 414, "request line is over 100 bytes"},
+        {"a request line over the limit, not yet ended", "GET /" + std::string(100, 'a'), 0, 414, "over 100 bytes"},
+        {"a header line over the limit, not yet ended", GET_LINE + "X: " + std::string(50, 'b'), 0, 431, "a header line is over 50"},
+        {"nine header lines", GET_LINE + header_lines(9) + "\r\n", 0, 431, "more than 8 header lines"},
+        {"eight header lines", GET_LINE + header_lines(8) + "\r\n", GET_LINE.size() + header_lines(8).size() + 2, 0},
+        {"a head over the limit, not yet ended", GET_LINE + long_header_lines(8), 0, 431, "headers are over 400 bytes"},
+        {"a negative length", post + "Content-Length: -1\r\n\r\n", 0, 400, "'-1' is not a count of bytes"},
+        {"a length with a sign", post + "Content-Length: +5\r\n\r\n", 0, 400, "not a count of bytes"},
+        {"an empty length", post + "Content-Length:\r\n\r\n", 0, 400, "not a count of bytes"},
+        {"two lengths", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n", 0, 400, "differ"},
+        {"a length and a coding", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n", 0, 400, "both"},
+        {"a body over the limit", post + "Content-Length: 1001\r\n\r\n", 0, 413, "a body of 1001 bytes: the bench takes 1000 at most"},
+        {"a length past 64 bits", post + "Content-Length: 99999999999999999999999\r\n\r\n", 0, 413, "a body of 9999"},
+        {"a line ended by LF alone", "GET / HTTP/1.1\n\n", 0, 400, "CR LF"},
+        {"an empty first line", "\r\n" + get, 0, 400, "empty line"},
+    };
+    for (const HeadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeadCheck check = check_request_head(c.received, small_limits());
+        EXPECT_EQ(check.length, c.length);
+        EXPECT_EQ(check.status, c.status);
+        EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
+    }
+}
+
+// However a head is cut into arrivals, the first part that decides decides
+// as the whole does, and no later than the head's blank line.
+TEST(ServeRequest, HeadIsDecidedAtTheSameByteHoweverItArrives) {
+    const std::string heads[] = {
+        GET_LINE + HOST + "\r\n",
+        "GET /" + std::string(200, 'a'),
+        GET_LINE + header_lines(20),
+        "POST / HTTP/1.1\r\nContent-Length: 5000\r\n\r\n",
+    };
+    for (const std::string& head : heads) {
+        SCOPED_TRACE(head.substr(0, 40));
+        const HeadCheck whole = check_request_head(head, small_limits());
+        ASSERT_TRUE(whole.length > 0 || whole.status != 0);
+        size_t decided = head.size();
+        for (size_t n = 0; n <= head.size(); ++n) {
+            const HeadCheck part = check_request_head(std::string_view(head).substr(0, n), small_limits());
+            if (part.length == 0 && part.status == 0) continue;
+            decided = n;
+            EXPECT_EQ(part.status, whole.status);
+            EXPECT_EQ(part.length, whole.length);
+            break;
+        }
+        EXPECT_LE(decided, whole.length > 0 ? whole.length : head.size());
+    }
+}
+
 }  // namespace
 }  // namespace panelhost

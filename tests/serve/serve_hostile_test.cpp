@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -89,6 +90,56 @@ void expect_switch_accepted(const ServedPanel& bench, const std::string& host) {
     EXPECT_EQ(result->status, 200) << host << ": " << result->body;
 }
 
+// What a GET with these headers is answered.
+int status_with(const ServedPanel& bench, const std::string& path, const httplib::Headers& headers) {
+    httplib::Client client = bench.client();
+    const httplib::Result result = client.Get(path, headers);
+    return result ? result->status : -1;
+}
+
+// Where a browser says a request comes from, and whether the bench serves it.
+struct FetchSite {
+    const char* path;
+    const char* site;   // Sec-Fetch-Site; "": none sent
+    int status;
+};
+const FetchSite fetch_sites[] = {
+    {"/api/state", "cross-site", 403},       {"/api/state", "same-site", 403},
+    {"/api/state", "same-origin", 200},      {"/api/state", "none", 200},
+    {"/api/state", "", 200},                 {"/api/layout", "cross-site", 403},
+    {"/api/tokens", "cross-site", 403},      {"/api/events", "cross-site", 403},
+    {"/api/frame.png", "cross-site", 403},   {"/api/tiles", "same-site", 403},
+    {"/api/recording.csv", "cross-site", 403}, {"/sound/rw302v1.wav", "cross-site", 403},
+    {"/api/nothing", "cross-site", 403},
+    // The page itself may be reached by a link from anywhere.
+    {"/", "cross-site", 200},                {"/page.js", "cross-site", 200},
+    {"/favicon.ico", "same-site", 200},      {"/gauge/qcdu", "cross-site", 200},
+};
+
+// Requests whose head breaks a limit, and what the bench answers before it
+// closes the connection.
+struct HeadRow {
+    const char* what;
+    std::string request;
+    int status;
+};
+std::string many_header_lines(int count, size_t bytes_each) {
+    std::string lines;
+    for (int n = 0; n < count; ++n) lines += "X-Line-" + std::to_string(n) + ": " + std::string(bytes_each, 'h') + "\r\n";
+    return lines;
+}
+const std::string POST_SWITCH = "POST /api/switch HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+const HeadRow head_rows[] = {
+    {"a request line of 70 000 bytes", "GET /" + std::string(70000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
+    {"a request line of 10 000 bytes", "GET /api/state?" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
+    {"a header line of 9 000 bytes", "GET /api/state HTTP/1.1\r\n" + many_header_lines(1, 9000) + "\r\n", 431},
+    {"40 header lines of 1 000 bytes", "GET /api/state HTTP/1.1\r\n" + many_header_lines(40, 1000) + "\r\n", 431},
+    {"a negative Content-Length", POST_SWITCH + "Content-Length: -1\r\n\r\nname=power&value=0", 400},
+    {"a Content-Length past 64 bits", POST_SWITCH + "Content-Length: 99999999999999999999999\r\n\r\nname=power&value=0", 413},
+    {"a Content-Length of a gigabyte", POST_SWITCH + "Content-Length: 1000000000\r\n\r\nname=power&value=0", 413},
+    {"two Content-Lengths", POST_SWITCH + "Content-Length: 18\r\nContent-Length: 5\r\n\r\nname=power&value=0", 400},
+};
+
 std::string takeoff_trace() { return paneltest::read_file(paneltest::source_dir() / "scenarios" / "takeoff.csv"); }
 
 constexpr int LONG_TRACE_ROWS = 200000;
@@ -101,6 +152,31 @@ std::string long_trace(int rows) {
         text += n + ".5," + std::to_string(r % 360) + ",140.25," + n + ",1.25,1.5,50,50,20000.5,15,10,270\n";
     }
     return text;
+}
+
+// A trace whose every row clicks the altimeter's baro knob ten thousand
+// times: played, the recording grows by some 170 KB a cycle.
+std::string clicking_trace() {
+    std::string clicks = "qheightind:30:230";
+    for (int n = 1; n < 10000; ++n) clicks += ";qheightind:30:230";
+    std::string text = "0x4a,click\n";
+    for (int row = 0; row < 8; ++row) text += std::to_string(1000 + row) + "," + clicks + "\n";
+    return text;
+}
+
+// Plays the flight until the recording holds `rows` rows, then stops it.
+void record_rows(httplib::Client& client, double rows) {
+    ASSERT_EQ(post_form(client, "/api/flight", "action=loop&value=on").status, 200);
+    ASSERT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+    for (int n = 0; n < 1000 && member_number(member_text(get(client, "/api/state").body, "recording"), "rows") < rows; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(post_form(client, "/api/flight", "action=pause").status, 200);
+}
+
+// A download's body, after the head of its answer.
+std::string body_of(const std::string& reply) {
+    const size_t head_end = reply.find("\r\n\r\n");
+    return head_end == std::string::npos ? "" : reply.substr(head_end + 4);
 }
 
 struct Row {
@@ -219,9 +295,9 @@ const Row rows[] = {
          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
          EXPECT_LT(timed_state_read(bench), 1.0);
      }},
-    {"sixty-four slow clients, twice the workers", "", false,
+    {"six hundred slow clients, more than the workers", "", false,
      [](ServedPanel& bench, const fs::path&) {
-         SlowClients slow(bench.port(), 64);
+         SlowClients slow(bench.port(), 600);
          std::this_thread::sleep_for(std::chrono::milliseconds(300));
          // The slow give way to a waiting request after half a second.
          for (int n = 0; n < 5; ++n) EXPECT_LT(timed_state_read(bench), 1.5);
@@ -304,6 +380,105 @@ const Row rows[] = {
          expect_switch_refused(bench, {{"Host", "127.0.0.1:http"}});
          for (const char* host : {"127.0.0.1", "127.0.0.1:8018", "localhost:8018", "[::1]:8018", "127.1.2.3"})
              expect_switch_accepted(bench, host);
+     }},
+    {"a foreign page's requests: cross-site, same-site, another origin", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         for (const FetchSite& fetch : fetch_sites) {
+             httplib::Headers headers;
+             if (*fetch.site) headers.emplace("Sec-Fetch-Site", fetch.site);
+             EXPECT_EQ(status_with(bench, fetch.path, headers), fetch.status) << fetch.path << " from " << fetch.site;
+         }
+         EXPECT_EQ(status_with(bench, "/api/state", {{"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "cross-site"}}), 403);
+         EXPECT_EQ(status_with(bench, "/api/state", {{"Origin", "http://127.0.0.1:1"}}), 403);
+         expect_switch_refused(bench, {{"Sec-Fetch-Site", "cross-site"}});
+         expect_switch_refused(bench, {{"Sec-Fetch-Site", "same-site"}});
+         httplib::Client client = bench.client();
+         const httplib::Result own = client.Post("/api/switch", {{"Sec-Fetch-Site", "same-origin"}}, "name=power&value=1",
+                                                 "application/x-www-form-urlencoded");
+         ASSERT_TRUE(own);
+         EXPECT_EQ(own->status, 200) << own->body;
+     }},
+    {"heads over the limits, lengths that are no lengths", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         const std::string before = member_text(get(client, "/api/state").body, "switches");
+         for (const HeadRow& head : head_rows) {
+             SCOPED_TRACE(head.what);
+             RawClient raw(bench.port());
+             ASSERT_TRUE(raw.connected());
+             raw.send_all(head.request);
+             // Answered, and closed at once rather than left to time out.
+             const auto start = Clock::now();
+             const std::string reply = raw.read_all(std::chrono::milliseconds(3000));
+             EXPECT_LT(seconds_since(start), 1.5);
+             EXPECT_EQ(status_of(reply), head.status) << reply.substr(0, 200);
+             EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply.substr(0, 200);
+             EXPECT_NE(reply.find("{\"error\":\""), std::string::npos) << reply.substr(0, 200);
+         }
+         EXPECT_EQ(member_text(get(client, "/api/state").body, "switches"), before);
+     }},
+    {"thirty downloads of a 4 MB recording, none of them reading", clicking_trace(), false,
+     [](ServedPanel& bench, const fs::path&) {
+         constexpr int READERS = 30;
+         httplib::Client client = bench.client();
+         record_rows(client, 24);
+         const size_t recorded = get(client, "/api/recording.csv").body.size();
+         ASSERT_GT(recorded, size_t(3) << 20);
+         const long before_kib = resident_kib(bench.pid());
+         std::vector<std::unique_ptr<RawClient>> readers;
+         std::vector<std::string> replies;
+         for (int n = 0; n < READERS; ++n) {
+             readers.push_back(std::make_unique<RawClient>(bench.port(), 4096));
+             readers.back()->send_all("GET /api/recording.csv HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+         }
+         // Every download under way, each stalled by its full socket.
+         for (auto& reader : readers) replies.push_back(reader->read_until("\r\n\r\n", std::chrono::milliseconds(5000)));
+         const long held_kib = resident_kib(bench.pid());
+         std::printf("%d downloads of %zu bytes held: %ld KiB resident, %ld KiB before them\n", READERS, recorded, held_kib, before_kib);
+         if (!SANITIZED_BUILD) EXPECT_LT(held_kib - before_kib, 32 * 1024) << "from " << before_kib << " KiB";
+         for (size_t n = 0; n < readers.size(); ++n) replies[n] += readers[n]->read_all(std::chrono::milliseconds(10000));
+         // Each the recording as it stood when asked for.
+         const std::string recording = get(client, "/api/recording.csv").body;
+         for (const std::string& reply : replies) {
+             EXPECT_EQ(status_of(reply), 200);
+             const std::string body = body_of(reply);
+             EXPECT_GE(body.size(), recorded);
+             EXPECT_TRUE(recording.compare(0, body.size(), body) == 0) << "a download of " << body.size() << " bytes differs";
+         }
+     }},
+    {"a hundred viewers long-polling while a script asks for the state", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         constexpr int VIEWERS = 100;
+         constexpr auto RUN = std::chrono::seconds(3);
+         httplib::Client client = bench.client();
+         ASSERT_EQ(post_form(client, "/api/flight", "action=seek&value=2000").status, 200);
+         ASSERT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+         const auto until = Clock::now() + RUN;
+         std::vector<ViewerTally> tallies(VIEWERS);
+         std::vector<std::thread> viewers;
+         for (int n = 0; n < VIEWERS; ++n) viewers.emplace_back(view, std::cref(bench), until, std::ref(tallies[n]));
+         // The script on a connection of its own, again and again.
+         std::vector<double> waits;
+         while (Clock::now() + std::chrono::milliseconds(200) < until) {
+             waits.push_back(timed_state_read(bench));
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+         for (std::thread& t : viewers) t.join();
+         ASSERT_FALSE(waits.empty());
+         std::sort(waits.begin(), waits.end());
+         for (int n = 0; n < VIEWERS; ++n) {
+             EXPECT_EQ(tallies[n].failures, 0) << "viewer " << n << ": " << tallies[n].first_failure;
+             EXPECT_GT(tallies[n].pictures, 0) << "viewer " << n;
+         }
+         const auto fewest = std::min_element(tallies.begin(), tallies.end(), [](const auto& a, const auto& b) { return a.pictures < b.pictures; });
+         std::printf("%d viewers: %d pictures at fewest in %lld s; a new connection's state read %.1f ms (median), %.1f ms (slowest of %zu)\n",
+                     VIEWERS, fewest->pictures, static_cast<long long>(RUN.count()), 1000 * waits[waits.size() / 2], 1000 * waits.back(),
+                     waits.size());
+         if (SANITIZED_BUILD) return;
+         EXPECT_LT(waits[waits.size() / 2], 0.1) << "the slowest of " << waits.size() << ": " << waits.back() << " s";
+         EXPECT_LT(waits.back(), 1.0);
+         const double seconds = std::chrono::duration<double>(RUN).count();
+         for (int n = 0; n < VIEWERS; ++n) EXPECT_GE(tallies[n].pictures, 0.75 * 18 * seconds) << "viewer " << n;
      }},
     {"a callout whose file is missing", "", true,
      [](ServedPanel& bench, const fs::path&) {

@@ -127,38 +127,6 @@ struct HoldingClients {
     }
 };
 
-struct ViewerTally {
-    int pictures = 0;
-    int failures = 0;
-    std::string first_failure;
-
-    void fail(const std::string& what) {
-        if (failures++ == 0) first_failure = what;
-    }
-};
-
-// A viewer as the page behaves: the changed tiles as they come, the state
-// read every few answers, on one kept-alive connection.
-void view(const ServedPanel& bench, std::chrono::steady_clock::time_point until, ViewerTally& tally) {
-    httplib::Client client = bench.client();
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    std::string after = "0";
-    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
-        if (n % 3 == 0) {
-            const httplib::Result state = client.Get("/api/state");
-            if (!state || state->status != 200) tally.fail("state read " + std::to_string(n));
-        }
-        const httplib::Result tiles = client.Get(("/api/tiles?scale=1&after=" + after).c_str());
-        if (!tiles || (tiles->status != 200 && tiles->status != 204)) {
-            tally.fail("tiles after cycle " + after + ": " + (tiles ? std::to_string(tiles->status) : httplib::to_string(tiles.error())));
-            continue;
-        }
-        after = tiles->get_header_value("X-Panel-Cycle");
-        if (tiles->status == 200) ++tally.pictures;
-    }
-}
-
 // Many viewers of the flight while slow clients hold connections: the
 // clock keeps its cycle and every viewer still gets a picture of most
 // cycles (in flight every cycle changes some gauge).

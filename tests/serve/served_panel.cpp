@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,11 @@ bool RawClient::send_all(const std::string& bytes) {
     return true;
 }
 
-std::string RawClient::read_all(std::chrono::milliseconds wait) {
+std::string RawClient::read_until(const std::string& mark, std::chrono::milliseconds wait) {
     std::string text;
     const auto until = std::chrono::steady_clock::now() + wait;
     char buffer[65536];
-    while (std::chrono::steady_clock::now() < until) {
+    while (std::chrono::steady_clock::now() < until && (mark.empty() || text.find(mark) == std::string::npos)) {
         pollfd ready{fd_, POLLIN, 0};
         if (poll(&ready, 1, 50) <= 0) continue;
         const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
@@ -227,6 +228,33 @@ double member_number(const std::string& object, const std::string& name) {
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0') ADD_FAILURE() << "member '" << name << "' is not a number: " << text;
     return value;
+}
+
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+void view(const ServedPanel& bench, std::chrono::steady_clock::time_point until, ViewerTally& tally) {
+    httplib::Client client = bench.client();
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    std::string after = "0";
+    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        if (n % 3 == 0) {
+            const httplib::Result state = client.Get("/api/state");
+            if (!state || state->status != 200) tally.fail("state read " + std::to_string(n));
+        }
+        const httplib::Result tiles = client.Get(("/api/tiles?scale=1&after=" + after).c_str());
+        if (!tiles || (tiles->status != 200 && tiles->status != 204)) {
+            tally.fail("tiles after cycle " + after + ": " + (tiles ? std::to_string(tiles->status) : httplib::to_string(tiles.error())));
+            continue;
+        }
+        after = tiles->get_header_value("X-Panel-Cycle");
+        if (tiles->status == 200) ++tally.pictures;
+    }
 }
 
 Answer get(httplib::Client& client, const std::string& path) { return answer_of(client.Get(path.c_str()), "GET " + path); }

@@ -25,6 +25,7 @@ public:
     ServedPanel& operator=(const ServedPanel&) = delete;
 
     bool started() const { return port_ > 0; }
+    pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
     // A client of its own for each caller (httplib clients are not shared
@@ -59,7 +60,10 @@ public:
     bool connected() const { return connected_; }
     bool send_all(const std::string& bytes);
     // Everything until the server closes or `wait` passes.
-    std::string read_all(std::chrono::milliseconds wait);
+    std::string read_all(std::chrono::milliseconds wait) { return read_until("", wait); }
+    // What has come once `mark` is in it (or the server closed, or `wait`
+    // passed); an empty mark reads until then.
+    std::string read_until(const std::string& mark, std::chrono::milliseconds wait);
 
 private:
     int fd_;
@@ -83,5 +87,30 @@ struct Answer {
 };
 Answer get(httplib::Client& client, const std::string& path);
 Answer post_form(httplib::Client& client, const std::string& path, const std::string& form);
+
+// Built with AddressSanitizer, whose quarantine and slowness change every
+// memory and time figure: those are checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
+// A process's resident size in KiB, from /proc; 0 when it cannot be read.
+long resident_kib(pid_t pid);
+
+struct ViewerTally {
+    int pictures = 0;
+    int failures = 0;
+    std::string first_failure;
+
+    void fail(const std::string& what) {
+        if (failures++ == 0) first_failure = what;
+    }
+};
+
+// A viewer as the page behaves: the changed tiles as they come, the state
+// read every few answers, on one kept-alive connection, until `until`.
+void view(const ServedPanel& bench, std::chrono::steady_clock::time_point until, ViewerTally& tally);
 
 }  // namespace servetest
