@@ -64,14 +64,16 @@ void reuse_address_only(socket_t sock) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-// SIGINT and SIGTERM stop the server from a thread of their own, so that
-// nothing but sigwait runs in signal context.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the server from a
+// thread of their own, so that nothing but sigwait runs in signal context;
+// the session is written as after any other stop.
 class StopOnSignal {
 public:
     explicit StopOnSignal(httplib::Server& server) {
         sigemptyset(&signals_);
         sigaddset(&signals_, SIGINT);
         sigaddset(&signals_, SIGTERM);
+        sigaddset(&signals_, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
         waiter_ = std::thread([this, &server] {
             int received = 0;
@@ -99,18 +101,27 @@ private:
     std::thread waiter_;
 };
 
-// The recording and the dump, both as they stand after the same cycle. The
-// command owns what it fills: it may run after a late answer.
-void write_session(PanelThread& panel, OutputFile* record, OutputFile* dump, OutputSet& outputs) {
-    auto taken = std::make_shared<std::pair<std::string, std::string>>();
+// The recording and the dump, both as they stand after the same cycle (the
+// dump's rows are in its file already but for the last few). The command
+// owns what it fills: it may run after a late answer.
+void write_session(PanelThread& panel, OutputFile* record, OutputSet& outputs) {
+    struct Session {
+        std::string trace;
+        std::string dump_error;
+    };
+    auto taken = std::make_shared<Session>();
     const Reply reply = panel.call([taken](DeskState& desk) {
-        taken->first = desk.recorder().trace();
-        taken->second = desk.dump();
+        taken->trace = desk.recorder().trace();
+        try {
+            desk.finish_dump();
+        } catch (const HostError& e) {
+            taken->dump_error = e.what();
+        }
         return Reply{200, desk.recorder().full() ? "full" : ""};
     });
     if (reply.status != 200) throw HostError("the bench did not hand over its recording: " + reply.body);
-    if (record) record->write(taken->first);
-    if (dump) dump->write(taken->second);
+    if (!taken->dump_error.empty()) throw HostError(taken->dump_error);
+    if (record) record->write(taken->trace);
     outputs.commit();
     if (record && reply.body == "full")
         std::printf("panelhost serve: the recording reached %zu MiB and ends there\n", SessionRecorder::LIMIT_BYTES >> 20);
@@ -153,7 +164,7 @@ int run_serve(const ServeOptions& options) {
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
-    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr, std::move(gauges), std::move(layout)});
+    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump, std::move(gauges), std::move(layout)});
 
     server.set_socket_options(reuse_address_only);
     server.set_payload_max_length(16 * 1024);
@@ -173,7 +184,7 @@ int run_serve(const ServeOptions& options) {
     if (!stop_on_signal.requested()) server.listen_after_bind();
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
     std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
-    if (record || dump) write_session(panel, record, dump, outputs);
+    if (record || dump) write_session(panel, record, outputs);
     return 0;
 }
 

@@ -8,12 +8,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,11 +105,65 @@ std::string long_trace(int rows) {
     return text;
 }
 
+// Memory and time figures hold in the plain build only: the sanitizers'
+// quarantine and checks change both.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool FIGURES_HOLD = false;
+#else
+constexpr bool FIGURES_HOLD = true;
+#endif
+
+// The bench's resident memory, in MiB.
+double resident_mib(const ServedPanel& bench) {
+    std::ifstream status("/proc/" + std::to_string(bench.pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+    ADD_FAILURE() << "no resident size for the bench";
+    return 0;
+}
+
+double cycle_of(httplib::Client& client) { return member_number(get(client, "/api/state").body, "cycle"); }
+
+void wait_for_cycle(httplib::Client& client, double cycle) {
+    const auto start = Clock::now();
+    while (cycle_of(client) < cycle && seconds_since(start) < 60) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void wait_for_seek(httplib::Client& client) {
+    for (int n = 0; n < 1500 && member_text(flight_of(client), "seeking_to") != "null"; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// What the row's bench leaves in its folder: its outputs and nothing half-written.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The session the bench wrote (--record session.csv --dump live.csv beside
+// the trace) replays to the live panel's dump.
+void expect_session_replays(const fs::path& dir) {
+    const fs::path replayed = dir / "replayed.csv";
+    const auto run = paneltest::run_panelhost({"replay", (dir / "session.csv").string(), "--modules",
+                                               paneltest::module_dir().string(), "--dump", replayed.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string live = paneltest::read_file(dir / "live.csv");
+    EXPECT_GT(count_of(live, "\n"), 100u);
+    EXPECT_TRUE(live == paneltest::read_file(replayed))
+        << "the replay differs from the live panel: " << paneltest::run_panelhost({"diff", (dir / "live.csv").string(), replayed.string()}).out;
+}
+
+const std::vector<std::string> RECORDED = {"--record", "session.csv", "--dump", "live.csv"};
+
 struct Row {
     const char* what;
     std::string trace;   // written to the bench's trace file; empty: no --trace
     bool art_without_one_callout = false;
     std::function<void(ServedPanel& bench, const fs::path& trace_file)> probe;
+    // More arguments; a bare file name is made a file of the row's folder.
+    std::vector<std::string> args = {};
 };
 
 const Row rows[] = {
@@ -321,6 +377,75 @@ const Row rows[] = {
          EXPECT_LT(answer.body.size(), 200u) << answer.body.substr(0, 300);
          EXPECT_NE(answer.body.find("(4097 bytes)"), std::string::npos) << answer.body;
      }},
+    {"a seek spanning several ticks, recorded and dumped", long_trace(3 * LONG_TRACE_ROWS), false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         const Answer seek = post_form(client, "/api/flight", "action=seek&value=" + std::to_string(3 * LONG_TRACE_ROWS));
+         // Still seeking after its share: the ticks that follow run cycles
+         // while it goes on.
+         EXPECT_NE(member_text(seek.body, "seeking_to"), "null") << seek.body;
+         wait_for_seek(client);
+         wait_for_cycle(client, cycle_of(client) + 3);
+         const ServedPanel::Exit exit = bench.stop();
+         ASSERT_EQ(exit.status, 0) << exit.err;
+         expect_session_replays(trace.parent_path());
+     },
+     RECORDED},
+    {"SIGHUP, the terminal closed, with a session recorded", "", false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+         wait_for_cycle(client, 200);
+         const ServedPanel::Exit exit = bench.stop(SIGHUP);
+         EXPECT_EQ(exit.status, 0) << exit.err;
+         EXPECT_EQ(names_in(trace.parent_path()), (std::vector<std::string>{"live.csv", "session.csv"}));
+         expect_session_replays(trace.parent_path());
+     },
+     RECORDED},
+    {"the dump written as the bench runs at speed 64", "", false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         for (const char* form : {"action=loop&value=on", "action=speed&value=64", "action=play"})
+             EXPECT_EQ(post_form(client, "/api/flight", form).status, 200);
+         wait_for_cycle(client, 100);
+         const double before = resident_mib(bench);
+         wait_for_cycle(client, cycle_of(client) + 3000);
+         const double grown = resident_mib(bench) - before;
+         const ServedPanel::Exit exit = bench.stop();
+         ASSERT_EQ(exit.status, 0) << exit.err;
+         const double dumped = double(fs::file_size(trace.parent_path() / "live.csv")) / (1 << 20);
+         EXPECT_GT(dumped, 10);
+         // Kept in memory, the dump would have grown the bench by its size.
+         if (FIGURES_HOLD) EXPECT_LT(grown, dumped / 4) << "the bench grew " << grown << " MiB for a dump of " << dumped << " MiB";
+     },
+     RECORDED},
+    {"the trace replaced by a FIFO, then sought back", takeoff_trace(), false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         EXPECT_EQ(post_form(client, "/api/flight", "action=seek&value=20").status, 200);
+         fs::remove(trace);
+         ASSERT_EQ(mkfifo(trace.c_str(), 0600), 0);
+         const Answer rewind = post_form(client, "/api/flight", "action=seek&value=0");
+         EXPECT_EQ(rewind.status, 200) << rewind.body;
+         EXPECT_EQ(member_text(rewind.body, "position"), "20");
+         EXPECT_NE(member_text(rewind.body, "error").find("not a regular file"), std::string::npos) << rewind.body;
+         EXPECT_EQ(get(client, "/api/state").status, 200);
+         const auto start = Clock::now();
+         const ServedPanel::Exit exit = bench.stop();
+         EXPECT_EQ(exit.status, 0) << exit.err;
+         if (FIGURES_HOLD) EXPECT_LT(seconds_since(start), 1.0);
+     }},
+    {"a FIFO and a device given as the trace at the start", "", false,
+     [](ServedPanel&, const fs::path& trace) {
+         ASSERT_EQ(mkfifo(trace.c_str(), 0600), 0);
+         for (const std::string given : {trace.string(), std::string("/dev/zero")}) {
+             const auto start = Clock::now();
+             const auto run = paneltest::run_panelhost({"serve", "--listen", "127.0.0.1:0", "--trace", given});
+             EXPECT_EQ(run.status, 2) << given << ": " << run.err;
+             EXPECT_NE(run.err.find(given + ": not a regular file"), std::string::npos) << run.err;
+             if (FIGURES_HOLD) EXPECT_LT(seconds_since(start), 1.0) << given;
+         }
+     }},
 };
 
 // An art folder like the source tree's, with one callout's file missing.
@@ -350,6 +475,7 @@ TEST(ServeHostile, EveryRowIsRefusedOrHeldAndTheBenchGoesOn) {
             args.push_back("--art");
             args.push_back(art_without_callout(dir).string());
         }
+        for (const std::string& arg : row.args) args.push_back(arg.starts_with("-") ? arg : (dir / arg).string());
         ServedPanel bench(args);
         ASSERT_TRUE(bench.started());
         row.probe(bench, trace);

@@ -3,6 +3,7 @@
 // SIGTERM as Ctrl-C would stop it.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ public:
     bool started() const { return port_ > 0; }
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // A client of its own for each caller (httplib clients are not shared
     // between threads).
     httplib::Client client() const;
@@ -36,8 +38,8 @@ public:
         std::string out;   // everything printed after the address line
         std::string err;
     };
-    // SIGTERM, then waits for the program to end.
-    Exit stop();
+    // SIGTERM (or `signal`), then waits for the program to end.
+    Exit stop(int signal = SIGTERM);
 
 private:
     pid_t pid_ = -1;
