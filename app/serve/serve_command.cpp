@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
+
 #include <httplib.h>
 
 #include "host_paths.h"
@@ -27,6 +29,7 @@ namespace panelhost {
 namespace {
 
 constexpr size_t HTTP_WORKERS = 32;
+constexpr int PICTURE_MMAP_THRESHOLD = 256 * 1024;
 
 struct ListenAddress {
     std::string host;
@@ -147,6 +150,10 @@ std::vector<std::string> bench_gauges(const ServeOptions& options, const std::op
 }  // namespace
 
 int run_serve(const ServeOptions& options) {
+    // Pictures are mapped and unmapped whole, so that their memory goes back
+    // when they go (glibc's own threshold grows with the first large free,
+    // after which a scale-4 picture stays in the heap for good).
+    mallopt(M_MMAP_THRESHOLD, PICTURE_MMAP_THRESHOLD);
     const ListenAddress address = parse_listen(options.listen);
     std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
     std::vector<std::string> gauges = bench_gauges(options, layout);

@@ -155,6 +155,40 @@ void expect_session_replays(const fs::path& dir) {
         << "the replay differs from the live panel: " << paneltest::run_panelhost({"diff", (dir / "live.csv").string(), replayed.string()}).out;
 }
 
+// The eighths from 0.25 to 4, as a scale field.
+std::string scale_text(int eighths) { return std::to_string(eighths / 8.0); }
+
+// A viewer's picture requests in a loop until told to stop: what it got.
+struct PictureAsker {
+    std::string path;   // without "after"
+    std::atomic<int> pictures{0};
+    std::atomic<int> refused{0};
+    std::thread thread;
+
+    PictureAsker(const ServedPanel& bench, std::string asked, const std::atomic<bool>& stop) : path(std::move(asked)) {
+        thread = std::thread([this, &bench, &stop] {
+            httplib::Client client = bench.client();
+            std::string after = "0";
+            while (!stop) {
+                const httplib::Result got = client.Get(path + "&after=" + after);
+                if (got && got->status == 200) {
+                    ++pictures;
+                    after = got->get_header_value("X-Panel-Cycle");
+                } else if (!got || got->status != 204) {
+                    ++refused;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+    }
+    ~PictureAsker() { thread.join(); }
+};
+
+void play_the_climb(httplib::Client& client) {
+    for (const char* form : {"action=seek&value=2000", "action=play"})
+        EXPECT_EQ(post_form(client, "/api/flight", form).status, 200);
+}
+
 const std::vector<std::string> RECORDED = {"--record", "session.csv", "--dump", "live.csv"};
 
 struct Row {
@@ -377,6 +411,50 @@ const Row rows[] = {
          EXPECT_LT(answer.body.size(), 200u) << answer.body.substr(0, 300);
          EXPECT_NE(answer.body.find("(4097 bytes)"), std::string::npos) << answer.body;
      }},
+    {"thirty-one picture sizes asked in turn, each until drawn", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         const double before = resident_mib(bench);
+         int refused = 0;
+         for (int eighths = 2; eighths <= 32; ++eighths) {
+             SCOPED_TRACE(eighths);
+             // Beyond the kinds drawn at once, a size waits for one to fall idle.
+             Answer answer;
+             for (int n = 0; n < 100 && answer.status != 200; ++n) {
+                 answer = get(client, "/api/frame.png?scale=" + scale_text(eighths));
+                 if (answer.status == 503) {
+                     ++refused;
+                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 }
+             }
+             ASSERT_EQ(answer.status, 200) << answer.body;
+         }
+         EXPECT_GT(refused, 0) << "some sizes waited their turn";
+         if (FIGURES_HOLD) EXPECT_LT(resident_mib(bench), 300) << "from " << before << " MiB";
+     }},
+    {"thirty clients asking other sizes while a viewer watches at scale 1", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         play_the_climb(client);
+         std::atomic<bool> stop{false};
+         PictureAsker viewer(bench, "/api/tiles?scale=1", stop);
+         for (int n = 0; n < 100 && viewer.pictures < 3; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         std::vector<std::unique_ptr<PictureAsker>> others;
+         for (int eighths = 32; others.size() < 30; --eighths)
+             if (eighths != 8) others.push_back(std::make_unique<PictureAsker>(bench, "/api/frame.png?scale=" + scale_text(eighths), stop));
+         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+         const int first = viewer.pictures;
+         const auto start = Clock::now();
+         wait_for_cycle(client, cycle_of(client) + 54);
+         const double rate = (viewer.pictures - first) / seconds_since(start);
+         stop = true;
+         int others_pictures = 0;
+         for (const auto& other : others) others_pictures += other->pictures;
+         others.clear();
+         EXPECT_EQ(viewer.refused, 0);
+         EXPECT_GT(others_pictures, 0) << "some other sizes are drawn too";
+         if (FIGURES_HOLD) EXPECT_GE(rate, 16) << "pictures a second at scale 1";
+     }},
     {"a seek spanning several ticks, recorded and dumped", long_trace(3 * LONG_TRACE_ROWS), false,
      [](ServedPanel& bench, const fs::path& trace) {
          httplib::Client client = bench.client();
@@ -395,7 +473,7 @@ const Row rows[] = {
      [](ServedPanel& bench, const fs::path& trace) {
          httplib::Client client = bench.client();
          EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
-         wait_for_cycle(client, 200);
+         wait_for_cycle(client, cycle_of(client) + 20);
          const ServedPanel::Exit exit = bench.stop(SIGHUP);
          EXPECT_EQ(exit.status, 0) << exit.err;
          EXPECT_EQ(names_in(trace.parent_path()), (std::vector<std::string>{"live.csv", "session.csv"}));
