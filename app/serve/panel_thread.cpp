@@ -296,7 +296,7 @@ bool PanelThread::still_admitted(const PictureKind& kind, int64_t admitted_at) c
 
 // Under picture_mutex_: its pictures go, and its memory once the panel
 // thread has let go of its part.
-void PanelThread::drop_kind(const PictureKind& kind) {
+void PanelThread::drop_kind(PictureKind kind) {
     wanted_.erase(kind);
     frames_.erase(kind);
     drawn_.erase(kind);

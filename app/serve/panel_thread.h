@@ -162,7 +162,7 @@ private:
     bool is_large(const PictureKind& kind) const { return area_of(kind) > LARGE_PICTURE_AREA; }
     // Makes room for `kind` and takes it in; false when there is no room.
     bool admit(const PictureKind& kind);
-    void drop_kind(const PictureKind& kind);
+    void drop_kind(PictureKind kind);   // a copy: the caller may name it by a key of the maps it leaves
     bool still_admitted(const PictureKind& kind, int64_t admitted_at) const;
     // The kinds to draw this cycle, each with when it was taken in: those
     // asked for lately whose last picture an encoder has taken (the kinds
