@@ -258,8 +258,7 @@ const Row rows[] = {
              const Answer seek = post_form(client, "/api/flight", "action=seek&value=" + row);
              EXPECT_EQ(seek.status, 200) << seek.body;
              EXPECT_LT(seconds_since(start), 0.5) << "seek to " << row;
-             for (int n = 0; n < 1500 && member_text(flight_of(client), "seeking_to") != "null"; ++n)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             wait_for_seek(client);
              EXPECT_EQ(member_text(flight_of(client), "position"), row);
          }
          // A command sent while a seek runs takes effect at once.
