@@ -18,10 +18,8 @@
 namespace panelhost {
 namespace {
 
-// A seek sets rows without running cycles; its share of each tick (a cycle
-// is 55 ms), shared by the tick and the commands between two ticks, leaves
-// the 18 Hz clock on time however long the trace and however many seeks.
-constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
+// The dump goes to its file in blocks of this size, as the cycles run.
+constexpr size_t DUMP_BLOCK_BYTES = size_t(64) << 10;
 
 // A panel standing at the gate with its power on: what the bench shows
 // before any flight row has been played.
@@ -103,19 +101,42 @@ DeskState::DeskState(const ServeSetup& setup) {
         if (id == KEY_BARO_DOWN) step_barometer_tokens(panel_->tokens(), -1);
     });
     panel_->set_click_observer([this](int gauge, int32_t x, int32_t y) { recorder_.note_click(*panel_, gauge, x, y); });
-    if (setup.keep_dump) {
+    if (setup.dump) {
+        dump_file_ = setup.dump;
         dump_ = DUMP_HEADER;
-        panel_->set_callback_observer([this](const CallbackRecord& record) { append_dump_row(dump_, *panel_, record); });
+        panel_->set_callback_observer([this](const CallbackRecord& record) {
+            if (!dump_file_) return;
+            append_dump_row(dump_, *panel_, record);
+            if (dump_.size() >= DUMP_BLOCK_BYTES) write_dump_block();
+        });
     }
     panel_->start();
     run_cycle();
 }
 
-// Every cycle goes through here, so that the recording has a row for each.
+// Every cycle goes through here, so that the recording has a row for each
+// (a tick's cycles during a seek too).
 void DeskState::run_cycle() {
     recorder_.record_cycle(*panel_);
     panel_->run_cycle();
-    seek_time_left_ = SEEK_SHARE;
+}
+
+// A write that fails (a full disk) ends the dump there; the bench goes on
+// and says so when it stops.
+void DeskState::write_dump_block() {
+    try {
+        dump_file_->write(dump_);
+    } catch (const HostError& e) {
+        dump_error_ = e.what();
+        dump_file_ = nullptr;
+    }
+    dump_.clear();
+}
+
+void DeskState::finish_dump() {
+    if (dump_file_) write_dump_block();
+    dump_file_ = nullptr;
+    if (!dump_error_.empty()) throw HostError(dump_error_);
 }
 
 DeskState::~DeskState() {
@@ -173,7 +194,7 @@ void DeskState::tick() {
     TracePlayer* f = player();
     if (seek_to_) {
         continue_seek();
-        panel_->run_cycle();
+        run_cycle();
         return;
     }
     if (!playing_ || !f) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "session_recorder.h"
 #include "trace_player.h"
 #include "panel.h"
@@ -29,7 +30,9 @@ struct ServeSetup {
     std::filesystem::path modules;
     std::filesystem::path art;
     std::optional<std::filesystem::path> trace;
-    bool keep_dump = false;   // the live panel's dump, as a replay writes it (serve --dump)
+    // The live panel's dump, as a replay writes it, written as it goes
+    // (serve --dump); none when null.
+    OutputFile* dump = nullptr;
     std::vector<std::string> gauges = default_panel_order();   // in panel order
     std::optional<PanelLayoutFile> layout;                     // where they sit; else the cockpit's arrangement
 };
@@ -78,9 +81,11 @@ public:
     // The session as a trace, from the panel's first cycle (serve --record,
     // the page's recording).
     const SessionRecorder& recorder() const { return recorder_; }
-    // Every update-callback result so far, as `replay --dump` writes them
-    // (empty unless the setup keeps the dump).
-    const std::string& dump() const { return dump_; }
+    // Writes the dump's rows not written yet and ends it here: the dump
+    // then holds every update-callback result up to this cycle, as `replay
+    // --dump` writes them. Throws HostError when a write failed, now or
+    // before.
+    void finish_dump();
 
     std::string layout_json() const;
     // The whole live state after the last cycle, with the panel clock's
@@ -89,6 +94,12 @@ public:
     std::string state_json(double seconds, uint64_t last_event) const;
 
 private:
+    // A seek sets rows without running cycles; its share of each tick (a
+    // cycle is 55 ms), shared by the tick and the commands between two
+    // ticks, leaves the 18 Hz clock on time however long the trace and
+    // however many seeks.
+    static constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
+
     void run_cycle();
     Reply deliver_click(int gauge, int32_t x, int32_t y);
     Reply describe_player() const;
@@ -99,6 +110,7 @@ private:
     template <typename F>
     bool guarded(F&& step);
     void write_player(JsonWriter& json) const;
+    void write_dump_block();
 
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<PanelRenderer> renderer_;
@@ -108,7 +120,7 @@ private:
     double speed_ = 1.0;
     double rows_due_ = 0;   // fraction of a row carried to the next tick
     std::optional<uint64_t> seek_to_;   // a seek longer than its share, continued tick by tick
-    std::chrono::steady_clock::duration seek_time_left_{};   // of this tick's share
+    std::chrono::steady_clock::duration seek_time_left_ = SEEK_SHARE;   // of this tick's share
     std::string player_error_;
     std::set<int32_t> tokens_set_by_hand_;
     uint64_t ticks_ = 0;   // of the 18 Hz clock, whatever the playing speed
@@ -116,7 +128,9 @@ private:
     uint64_t clicks_handled_ = 0;
     bool clicking_by_hand_ = false;
     SessionRecorder recorder_;
-    std::string dump_;
+    OutputFile* dump_file_ = nullptr;   // until the dump is finished
+    std::string dump_;                  // its rows not written yet
+    std::string dump_error_;            // the first write that failed
 };
 
 }  // namespace panelhost

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 #include "changed_parts.h"
 #include "json.h"
@@ -21,6 +24,12 @@ constexpr auto CYCLE_PERIOD = std::chrono::duration_cast<Clock::duration>(std::c
 constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
 // Pictures are drawn only while someone has asked for one lately.
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
+// A kind of picture not asked for this long may give its place to another.
+constexpr auto PICTURE_IDLE = std::chrono::seconds(1);
+// Scaled art is kept for scale 2, the page's largest; a larger picture's
+// bitmaps are filtered as it is drawn, so that no request keeps nine or
+// sixteen times the art in memory.
+constexpr int LARGEST_PRESCALED_SCALE = 2;
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
 
 bool changed_after(const Frame& frame, uint64_t cycle) {
@@ -30,6 +39,8 @@ bool changed_after(const Frame& frame, uint64_t cycle) {
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
+
+int64_t in_ns(Clock::duration span) { return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count(); }
 
 }  // namespace
 
@@ -74,7 +85,8 @@ PanelThread::PanelThread(const ServeSetup& setup) {
         thread_.join();
         throw;
     }
-    encoder_ = std::thread([this] { encode_pictures(); });
+    encoder_ = std::thread([this] { encode_pictures(false); });
+    large_encoder_ = std::thread([this] { encode_pictures(true); });
 }
 
 PanelThread::~PanelThread() {
@@ -87,6 +99,7 @@ PanelThread::~PanelThread() {
     frame_cv_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (encoder_.joinable()) encoder_.join();
+    if (large_encoder_.joinable()) large_encoder_.join();
 }
 
 Reply PanelThread::call(Command command) {
@@ -114,6 +127,9 @@ void PanelThread::run(const ServeSetup& setup, std::promise<void>& ready) {
         desk_ = std::make_unique<DeskState>(setup);
         layout_ = desk_->layout_json();
         gauge_names_ = desk_->gauge_names();
+        desk_->renderer().set_largest_prescaled_scale(LARGEST_PRESCALED_SCALE);
+        panel_size_ = desk_->renderer().panel_size();
+        for (int g = 0; g < int(gauge_names_.size()); ++g) gauge_sizes_.push_back(desk_->renderer().gauge_size(g));
         started_ = Clock::now();
         publish_state();
     } catch (...) {
@@ -237,21 +253,66 @@ std::string PanelThread::events_after(uint64_t after) const {
     return json.take();
 }
 
-bool PanelThread::asked_lately(int64_t asked_at) {
-    return now_ns() - asked_at < std::chrono::nanoseconds(PICTURE_INTEREST).count();
+bool PanelThread::asked_lately(int64_t asked_at) { return now_ns() - asked_at < in_ns(PICTURE_INTEREST); }
+
+double PanelThread::area_of(const PictureKind& kind) const {
+    const PIXPOINT size = kind.gauge < 0 ? panel_size_ : gauge_sizes_[size_t(kind.gauge)];
+    return kind.scale() * kind.scale() * double(size.x) * size.y / (double(panel_size_.x) * panel_size_.y);
 }
 
-std::vector<PictureKind> PanelThread::pictures_wanted() {
-    std::vector<PictureKind> wanted;
-    std::lock_guard lock(picture_mutex_);
-    for (auto it = asked_at_.begin(); it != asked_at_.end();) {
-        if (asked_lately(it->second)) {
-            wanted.push_back(it->first);
-            ++it;
-        } else {
-            frames_.erase(it->first);
-            it = asked_at_.erase(it);
+// Under picture_mutex_. A kind is kept while it is asked for: a new one
+// takes the place of the kind asked for least lately, when no one asked for
+// that one in the last second and no request waits for it; else there is
+// no room for it now. So the pictures viewers are watching keep their place
+// however many others are asked for.
+bool PanelThread::admit(const PictureKind& kind) {
+    const double area = area_of(kind);
+    const int64_t now = now_ns();
+    const auto has_room = [&] {
+        double taken = area;
+        for (const auto& entry : wanted_) taken += entry.second.area;
+        return wanted_.size() < PICTURE_KIND_LIMIT && taken <= PICTURE_AREA_LIMIT;
+    };
+    while (!has_room()) {
+        auto leaving = wanted_.end();
+        for (auto it = wanted_.begin(); it != wanted_.end(); ++it) {
+            const Wanted& w = it->second;
+            if (w.waiting == 0 && now - w.asked_at >= in_ns(PICTURE_IDLE) &&
+                (leaving == wanted_.end() || w.asked_at < leaving->second.asked_at))
+                leaving = it;
         }
+        if (leaving == wanted_.end()) return false;
+        drop_kind(leaving->first);
+    }
+    wanted_[kind] = Wanted{now, now, 0, area};
+    return true;
+}
+
+// Under picture_mutex_: the kind is being drawn, as taken in at `admitted_at`.
+bool PanelThread::still_admitted(const PictureKind& kind, int64_t admitted_at) const {
+    const auto found = wanted_.find(kind);
+    return found != wanted_.end() && found->second.admitted_at == admitted_at;
+}
+
+// Under picture_mutex_: its pictures go, and its memory once the panel
+// thread has let go of its part.
+void PanelThread::drop_kind(PictureKind kind) {
+    wanted_.erase(kind);
+    frames_.erase(kind);
+    drawn_.erase(kind);
+    kinds_dropped_ = true;
+    frame_cv_.notify_all();
+}
+
+std::vector<PanelThread::WantedKind> PanelThread::pictures_wanted() {
+    std::vector<WantedKind> wanted;
+    std::lock_guard lock(picture_mutex_);
+    for (auto it = wanted_.begin(); it != wanted_.end();) {
+        const auto [kind, w] = *it++;
+        if (!asked_lately(w.asked_at) && w.waiting == 0)
+            drop_kind(kind);
+        else if (!drawn_.count(kind))
+            wanted.push_back({kind, w.admitted_at});
     }
     return wanted;
 }
@@ -276,9 +337,10 @@ PanelThread::DrawnTile PanelThread::draw_tile(const PictureKind& kind, size_t nu
     return tile;
 }
 
-PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
+PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind, int64_t admitted_at) {
     DrawnPicture drawn;
     drawn.cycle = desk_->cycle();
+    drawn.admitted_at = admitted_at;
     if (!kind.tiled) {
         drawn.tile_count = 1;
         drawn.changed[0] = DrawnTile{kind.gauge < 0 ? "" : gauge_names_[size_t(kind.gauge)], 0, 0, drawn.cycle,
@@ -293,8 +355,11 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
     std::vector<int> gauges{kind.gauge};
     if (kind.gauge < 0)
         for (int g = 0; g < int(gauge_names_.size()); ++g) gauges.push_back(g);
-    std::vector<std::string>& looks = drawn_looks_[kind];
-    const bool fresh = looks.size() != gauges.size();
+    // A kind taken in again starts afresh: its frames went when it was dropped.
+    DrawnLooks& drawn_looks = drawn_looks_[kind];
+    std::vector<std::string>& looks = drawn_looks.looks;
+    const bool fresh = looks.size() != gauges.size() || drawn_looks.admitted_at != admitted_at;
+    drawn_looks.admitted_at = admitted_at;
     if (fresh) looks.assign(gauges.size(), std::string());
     drawn.tile_count = gauges.size();
     for (size_t t = 0; t < gauges.size(); ++t) {
@@ -310,40 +375,50 @@ PanelThread::DrawnPicture PanelThread::changed_tiles(const PictureKind& kind) {
 }
 
 void PanelThread::draw_pictures() {
-    const std::vector<PictureKind> wanted = pictures_wanted();
-    std::erase_if(drawn_looks_, [&](const auto& kept) { return std::find(wanted.begin(), wanted.end(), kept.first) == wanted.end(); });
-    spare_->keep_only(wanted);
-    if (wanted.empty()) return;
-    for (const PictureKind& kind : wanted) {
-        DrawnPicture drawn = changed_tiles(kind);
+    const std::vector<WantedKind> wanted = pictures_wanted();
+    std::vector<PictureKind> kept;
+    bool dropped = false;
+    {
         std::lock_guard lock(picture_mutex_);
-        // Tiles drawn while the last ones were still being encoded replace
-        // them; a tile that changed then and not since is kept.
-        DrawnPicture& waiting = drawn_[kind];
-        waiting.cycle = drawn.cycle;
-        waiting.tile_count = drawn.tile_count;
-        waiting.width = drawn.width;
-        waiting.height = drawn.height;
-        for (auto& [number, tile] : drawn.changed) waiting.changed.insert_or_assign(number, std::move(tile));
+        for (const auto& entry : wanted_) kept.push_back(entry.first);
+        dropped = std::exchange(kinds_dropped_, false);
     }
-    picture_cv_.notify_one();
+    // Large pictures are mapped and unmapped whole (serve sets the threshold),
+    // the rest glibc keeps unless asked to give back.
+    if (dropped) malloc_trim(0);
+    std::erase_if(drawn_looks_, [&](const auto& entry) { return std::find(kept.begin(), kept.end(), entry.first) == kept.end(); });
+    spare_->keep_only(kept);
+    if (wanted.empty()) return;
+    for (const auto& [kind, admitted_at] : wanted) {
+        DrawnPicture drawn = changed_tiles(kind, admitted_at);
+        std::lock_guard lock(picture_mutex_);
+        if (still_admitted(kind, admitted_at)) drawn_[kind] = std::move(drawn);
+    }
+    picture_cv_.notify_all();
 }
 
 std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait) {
     std::unique_lock lock(picture_mutex_);
-    const auto asked = asked_at_.find(kind);
-    if (asked == asked_at_.end() && asked_at_.size() >= PICTURE_KIND_LIMIT) return nullptr;
+    auto found = wanted_.find(kind);
     // A kind nobody looked at lately was not drawn: the one kept is of an old
     // cycle, so the answer is the first picture of a cycle from now on.
-    if (asked == asked_at_.end() || !asked_lately(asked->second)) cycle = std::max(cycle, latest_cycle_.load());
-    asked_at_[kind] = now_ns();
+    if (found == wanted_.end() || !asked_lately(found->second.asked_at)) cycle = std::max(cycle, latest_cycle_.load());
+    if (found == wanted_.end()) {
+        if (!admit(kind)) return nullptr;
+        found = wanted_.find(kind);
+    }
+    // A kind a request waits for is never dropped: `wanted` stays.
+    Wanted& wanted = found->second;
+    wanted.asked_at = now_ns();
+    ++wanted.waiting;
     const auto newer = [&] {
-        const auto found = frames_.find(kind);
-        return found != frames_.end() && changed_after(*found->second, cycle);
+        const auto frame = frames_.find(kind);
+        return frame != frames_.end() && changed_after(*frame->second, cycle);
     };
     frame_cv_.wait_for(lock, wait, [&] { return stopping_ || newer(); });
-    const auto found = frames_.find(kind);
-    return found == frames_.end() ? nullptr : found->second;
+    --wanted.waiting;
+    const auto frame = frames_.find(kind);
+    return frame == frames_.end() ? nullptr : frame->second;
 }
 
 // The picture as of `drawn`: each changed tile with the parts of it that
@@ -392,22 +467,33 @@ const std::string& Tile::whole_png() const {
     return whole_png_;
 }
 
-void PanelThread::encode_pictures() {
+// Each encoder takes the pictures of its size (large or not) as they are
+// drawn; a kind dropped meanwhile keeps no frame.
+void PanelThread::encode_pictures(bool large) {
+    const auto take_mine = [&](std::map<PictureKind, DrawnPicture>& mine) {
+        for (auto it = drawn_.begin(); it != drawn_.end();) {
+            if (is_large(it->first) == large) {
+                mine.insert(drawn_.extract(it++));
+            } else {
+                ++it;
+            }
+        }
+        return !mine.empty();
+    };
     for (;;) {
         std::map<PictureKind, DrawnPicture> drawn;
         {
             std::unique_lock lock(picture_mutex_);
-            picture_cv_.wait(lock, [this] { return stopping_ || !drawn_.empty(); });
+            picture_cv_.wait(lock, [&] { return stopping_ || take_mine(drawn); });
             if (stopping_) return;
-            drawn.swap(drawn_);
         }
         for (auto& [kind, picture] : drawn) {
             auto frame = encoded(kind, picture);
             if (!frame) continue;
             std::lock_guard lock(picture_mutex_);
-            frames_.insert_or_assign(kind, std::move(frame));
+            if (still_admitted(kind, picture.admitted_at)) frames_.insert_or_assign(kind, std::move(frame));
+            frame_cv_.notify_all();
         }
-        frame_cv_.notify_all();
     }
 }
 

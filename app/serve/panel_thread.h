@@ -113,12 +113,23 @@ public:
     std::string events_after(uint64_t after) const;
     // The first picture of `kind` with a tile changed after `cycle`, waiting
     // up to `wait` for it; the latest one when none comes in time (null
-    // before the first, and when too many kinds are being asked for at once).
+    // before the first, and when there is no room to draw the kind now: see
+    // PICTURE_KIND_LIMIT).
     std::shared_ptr<const Frame> frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait);
 
     static constexpr size_t QUEUE_LIMIT = 256;
     static constexpr size_t EVENT_LOG_LIMIT = 1000;
-    static constexpr size_t PICTURE_KIND_LIMIT = 8;
+    // The kinds of picture drawn at once: at most this many, and at most
+    // PICTURE_AREA_LIMIT times the panel's area at scale 1 in all (the panel
+    // at scale 4 is 16). A kind asked for beyond them takes the place of the
+    // one asked for least lately, if that one has no request waiting and
+    // was not asked for in the last second; else it is refused for now.
+    static constexpr size_t PICTURE_KIND_LIMIT = 4;
+    static constexpr double PICTURE_AREA_LIMIT = 24;
+    // A picture larger than the panel at scale 2 (the largest the page asks
+    // for) is encoded on a thread of its own, so that the others never wait
+    // behind it.
+    static constexpr double LARGE_PICTURE_AREA = 4;
 
 private:
     // A command is taken by the panel thread or withdrawn by its caller,
@@ -139,10 +150,27 @@ private:
     void run_commands();
     void collect_events();
     void publish_state();
+    // A kind of picture being drawn.
+    struct Wanted {
+        int64_t admitted_at = 0;   // steady clock, nanoseconds
+        int64_t asked_at = 0;      // the last request's
+        int waiting = 0;           // requests waiting for its next picture
+        double area = 0;           // in areas of the panel at scale 1
+    };
     static bool asked_lately(int64_t asked_at);
-    std::vector<PictureKind> pictures_wanted();   // forgets the kinds no one asked for lately
+    double area_of(const PictureKind& kind) const;
+    bool is_large(const PictureKind& kind) const { return area_of(kind) > LARGE_PICTURE_AREA; }
+    // Makes room for `kind` and takes it in; false when there is no room.
+    bool admit(const PictureKind& kind);
+    void drop_kind(PictureKind kind);   // a copy: the caller may name it by a key of the maps it leaves
+    bool still_admitted(const PictureKind& kind, int64_t admitted_at) const;
+    // The kinds to draw this cycle, each with when it was taken in: those
+    // asked for lately whose last picture an encoder has taken (the kinds
+    // no one asked for lately are forgotten).
+    using WantedKind = std::pair<PictureKind, int64_t>;
+    std::vector<WantedKind> pictures_wanted();
     void draw_pictures();
-    void encode_pictures();
+    void encode_pictures(bool large);
     // One tile's pixels as drawn at a cycle, waiting for the encoder.
     struct DrawnTile {
         std::string gauge;
@@ -153,12 +181,14 @@ private:
     };
     struct DrawnPicture {
         uint64_t cycle = 0;
+        int64_t admitted_at = 0;   // of its kind, as it was drawn
         int width = 0, height = 0;
         size_t tile_count = 0;
         std::map<size_t, DrawnTile> changed;   // by tile number
     };
-    // The tiles of `kind` whose gauge changed since they were last drawn.
-    DrawnPicture changed_tiles(const PictureKind& kind);
+    // The tiles of `kind` (taken in at `admitted_at`) whose gauge changed
+    // since they were last drawn.
+    DrawnPicture changed_tiles(const PictureKind& kind, int64_t admitted_at);
     DrawnTile draw_tile(const PictureKind& kind, size_t number, int gauge, uint64_t cycle) const;
     std::shared_ptr<const Frame> encoded(const PictureKind& kind, DrawnPicture& drawn);
 
@@ -175,24 +205,33 @@ private:
     uint64_t last_sequence_ = 0;
 
     // Pictures: the panel thread draws each kind asked for lately, the
-    // encoder thread makes the PNGs.
+    // encoder threads make the PNGs.
     std::mutex picture_mutex_;
     std::condition_variable picture_cv_;
     std::map<PictureKind, DrawnPicture> drawn_;
     std::map<PictureKind, std::shared_ptr<const Frame>> frames_;
-    std::map<PictureKind, int64_t> asked_at_;   // steady clock, nanoseconds
+    std::map<PictureKind, Wanted> wanted_;
+    bool kinds_dropped_ = false;   // memory to give back
     std::condition_variable frame_cv_;
     std::atomic<uint64_t> latest_cycle_{0};      // the panel's cycle at the last state
 
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only
-    // Panel thread only: what each tile's gauge gave when the tile was last drawn.
-    std::map<PictureKind, std::vector<std::string>> drawn_looks_;
+    // Panel thread only: what each tile's gauge gave when the tile was last
+    // drawn, for the kind as taken in at `admitted_at`.
+    struct DrawnLooks {
+        int64_t admitted_at = 0;
+        std::vector<std::string> looks;
+    };
+    std::map<PictureKind, DrawnLooks> drawn_looks_;
     std::shared_ptr<SparePictures> spare_ = std::make_shared<SparePictures>();
     std::string tick_error_;            // panel thread only
     std::string layout_;
     std::vector<std::string> gauge_names_;
+    PIXPOINT panel_size_{};
+    std::vector<PIXPOINT> gauge_sizes_;
     std::thread encoder_;
+    std::thread large_encoder_;
     std::thread thread_;
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
+
 #include "host_paths.h"
 #include "http.h"
 #include "panel_thread.h"
@@ -22,6 +24,8 @@
 
 namespace panelhost {
 namespace {
+
+constexpr int PICTURE_MMAP_THRESHOLD = 256 * 1024;
 
 struct ListenAddress {
     std::string host;
@@ -45,14 +49,16 @@ bool is_loopback_address(const std::string& host) {
 
 std::string url_host(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
-// SIGINT and SIGTERM stop the server from a thread of their own, so that
-// nothing but sigwait runs in signal context.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the server from a
+// thread of their own, so that nothing but sigwait runs in signal context;
+// the session is written as after any other stop.
 class StopOnSignal {
 public:
     explicit StopOnSignal(BenchServer& server) {
         sigemptyset(&signals_);
         sigaddset(&signals_, SIGINT);
         sigaddset(&signals_, SIGTERM);
+        sigaddset(&signals_, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
         waiter_ = std::thread([this, &server] {
             int received = 0;
@@ -80,18 +86,27 @@ private:
     std::thread waiter_;
 };
 
-// The recording and the dump, both as they stand after the same cycle. The
-// command owns what it fills: it may run after a late answer.
-void write_session(PanelThread& panel, OutputFile* record, OutputFile* dump, OutputSet& outputs) {
-    auto taken = std::make_shared<std::pair<std::string, std::string>>();
+// The recording and the dump, both as they stand after the same cycle (the
+// dump's rows are in its file already but for the last few). The command
+// owns what it fills: it may run after a late answer.
+void write_session(PanelThread& panel, OutputFile* record, OutputSet& outputs) {
+    struct Session {
+        std::string trace;
+        std::string dump_error;
+    };
+    auto taken = std::make_shared<Session>();
     const Reply reply = panel.call([taken](DeskState& desk) {
-        taken->first = desk.recorder().trace();
-        taken->second = desk.dump();
+        taken->trace = desk.recorder().trace();
+        try {
+            desk.finish_dump();
+        } catch (const HostError& e) {
+            taken->dump_error = e.what();
+        }
         return Reply{200, desk.recorder().full() ? "full" : ""};
     });
     if (reply.status != 200) throw HostError("the bench did not hand over its recording: " + reply.body);
-    if (record) record->write(taken->first);
-    if (dump) dump->write(taken->second);
+    if (!taken->dump_error.empty()) throw HostError(taken->dump_error);
+    if (record) record->write(taken->trace);
     outputs.commit();
     if (record && reply.body == "full")
         std::printf("panelhost serve: the recording reached %zu MiB and ends there\n", SessionRecorder::LIMIT_BYTES >> 20);
@@ -117,6 +132,10 @@ std::vector<std::string> bench_gauges(const ServeOptions& options, const std::op
 }  // namespace
 
 int run_serve(const ServeOptions& options) {
+    // Pictures are mapped and unmapped whole, so that their memory goes back
+    // when they go (glibc's own threshold grows with the first large free,
+    // after which a scale-4 picture stays in the heap for good).
+    mallopt(M_MMAP_THRESHOLD, PICTURE_MMAP_THRESHOLD);
     const ListenAddress address = parse_listen(options.listen);
     std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
     std::vector<std::string> gauges = bench_gauges(options, layout);
@@ -134,7 +153,7 @@ int run_serve(const ServeOptions& options) {
     // Signals are blocked before any thread starts, so that every thread
     // inherits the mask and only the waiter takes them.
     StopOnSignal stop_on_signal(server);
-    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump != nullptr, std::move(gauges), std::move(layout)});
+    PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump, std::move(gauges), std::move(layout)});
 
     server.add_routes(ServeSite{panel, page, sounds, address.host});
     const int port = server.bind(address.host, address.port);
@@ -147,7 +166,7 @@ int run_serve(const ServeOptions& options) {
     if (!stop_on_signal.requested()) server.listen();
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
     std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
-    if (record || dump) write_session(panel, record, dump, outputs);
+    if (record || dump) write_session(panel, record, outputs);
     return 0;
 }
 

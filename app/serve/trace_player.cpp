@@ -1,9 +1,34 @@
 #include "trace_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace panelhost {
 namespace {
+
+// The trace at `file`, opened without waiting (a FIFO put in its place would
+// hold a plain open until a writer came, and the panel's clock with it) and
+// read only when it is a regular file. The reader opens the descriptor's
+// own name, so the file checked is the file read whatever the path names
+// by then.
+std::unique_ptr<TraceReader> open_regular_trace(const std::filesystem::path& file) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const opened{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (opened.fd < 0) throw HostError(file.string() + ": cannot open the trace");
+    struct stat status {};
+    if (fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw HostError(file.string() + ": not a regular file (a trace is read from a file, not a pipe, device or folder)");
+    auto reader = std::make_unique<TraceReader>(file, "/proc/self/fd/" + std::to_string(opened.fd));
+    reader->set_known_gauges(default_panel_order());
+    return reader;
+}
 
 // The switches a trace drives are published before the panel starts; a
 // file that now has other columns could not be played as the bench began.
@@ -43,10 +68,9 @@ void step_barometer_tokens(TokenStore& tokens, int millibars) {
 TraceFilePlayer::TraceFilePlayer(const std::filesystem::path& file, Panel& panel) : file_(file), panel_(panel) {
     // The whole file is checked here, so that a bad row stops the bench at
     // its start rather than in the middle of a flight.
-    TraceReader check(file_);
-    check.set_known_gauges(default_panel_order());
-    while (check.next(row_)) ++length_;
-    columns_ = check.columns();
+    const std::unique_ptr<TraceReader> check = open_regular_trace(file_);
+    while (check->next(row_)) ++length_;
+    columns_ = check->columns();
     open();
 }
 
@@ -54,8 +78,7 @@ TraceFilePlayer::TraceFilePlayer(const std::filesystem::path& file, Panel& panel
 // new reader is made whole before it takes the old one's place, so that a
 // reopen that fails leaves the player where it was.
 void TraceFilePlayer::open() {
-    auto reader = std::make_unique<TraceReader>(file_);
-    reader->set_known_gauges(default_panel_order());
+    auto reader = open_regular_trace(file_);
     if (!same_columns(reader->columns(), columns_))
         throw HostError(file_.string() + ": its columns changed since the bench started; start the bench again to play it");
     auto applier = std::make_unique<TraceApplier>(*reader, panel_);

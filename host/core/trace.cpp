@@ -38,12 +38,12 @@ bool is_switch_name(std::string_view h) {
 
 }  // namespace
 
-TraceReader::TraceReader(const std::filesystem::path& file)
+TraceReader::TraceReader(const std::filesystem::path& file, const std::filesystem::path& source)
     // Not zeroed: a short trace touches only the pages it is read into.
     : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(READ_BLOCK)), capacity_(READ_BLOCK) {
     // Unbuffered: the blocks go straight from the file into buffer_.
     in_.rdbuf()->pubsetbuf(nullptr, 0);
-    in_.open(file, std::ios::binary);
+    in_.open(source, std::ios::binary);
     if (!in_) throw HostError(file.string() + ": cannot open the trace");
     std::string_view line;
     if (!read_line(line)) throw HostError(file.string() + ":1:1: the trace has no header row");

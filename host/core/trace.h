@@ -21,7 +21,10 @@ namespace panelhost {
 // so that after the first rows nothing is allocated per row.
 class TraceReader {
 public:
-    explicit TraceReader(const std::filesystem::path& file);
+    explicit TraceReader(const std::filesystem::path& file) : TraceReader(file, file) {}
+    // Reads `source`, another name of `file` (an open descriptor's, under
+    // /proc/self/fd), naming `file` in its messages.
+    TraceReader(const std::filesystem::path& file, const std::filesystem::path& source);
     const std::vector<TraceColumn>& columns() const { return columns_; }
     // False at the end of the file.
     bool next(TraceRow& row);

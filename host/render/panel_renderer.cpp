@@ -402,6 +402,7 @@ struct PanelRenderer::State {
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
     std::map<const RenderBitmap*, Surface> roots_on_panel;   // see draw_gauge_on_panel
     bool tiled_turns = true;
+    double largest_prescaled = MAX_SCALE;
 
     explicit State(Panel& p) : panel(p) {}
 
@@ -441,7 +442,7 @@ struct PanelRenderer::State {
     const std::vector<GaugeArt>& art_at(double scale) {
         // Beyond the largest picture scale (a gauge enlarged on a large
         // picture) the bitmaps would take too much memory: filtered instead.
-        if (scale <= 1 || scale != std::floor(scale) || scale > MAX_SCALE) return gauges;
+        if (scale <= 1 || scale != std::floor(scale) || scale > largest_prescaled) return gauges;
         const int k = int(scale);
         auto found = scaled_art.find(k);
         if (found != scaled_art.end()) return found->second;
@@ -625,6 +626,8 @@ std::string PanelRenderer::gauge_looks(int gauge) const {
 
 // The pictures' memory is kept for the next ones (the panel picture's
 // background stays as it is: every gauge's box is drawn over whole).
+void PanelRenderer::set_largest_prescaled_scale(int scale) const { state_->largest_prescaled = scale; }
+
 void PanelRenderer::discard_pictures() const {
     for (GaugePicture& picture : state_->pictures) picture.drawn.clear();
 }

@@ -23,6 +23,7 @@
 #include "host_error.h"
 #include "output_file.h"
 #include "panel_fixture.h"
+#include "sanitized_build.h"
 
 extern char** environ;
 
@@ -164,11 +165,6 @@ TEST_F(HostileInput, Traces) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;   // the sanitizers' own memory hides the program's
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 struct CappedRun {
     int status = -1;        // the exit status, or 128 + the signal
@@ -240,7 +236,7 @@ TEST_F(HostileInput, DumpsListsAndLayouts) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         // Capped first: a reader that lost its bounds is then not run whole.
-        if (row.endless_input && !SANITIZED) {
+        if (row.endless_input && !SANITIZED_BUILD) {
             const CappedRun run = run_capped(filled(row.args, dir_));
             EXPECT_EQ(run.status, 2);
             EXPECT_LT(run.peak_mib, 64) << "MiB resident";

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,11 +181,90 @@ std::string body_of(const std::string& reply) {
     return head_end == std::string::npos ? "" : reply.substr(head_end + 4);
 }
 
+
+// The bench's resident memory, in MiB.
+double resident_mib(const ServedPanel& bench) {
+    const long kib = resident_kib(bench.pid());
+    if (kib == 0) ADD_FAILURE() << "no resident size for the bench";
+    return kib / 1024.0;
+}
+
+double cycle_of(httplib::Client& client) { return member_number(get(client, "/api/state").body, "cycle"); }
+
+void wait_for_cycle(httplib::Client& client, double cycle) {
+    const auto start = Clock::now();
+    while (cycle_of(client) < cycle && seconds_since(start) < 60) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void wait_for_seek(httplib::Client& client) {
+    for (int n = 0; n < 1500 && member_text(flight_of(client), "seeking_to") != "null"; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// What the row's bench leaves in its folder: its outputs and nothing half-written.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The session the bench wrote (--record session.csv --dump live.csv beside
+// the trace) replays to the live panel's dump.
+void expect_session_replays(const fs::path& dir) {
+    const fs::path replayed = dir / "replayed.csv";
+    const auto run = paneltest::run_panelhost({"replay", (dir / "session.csv").string(), "--modules",
+                                               paneltest::module_dir().string(), "--dump", replayed.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string live = paneltest::read_file(dir / "live.csv");
+    EXPECT_GT(count_of(live, "\n"), 100u);
+    EXPECT_TRUE(live == paneltest::read_file(replayed))
+        << "the replay differs from the live panel: " << paneltest::run_panelhost({"diff", (dir / "live.csv").string(), replayed.string()}).out;
+}
+
+// The eighths from 0.25 to 4, as a scale field.
+std::string scale_text(int eighths) { return std::to_string(eighths / 8.0); }
+
+// A viewer's picture requests in a loop until told to stop: what it got.
+struct PictureAsker {
+    std::string path;   // without "after"
+    std::atomic<int> pictures{0};
+    std::atomic<int> refused{0};
+    std::thread thread;
+
+    PictureAsker(const ServedPanel& bench, std::string asked, const std::atomic<bool>& stop) : path(std::move(asked)) {
+        thread = std::thread([this, &bench, &stop] {
+            httplib::Client client = bench.client();
+            std::string after = "0";
+            while (!stop) {
+                const httplib::Result got = client.Get(path + "&after=" + after);
+                if (got && got->status == 200) {
+                    ++pictures;
+                    after = got->get_header_value("X-Panel-Cycle");
+                } else if (!got || got->status != 204) {
+                    ++refused;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+    }
+    ~PictureAsker() { thread.join(); }
+};
+
+void play_the_climb(httplib::Client& client) {
+    for (const char* form : {"action=seek&value=2000", "action=play"})
+        EXPECT_EQ(post_form(client, "/api/flight", form).status, 200);
+}
+
+const std::vector<std::string> RECORDED = {"--record", "session.csv", "--dump", "live.csv"};
+
 struct Row {
     const char* what;
     std::string trace;   // written to the bench's trace file; empty: no --trace
     bool art_without_one_callout = false;
     std::function<void(ServedPanel& bench, const fs::path& trace_file)> probe;
+    // More arguments; a bare file name is made a file of the row's folder.
+    std::vector<std::string> args = {};
 };
 
 const Row rows[] = {
@@ -244,8 +325,7 @@ const Row rows[] = {
              const Answer seek = post_form(client, "/api/flight", "action=seek&value=" + row);
              EXPECT_EQ(seek.status, 200) << seek.body;
              EXPECT_LT(seconds_since(start), 0.5) << "seek to " << row;
-             for (int n = 0; n < 1500 && member_text(flight_of(client), "seeking_to") != "null"; ++n)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             wait_for_seek(client);
              EXPECT_EQ(member_text(flight_of(client), "position"), row);
          }
          // A command sent while a seek runs takes effect at once.
@@ -496,6 +576,119 @@ const Row rows[] = {
          EXPECT_LT(answer.body.size(), 200u) << answer.body.substr(0, 300);
          EXPECT_NE(answer.body.find("(4097 bytes)"), std::string::npos) << answer.body;
      }},
+    {"thirty-one picture sizes asked in turn, each until drawn", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         const double before = resident_mib(bench);
+         int refused = 0;
+         for (int eighths = 2; eighths <= 32; ++eighths) {
+             SCOPED_TRACE(eighths);
+             // Beyond the kinds drawn at once, a size waits for one to fall idle.
+             Answer answer;
+             for (int n = 0; n < 100 && answer.status != 200; ++n) {
+                 answer = get(client, "/api/frame.png?scale=" + scale_text(eighths));
+                 if (answer.status == 503) {
+                     ++refused;
+                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 }
+             }
+             ASSERT_EQ(answer.status, 200) << answer.body;
+         }
+         EXPECT_GT(refused, 0) << "some sizes waited their turn";
+         if (!SANITIZED_BUILD) EXPECT_LT(resident_mib(bench), 300) << "from " << before << " MiB";
+     }},
+    {"thirty clients asking other sizes while a viewer watches at scale 1", "", false,
+     [](ServedPanel& bench, const fs::path&) {
+         httplib::Client client = bench.client();
+         play_the_climb(client);
+         std::atomic<bool> stop{false};
+         PictureAsker viewer(bench, "/api/tiles?scale=1", stop);
+         for (int n = 0; n < 100 && viewer.pictures < 3; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         std::vector<std::unique_ptr<PictureAsker>> others;
+         for (int eighths = 32; others.size() < 30; --eighths)
+             if (eighths != 8) others.push_back(std::make_unique<PictureAsker>(bench, "/api/frame.png?scale=" + scale_text(eighths), stop));
+         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+         const int first = viewer.pictures;
+         const auto start = Clock::now();
+         wait_for_cycle(client, cycle_of(client) + 54);
+         const double rate = (viewer.pictures - first) / seconds_since(start);
+         stop = true;
+         int others_pictures = 0;
+         for (const auto& other : others) others_pictures += other->pictures;
+         others.clear();
+         EXPECT_EQ(viewer.refused, 0);
+         EXPECT_GT(others_pictures, 0) << "some other sizes are drawn too";
+         if (!SANITIZED_BUILD) EXPECT_GE(rate, 16) << "pictures a second at scale 1";
+     }},
+    {"a seek spanning several ticks, recorded and dumped", long_trace(3 * LONG_TRACE_ROWS), false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         const Answer seek = post_form(client, "/api/flight", "action=seek&value=" + std::to_string(3 * LONG_TRACE_ROWS));
+         // Still seeking after its share: the ticks that follow run cycles
+         // while it goes on.
+         EXPECT_NE(member_text(seek.body, "seeking_to"), "null") << seek.body;
+         wait_for_seek(client);
+         wait_for_cycle(client, cycle_of(client) + 3);
+         const ServedPanel::Exit exit = bench.stop();
+         ASSERT_EQ(exit.status, 0) << exit.err;
+         expect_session_replays(trace.parent_path());
+     },
+     RECORDED},
+    {"SIGHUP, the terminal closed, with a session recorded", "", false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
+         wait_for_cycle(client, cycle_of(client) + 20);
+         const ServedPanel::Exit exit = bench.stop(SIGHUP);
+         EXPECT_EQ(exit.status, 0) << exit.err;
+         EXPECT_EQ(names_in(trace.parent_path()), (std::vector<std::string>{"live.csv", "session.csv"}));
+         expect_session_replays(trace.parent_path());
+     },
+     RECORDED},
+    {"the dump written as the bench runs at speed 64", "", false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         for (const char* form : {"action=loop&value=on", "action=speed&value=64", "action=play"})
+             EXPECT_EQ(post_form(client, "/api/flight", form).status, 200);
+         wait_for_cycle(client, 100);
+         const double before = resident_mib(bench);
+         wait_for_cycle(client, cycle_of(client) + 3000);
+         const double grown = resident_mib(bench) - before;
+         const ServedPanel::Exit exit = bench.stop();
+         ASSERT_EQ(exit.status, 0) << exit.err;
+         const double dumped = double(fs::file_size(trace.parent_path() / "live.csv")) / (1 << 20);
+         EXPECT_GT(dumped, 10);
+         // Kept in memory, the dump would have grown the bench by its size.
+         if (!SANITIZED_BUILD) EXPECT_LT(grown, dumped / 4) << "the bench grew " << grown << " MiB for a dump of " << dumped << " MiB";
+     },
+     RECORDED},
+    {"the trace replaced by a FIFO, then sought back", takeoff_trace(), false,
+     [](ServedPanel& bench, const fs::path& trace) {
+         httplib::Client client = bench.client();
+         EXPECT_EQ(post_form(client, "/api/flight", "action=seek&value=20").status, 200);
+         fs::remove(trace);
+         ASSERT_EQ(mkfifo(trace.c_str(), 0600), 0);
+         const Answer rewind = post_form(client, "/api/flight", "action=seek&value=0");
+         EXPECT_EQ(rewind.status, 200) << rewind.body;
+         EXPECT_EQ(member_text(rewind.body, "position"), "20");
+         EXPECT_NE(member_text(rewind.body, "error").find("not a regular file"), std::string::npos) << rewind.body;
+         EXPECT_EQ(get(client, "/api/state").status, 200);
+         const auto start = Clock::now();
+         const ServedPanel::Exit exit = bench.stop();
+         EXPECT_EQ(exit.status, 0) << exit.err;
+         if (!SANITIZED_BUILD) EXPECT_LT(seconds_since(start), 1.0);
+     }},
+    {"a FIFO and a device given as the trace at the start", "", false,
+     [](ServedPanel&, const fs::path& trace) {
+         ASSERT_EQ(mkfifo(trace.c_str(), 0600), 0);
+         for (const std::string given : {trace.string(), std::string("/dev/zero")}) {
+             const auto start = Clock::now();
+             const auto run = paneltest::run_panelhost({"serve", "--listen", "127.0.0.1:0", "--trace", given});
+             EXPECT_EQ(run.status, 2) << given << ": " << run.err;
+             EXPECT_NE(run.err.find(given + ": not a regular file"), std::string::npos) << run.err;
+             if (!SANITIZED_BUILD) EXPECT_LT(seconds_since(start), 1.0) << given;
+         }
+     }},
 };
 
 // An art folder like the source tree's, with one callout's file missing.
@@ -525,6 +718,7 @@ TEST(ServeHostile, EveryRowIsRefusedOrHeldAndTheBenchGoesOn) {
             args.push_back("--art");
             args.push_back(art_without_callout(dir).string());
         }
+        for (const std::string& arg : row.args) args.push_back(arg.starts_with("-") ? arg : (dir / arg).string());
         ServedPanel bench(args);
         ASSERT_TRUE(bench.started());
         row.probe(bench, trace);

@@ -665,10 +665,14 @@ TEST(Serve, PictureIsDrawnAtTheScaleAndOfTheGaugeAskedFor) {
             extent = "{" + gauges.substr(gauges.find("\"width\"", at), gauges.find("\"areas\"", at) - gauges.find("\"width\"", at) - 1) + "}";
         }
         // A size nobody asked for yet is drawn from the next cycle on; a
-        // large one may take longer than a picture request waits (503).
+        // large one may take longer than a picture request waits, and one
+        // beyond the kinds drawn at once waits for one of them to fall idle
+        // (503 until then).
         Answer answer;
-        for (int attempt = 0; attempt < 5 && answer.status != 200; ++attempt)
+        for (int attempt = 0; attempt < 40 && answer.status != 200; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             answer = get(client, std::string("/api/frame.png?") + ask.query);
+        }
         ASSERT_EQ(answer.status, 200) << answer.body;
         ASSERT_GT(answer.body.size(), 24u);
         auto be32 = [&](size_t at) {

@@ -179,10 +179,10 @@ httplib::Client ServedPanel::client() const {
     return client;
 }
 
-ServedPanel::Exit ServedPanel::stop() {
+ServedPanel::Exit ServedPanel::stop(int signal) {
     Exit exit;
     if (pid_ <= 0) return exit;
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

@@ -3,6 +3,7 @@
 // SIGTERM as Ctrl-C would stop it.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <httplib.h>
+
+#include "sanitized_build.h"
 
 namespace servetest {
 
@@ -37,8 +40,8 @@ public:
         std::string out;   // everything printed after the address line
         std::string err;
     };
-    // SIGTERM, then waits for the program to end.
-    Exit stop();
+    // SIGTERM (or `signal`), then waits for the program to end.
+    Exit stop(int signal = SIGTERM);
 
 private:
     pid_t pid_ = -1;
@@ -88,13 +91,6 @@ struct Answer {
 Answer get(httplib::Client& client, const std::string& path);
 Answer post_form(httplib::Client& client, const std::string& path, const std::string& form);
 
-// Built with AddressSanitizer, whose quarantine and slowness change every
-// memory and time figure: those are checked in the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED_BUILD = true;
-#else
-constexpr bool SANITIZED_BUILD = false;
-#endif
 
 // A process's resident size in KiB, from /proc; 0 when it cannot be read.
 long resident_kib(pid_t pid);

@@ -2,7 +2,10 @@
 // the first row at the end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "host_error.h"
@@ -83,6 +86,41 @@ TEST_F(TracePlayerTest, ALoopOverAFileThatWentAwayStopsWithItsError) {
     EXPECT_THROW(player_->advance(true), HostError);
     EXPECT_TRUE(player_->finished());
     EXPECT_EQ(altitude(), 100);
+}
+
+// What may stand where the trace was when the player goes back to its
+// start: none of them is read (a FIFO would hold the open until a writer
+// came), and the player stays where it was.
+struct Replacement {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> put;
+};
+const Replacement replacements[] = {
+    {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+    {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+    {"a link to a device", [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+};
+
+TEST_F(TracePlayerTest, ARewindOntoWhatIsNotARegularFileIsRefused) {
+    for (const Replacement& r : replacements) {
+        SCOPED_TRACE(r.what);
+        play("altitude\n100\n200\n");
+        ASSERT_TRUE(player_->advance(true));
+        std::filesystem::remove(file_);
+        r.put(file_);
+        try {
+            player_->rewind();
+            ADD_FAILURE() << "the rewind went through";
+        } catch (const HostError& e) {
+            EXPECT_EQ(std::string(e.what()), file_.string() + ": not a regular file (a trace is read from a file, not a pipe, device or folder)");
+        }
+        EXPECT_EQ(player_->position(), 1u);
+        EXPECT_TRUE(player_->advance(true));
+        EXPECT_EQ(altitude(), 200) << "the rows already open play on";
+        panel_->stop();
+        panel_.reset();
+        std::filesystem::remove_all(file_);
+    }
 }
 
 }  // namespace
