@@ -563,11 +563,11 @@ function watchProblems(page) {
   return problems;
 }
 
-// One screen on a bench of its own: what its taps do to the speeds unit is
-// the only thing that bench sees, so the screens can run side by side.
-async function onScreen(browser, program, screen) {
-  const shots = process.env.BENCH_SCREENSHOT_DIR;
-  await withBench(program, [], `${screen.name}: its bench`, async (url) => {
+// A screen's page on a bench of its own, `steps` run on it: what its taps
+// do to the speeds unit is the only thing that bench sees, so screens and
+// their lanes run side by side.
+async function onScreenBench(browser, program, screen, lane, steps) {
+  await withBench(program, [], `${screen.name}: the bench of its ${lane}`, async (url) => {
     const context = await browser.newContext({
       viewport: screen.viewport, deviceScaleFactor: screen.deviceScaleFactor, hasTouch: screen.touch, isMobile: screen.touch,
     });
@@ -578,20 +578,34 @@ async function onScreen(browser, program, screen) {
     const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
     const start = await stateWhere(page, () => true, 'anything');
     await pictureAfter(page, start.cycle);
-    await pageFitsTheScreen(page, screen, layout);
-    await everyCduKeyTapped(page, screen, layout, layout.panel);
-    await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
-    // Eleven pairs end on IDENT, so that the one-gauge page's MENU turns the
-    // page; sent side by side, about one pair in five came the other way round.
-    await quickPairsInOrder(page, screen, layout, layout.panel, 11);
-    await baroKnobInWords(page, screen, layout);
-    if (!screen.touch) await cursorLabels(page, layout);
-    if (screen.name === 'tablet') await tokensByName(page);
-    if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });
-    check(problems.length === 0, `${screen.name}: no console error or failed request on the bench page ${problems.join('; ')}`);
-    await oneGaugePage(context, url, screen, layout, shots);
+    await steps({ context, url, page, layout });
+    check(problems.length === 0, `${screen.name}: no console error or failed request on the bench page of its ${lane} ` +
+      problems.join('; '));
     await context.close();
   });
+}
+
+// Every screen in two lanes: the page's fit and every key; the quick taps,
+// then the one-gauge page.
+function onScreen(browser, program, screen) {
+  const shots = process.env.BENCH_SCREENSHOT_DIR;
+  return Promise.all([
+    onScreenBench(browser, program, screen, 'keys', async ({ page, layout }) => {
+      await pageFitsTheScreen(page, screen, layout);
+      await everyCduKeyTapped(page, screen, layout, layout.panel);
+      await baroKnobInWords(page, screen, layout);
+      if (!screen.touch) await cursorLabels(page, layout);
+      if (screen.name === 'tablet') await tokensByName(page);
+      if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });
+    }),
+    onScreenBench(browser, program, screen, 'quick taps', async ({ context, url, page, layout }) => {
+      await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
+      // Eleven pairs end on IDENT, so that the one-gauge page's MENU turns the
+      // page; sent side by side, about one pair in five came the other way round.
+      await quickPairsInOrder(page, screen, layout, layout.panel, 11);
+      await oneGaugePage(context, url, screen, layout, shots);
+    }),
+  ]);
 }
 
 async function unknownGaugeRefused(url) {
