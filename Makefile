@@ -6,7 +6,6 @@ BUILD ?= build
 # One clang tree holds the suites under AddressSanitizer and
 # UndefinedBehaviorSanitizer and the libFuzzer targets.
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= $(ASAN_BUILD)
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 GENERATOR ?= Ninja
@@ -83,12 +82,12 @@ check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '$(CHECK_SKIPS)'
 
 # The sanitized tree: every suite, what they load, and the fuzzers.
-sanitized: deps-test $(ASAN_BUILD)/CMakeCache.txt
+sanitized: deps $(ASAN_BUILD)/CMakeCache.txt
 	nice -n 19 cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Every suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
-test-asan: sanitized
+test-asan: deps-test sanitized
 	tools/install-browser-test.sh $(ASAN_BUILD)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -98,9 +97,9 @@ test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
 test-fuzz: fuzz
 
 # fuzz-run NAME, SECONDS, MAX_LEN, CORPUS: one fuzzer, its new inputs in
-# FUZZ_BUILD/CORPUS and its findings prefixed NAME-.
-fuzz-run = mkdir -p $(FUZZ_BUILD)/$(4) && $(FUZZ_BUILD)/bin/$(1)_fuzzer -max_total_time=$(2) -max_len=$(3) \
-  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$(1)- $(FUZZ_BUILD)/$(4) tests/fuzz/$(4)
+# ASAN_BUILD/CORPUS and its findings prefixed NAME-.
+fuzz-run = mkdir -p $(ASAN_BUILD)/$(4) && $(ASAN_BUILD)/bin/$(1)_fuzzer -max_total_time=$(2) -max_len=$(3) \
+  -print_final_stats=1 -artifact_prefix=$(ASAN_BUILD)/$(1)- $(ASAN_BUILD)/$(4) tests/fuzz/$(4)
 
 fuzz: sanitized
 	$(call fuzz-run,panel,$(FUZZ_SECONDS),4096,corpus)
@@ -142,4 +141,4 @@ docs: build
 	$(BUILD)/bin/token_doc docs/tokens.md docs/traces.md
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
