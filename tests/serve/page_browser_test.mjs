@@ -1,10 +1,11 @@
 // The bench page in a real browser (Debian's Chromium, headless, driven by
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
 // flight at high speed with its callouts, a malformed request refused, the
-// session saved with the record button, the player's keys; then on a phone,
+// session saved with the record button, the player's keys; and on a phone,
 // a tablet and a desktop at twice the pixels: the page fits the screen, every
 // key of the speeds unit tapped where it is drawn and its effect seen in the
-// next picture, and the one-gauge page.
+// next picture, and the one-gauge page. These run side by side, each on a
+// bench of its own: the test mostly waits for pictures.
 // With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there, and
 // with BENCH_SCREENSHOT_DIR=DIR one of each screen's bench and gauge page.
 //
