@@ -1,19 +1,31 @@
 # The two commands of the README do all the set-up on a fresh Debian 12:
 #   make demo   - build and run the demo
 #   make test   - build and run every test suite (plain, sanitized, fuzzed)
+#   make check  - the native suites alone, for the inner loop
 BUILD ?= build
+# One clang tree holds the suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer and the libFuzzer targets.
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
+GENERATOR ?= Ninja
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The sanitized tree at -O1 with line tables only: its reports still name
+# the file and line.
+SANITIZE_OPT = -O1 -gline-tables-only -DNDEBUG
 FUZZ_SECONDS ?= 30
 TEST_FUZZ_SECONDS ?= 30
 BMP_FUZZ_SECONDS ?= 10
 TRACE_FUZZ_SECONDS ?= 10
 REQUEST_FUZZ_SECONDS ?= 10
+# What `make check` leaves to `make test`: the Windows modules under Wine,
+# the browser, what leaves the build tree and the copy of the source tree.
+CHECK_SKIPS ?= windows|browser|install|tree_copy
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz bench demo art docs package clean
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench demo art docs \
+  package clean
 
 all: build
 
@@ -29,19 +41,17 @@ deps-test:
 # simulator bundle).
 CONFIGURE_WITH_WINDOWS = cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -G $(GENERATOR) -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON -DPANEL_WITH_BENCH=OFF
+$(ASAN_BUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -G $(GENERATOR) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" \
+	  -DPANEL_SANITIZE=ON -DPANEL_FUZZ=ON -DPANEL_WITH_BENCH=OFF
 
-$(FUZZ_BUILD)/CMakeCache.txt:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
-	  -DPANEL_SANITIZE=ON -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_BENCH=OFF
-
-$(WINDOWS_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_BENCH=OFF
+$(WINDOWS_BUILD)/CMakeCache.txt: | deps-test
+	cmake -G $(GENERATOR) -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_BENCH=OFF
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -50,7 +60,14 @@ build: deps $(BUILD)/CMakeCache.txt
 windows: deps-test $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test: test-plain test-asan test-fuzz
+# Everything, in two stages that each run their independent parts side by
+# side: the native and Windows builds, then the native suites, with the
+# sanitized tree built at the lowest priority beside them (it takes the
+# processor time they leave); then the sanitized suites beside the fuzzers.
+# Each part's output is shown whole when it ends.
+test: deps-test
+	$(MAKE) --no-print-directory -j -O test-plain sanitized
+	$(MAKE) --no-print-directory -j -O test-asan test-fuzz
 
 # The native suites, and the Windows modules under Wine against them.
 test-plain: deps-test build windows
@@ -59,34 +76,36 @@ test-plain: deps-test build windows
 	tools/install-browser-test.sh $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The native suites alone, from the native tree: no Wine, browser, install
+# or copy of the source tree (make test runs those).
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '$(CHECK_SKIPS)'
+
+# The sanitized tree: every suite, what they load, and the fuzzers.
+sanitized: deps $(ASAN_BUILD)/CMakeCache.txt
+	nice -n 19 cmake --build $(ASAN_BUILD) -j $(JOBS)
+
 # Every suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run.
-test-asan: deps-test $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+test-asan: deps-test sanitized
 	tools/install-browser-test.sh $(ASAN_BUILD)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets for a bounded time, each seeded from its corpus in the
 # repository (new inputs go to a scratch folder, not into the repository).
 test-fuzz: FUZZ_SECONDS = $(TEST_FUZZ_SECONDS)
 test-fuzz: fuzz
 
-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target panel_fuzzer bmp_fuzzer trace_fuzzer request_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/bin/panel_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
-	mkdir -p $(FUZZ_BUILD)/bmp_corpus
-	$(FUZZ_BUILD)/bin/bmp_fuzzer -max_total_time=$(BMP_FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/bmp- $(FUZZ_BUILD)/bmp_corpus tests/fuzz/bmp_corpus
-	mkdir -p $(FUZZ_BUILD)/trace_corpus
-	$(FUZZ_BUILD)/bin/trace_fuzzer -max_total_time=$(TRACE_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/trace- $(FUZZ_BUILD)/trace_corpus tests/fuzz/trace_corpus
-	mkdir -p $(FUZZ_BUILD)/request_corpus
-	$(FUZZ_BUILD)/bin/request_fuzzer -max_total_time=$(REQUEST_FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/request- $(FUZZ_BUILD)/request_corpus tests/fuzz/request_corpus
+# fuzz-run NAME, SECONDS, MAX_LEN, CORPUS: one fuzzer, its new inputs in
+# ASAN_BUILD/CORPUS and its findings prefixed NAME-.
+fuzz-run = mkdir -p $(ASAN_BUILD)/$(4) && $(ASAN_BUILD)/bin/$(1)_fuzzer -max_total_time=$(2) -max_len=$(3) \
+  -print_final_stats=1 -artifact_prefix=$(ASAN_BUILD)/$(1)- $(ASAN_BUILD)/$(4) tests/fuzz/$(4)
+
+fuzz: sanitized
+	$(call fuzz-run,panel,$(FUZZ_SECONDS),4096,corpus)
+	$(call fuzz-run,bmp,$(BMP_FUZZ_SECONDS),8192,bmp_corpus)
+	$(call fuzz-run,trace,$(TRACE_FUZZ_SECONDS),4096,trace_corpus)
+	$(call fuzz-run,request,$(REQUEST_FUZZ_SECONDS),4096,request_corpus)
 
 # The Debian package of the native host and the simulator bundle (the
 # Windows modules and the callouts laid out as the simulator's folder), both
@@ -122,4 +141,4 @@ docs: build
 	$(BUILD)/bin/token_doc docs/tokens.md docs/traces.md
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

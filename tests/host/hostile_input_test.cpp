@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -749,8 +750,14 @@ TEST_F(HostileInput, AnInterruptRemovesTheTemporaries) {
             if (open_outputs < 2) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(open_outputs, 2) << "the dump and the events, open";
-        // The reader has taken every row written and waits for more.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The reader has taken every row written (the pipe holds none) and
+        // waits for more.
+        int unread = -1;
+        for (int wait = 0; wait < 600 && unread != 0; ++wait) {
+            if (ioctl(writer, FIONREAD, &unread) != 0) unread = -1;
+            if (unread != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(unread, 0);
         kill(pid, signal_number);
         int status = 0;
         waitpid(pid, &status, 0);

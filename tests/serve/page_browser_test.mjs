@@ -1,10 +1,11 @@
 // The bench page in a real browser (Debian's Chromium, headless, driven by
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
 // flight at high speed with its callouts, a malformed request refused, the
-// session saved with the record button, the player's keys; then on a phone,
+// session saved with the record button, the player's keys; and on a phone,
 // a tablet and a desktop at twice the pixels: the page fits the screen, every
 // key of the speeds unit tapped where it is drawn and its effect seen in the
-// next picture, and the one-gauge page.
+// next picture, and the one-gauge page. These run side by side, each on a
+// bench of its own: the test mostly waits for pictures.
 // With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there, and
 // with BENCH_SCREENSHOT_DIR=DIR one of each screen's bench and gauge page.
 //
@@ -41,6 +42,9 @@ function loadPlaywright() {
 
 // ---- the bench program ----------------------------------------------------
 
+// The benches running, stopped with this process whatever stops it.
+const benches = new Set();
+
 function startServer(program, extra = []) {
   const child = spawn(program, ['serve', '--listen', '127.0.0.1:0', ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
@@ -53,7 +57,10 @@ function startServer(program, extra = []) {
     child.on('error', reject);
     exited.then(({ code }) => reject(new Error(`panelhost serve ended (status ${code}) before it listened`)));
   });
-  return { child, exited, address };
+  const bench = { child, exited, address };
+  benches.add(bench);
+  exited.then(() => benches.delete(bench));
+  return bench;
 }
 
 async function stopServer(bench) {
@@ -63,6 +70,18 @@ async function stopServer(bench) {
   const result = await bench.exited;
   clearTimeout(guard);
   return result;
+}
+
+// `body` run against a bench of its own (started with `extra`, given its
+// address), then the bench stopped: it must stop cleanly.
+async function withBench(program, extra, what, body) {
+  const bench = startServer(program, extra);
+  try {
+    return await body(await bench.address);
+  } finally {
+    const exit = await stopServer(bench);
+    check(exit.code === 0, `${what} stopped cleanly (status ${exit.code}, signal ${exit.signal})`);
+  }
 }
 
 // ---- checks ---------------------------------------------------------------
@@ -357,11 +376,11 @@ async function tapAndSee(page, screen, layout, extent, area, effect) {
   return { ok: changed > 0, changed };
 }
 
-// The fuel on board is set lower for each screen, so that the fuel used the
-// reset clears is never already 0.
+// The fuel on board is set below what the bench starts with, so that the
+// fuel used the reset clears is never already 0.
 async function everyCduKeyTapped(page, screen, layout, extent) {
   const cdu = layout.gauges.find((g) => g.name === 'qcdu');
-  const fuel = String(19000 - 1000 * SCREENS.indexOf(screen));
+  const fuel = '19000';
   await page.evaluate(async (f) => fetch('/api/token', { method: 'POST', body: new URLSearchParams({ token: '0x317', value: f }) }), fuel);
   const missed = [];
   const onMenu = cduShown(await stateWhere(page, () => true, 'anything')).page === 'INIT/REF INDEX';
@@ -553,9 +572,11 @@ function watchProblems(page) {
   return problems;
 }
 
-async function onEveryScreen(browser, url, layout) {
-  const shots = process.env.BENCH_SCREENSHOT_DIR;
-  for (const screen of SCREENS) {
+// A screen's page on a bench of its own, `steps` run on it: what its taps
+// do to the speeds unit is the only thing that bench sees, so screens and
+// their lanes run side by side.
+async function onScreenBench(browser, program, screen, lane, steps) {
+  await withBench(program, [], `${screen.name}: the bench of its ${lane}`, async (url) => {
     const context = await browser.newContext({
       viewport: screen.viewport, deviceScaleFactor: screen.deviceScaleFactor, hasTouch: screen.touch, isMobile: screen.touch,
     });
@@ -563,22 +584,38 @@ async function onEveryScreen(browser, url, layout) {
     const problems = watchProblems(page);
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+    const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+    learnChains(layout);   // the same chains on every bench
     const start = await stateWhere(page, () => true, 'anything');
     await pictureAfter(page, start.cycle);
-    await pageFitsTheScreen(page, screen, layout);
-    await everyCduKeyTapped(page, screen, layout, layout.panel);
-    await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
-    // Eleven pairs end on IDENT, so that the one-gauge page's MENU turns the
-    // page; sent side by side, about one pair in five came the other way round.
-    await quickPairsInOrder(page, screen, layout, layout.panel, 11);
-    await baroKnobInWords(page, screen, layout);
-    if (!screen.touch) await cursorLabels(page, layout);
-    if (screen.name === 'tablet') await tokensByName(page);
-    if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });
-    check(problems.length === 0, `${screen.name}: no console error or failed request on the bench page ${problems.join('; ')}`);
-    await oneGaugePage(context, url, screen, layout, shots);
+    await steps({ context, url, page, layout });
+    check(problems.length === 0, `${screen.name}: no console error or failed request on the bench page of its ${lane} ` +
+      problems.join('; '));
     await context.close();
-  }
+  });
+}
+
+// Every screen in two lanes: the page's fit and every key; the quick taps,
+// then the one-gauge page.
+function onScreen(browser, program, screen) {
+  const shots = process.env.BENCH_SCREENSHOT_DIR;
+  return Promise.all([
+    onScreenBench(browser, program, screen, 'keys', async ({ page, layout }) => {
+      await pageFitsTheScreen(page, screen, layout);
+      await everyCduKeyTapped(page, screen, layout, layout.panel);
+      await baroKnobInWords(page, screen, layout);
+      if (!screen.touch) await cursorLabels(page, layout);
+      if (screen.name === 'tablet') await tokensByName(page);
+      if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });
+    }),
+    onScreenBench(browser, program, screen, 'quick taps', async ({ context, url, page, layout }) => {
+      await pageKeysNeverLost(page, screen, layout, layout.panel, screen.name === 'desktop' ? 20 : 10);
+      // Eleven pairs end on IDENT, so that the one-gauge page's MENU turns the
+      // page; sent side by side, about one pair in five came the other way round.
+      await quickPairsInOrder(page, screen, layout, layout.panel, 11);
+      await oneGaugePage(context, url, screen, layout, shots);
+    }),
+  ]);
 }
 
 async function unknownGaugeRefused(url) {
@@ -604,6 +641,7 @@ async function scaledLayoutClicks(browser, program) {
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
     const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+    learnChains(layout);
     const cdu = layout.gauges.find((g) => g.name === 'qcdu');
     check(layout.gauges.length === 2 && cdu.scale === 0.75, `the layout file's gauges and scales are the page's (${layout.gauges.length} gauges)`);
     const prog = cdu.areas.find((a) => a.x === 192 && a.y === 262);
@@ -624,49 +662,57 @@ async function scaledLayoutClicks(browser, program) {
 
 // ---- run ------------------------------------------------------------------
 
+// The steps on one page of the default bench, one after another.
+async function onTheBenchPage(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1480, height: 900 } });
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+  const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+  learnChains(layout);
+  check(cduPageTitles().length === 10, `the layout names the speeds unit's ten pages (${cduPageTitles().join(', ')})`);
+
+  await progKeyTurnsToProgress(page, layout);
+  await powerOffShowsTheCovers(page, layout);
+  await malformedRequestIsRefused(page);
+  await demoFlightCallsOut(page, process.env.BENCH_SCREENSHOT);
+  await recordButtonSavesTheSession(page);
+  await playerKeys(page);
+  check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
+  await page.close();
+  await unknownGaugeRefused(url);
+}
+
 async function main() {
   const { chromium } = loadPlaywright();
-  const bench = startServer(need('PANELHOST'));
+  const program = need('PANELHOST');
   let browser = null;
-  // Stopped from outside (a test run's time limit, Ctrl-C): the bench goes
+  // Stopped from outside (a test run's time limit, Ctrl-C): the benches go
   // too, and the browser with this process.
   for (const signal of ['SIGINT', 'SIGTERM']) {
     process.on(signal, () => {
-      bench.child.kill('SIGTERM');
+      for (const bench of benches) bench.child.kill('SIGTERM');
       process.exit(1);
     });
   }
   try {
-    const url = await bench.address;
     browser = await chromium.launch({
       executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
       headless: true,
       args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
     });
-    const page = await browser.newPage({ viewport: { width: 1480, height: 900 } });
-    const pageErrors = [];
-    page.on('pageerror', (error) => pageErrors.push(error.message));
-    await page.goto(url);
-    await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
-    const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
-    learnChains(layout);
-    check(cduPageTitles().length === 10, `the layout names the speeds unit's ten pages (${cduPageTitles().join(', ')})`);
-
-    await progKeyTurnsToProgress(page, layout);
-    await powerOffShowsTheCovers(page, layout);
-    await malformedRequestIsRefused(page);
-    await demoFlightCallsOut(page, process.env.BENCH_SCREENSHOT);
-    await recordButtonSavesTheSession(page);
-    await playerKeys(page);
-    check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
-    await page.close();
-    await unknownGaugeRefused(url);
-    await onEveryScreen(browser, url, layout);
-    await scaledLayoutClicks(browser, need('PANELHOST'));
+    // The default bench's page, each screen and the scaled layout, side by
+    // side: each on a bench of its own, so that none sees another's clicks.
+    const lanes = await Promise.allSettled([
+      withBench(program, [], 'panelhost serve', (url) => onTheBenchPage(browser, url)),
+      ...SCREENS.map((screen) => onScreen(browser, program, screen)),
+      scaledLayoutClicks(browser, program),
+    ]);
+    const errors = lanes.filter((lane) => lane.status === 'rejected').map((lane) => lane.reason.message);
+    if (errors.length > 0) throw new Error(errors.join('; '));
   } finally {
     if (browser) await browser.close();
-    const exit = await stopServer(bench);
-    check(exit.code === 0, `panelhost serve stopped cleanly (status ${exit.code}, signal ${exit.signal})`);
   }
   if (failures > 0) throw new Error(`${failures} check(s) failed`);
 }

@@ -279,8 +279,13 @@ const Row rows[] = {
          EXPECT_EQ(member_text(rewind.body, "position"), "20");
          EXPECT_NE(member_text(rewind.body, "error").find("cannot open the trace"), std::string::npos) << rewind.body;
          EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
-         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-         EXPECT_GT(member_number(flight_of(client), "position"), 20);
+         // It plays on: a row or so a cycle, ten seconds at most.
+         std::string flight = flight_of(client);
+         for (int look = 0; look < 500 && member_number(flight, "position") <= 20; ++look) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             flight = flight_of(client);
+         }
+         EXPECT_GT(member_number(flight, "position"), 20) << flight;
      }},
     {"the trace removed at its end, then played again", takeoff_trace(), false,
      [](ServedPanel& bench, const fs::path& trace) {

@@ -308,8 +308,13 @@ TEST(Serve, GaugesOptionLoadsThoseGaugesInThatOrder) {
     EXPECT_NE(off_panel.body.find("no gauge named 'qNavdsp'"), std::string::npos) << off_panel.body;
     EXPECT_EQ(post_form(client, "/api/flight", "action=speed&value=64").status, 200);
     EXPECT_EQ(post_form(client, "/api/flight", "action=play").status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string flight = member_text(get(client, "/api/state").body, "flight");
+    // Two cycles at that speed; ten seconds bound the wait.
+    std::string flight;
+    for (int look = 0; look < 500; ++look) {
+        flight = member_text(get(client, "/api/state").body, "flight");
+        if (member_number(flight, "position") > 100) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_GT(member_number(flight, "position"), 100) << flight;
     EXPECT_EQ(member_text(flight, "error"), "\"\"");
 }
