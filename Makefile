@@ -9,6 +9,10 @@ ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 GENERATOR ?= Ninja
+# The native and sanitized trees are built by make: the adding-a-gauge check
+# copies a tree beside a copy of the sources and moves its paths, which
+# make's timestamps survive and Ninja's log of commands does not.
+NATIVE_GENERATOR ?= Unix Makefiles
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The sanitized tree at -O1 with line tables only: its reports still name
 # the file and line.
@@ -42,10 +46,10 @@ deps-test:
 CONFIGURE_WITH_WINDOWS = cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -G $(GENERATOR) -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -G "$(NATIVE_GENERATOR)" -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	CC=clang CXX=clang++ cmake -G $(GENERATOR) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -G "$(NATIVE_GENERATOR)" -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPT)" \
 	  -DPANEL_SANITIZE=ON -DPANEL_FUZZ=ON -DPANEL_WITH_BENCH=OFF
 

@@ -68,7 +68,10 @@ cmake --build "$work/build" -j "$jobs" --target panelhost artgen >"$work/build.l
 # the lists that name every module, the panel layout and the art folder's
 # path; everything else is the tree's.
 compiled=$(sed -n 's/.*Building CXX object \(.*\)\.o$/\1/p' "$work/build.log" | sed 's#CMakeFiles/[^/]*\.dir/##' | sort -u)
-expected=$(printf '%s\n' probe_gauge/qprobe.cpp tools/artgen/__/__/probe_gauge/art/qprobe_art.cpp \
+# (in a unity build the probe gauge's one source is its batch)
+probe=probe_gauge/qprobe.cpp
+grep -q 'CMAKE_UNITY_BUILD:BOOL=ON\|PANEL_UNITY_BUILD:BOOL=ON' "$work/build/CMakeCache.txt" && probe=probe_gauge/Unity/unity_0_cxx.cxx
+expected=$(printf '%s\n' $probe tools/artgen/__/__/probe_gauge/art/qprobe_art.cpp \
     app/gauge_names.cpp tools/artgen/gauge_art.cpp host/render/panel_layout.cpp app/host_paths.cpp | sort)
 [ "$compiled" = "$expected" ] || fail "the copy compiled more than the new gauge needs (is $built up to date?):
 $compiled"
