@@ -103,6 +103,10 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
     }
     active_panel = this;
     for (LoadedGauge& g : gauges_) g.module->import_table().panels_entry.fn_ptr = &panel_operations;
+    // Query and install at once, so that the names the gauges publish are
+    // known before the host publishes its switches for the rest.
+    installed_ = true;
+    for (int32_t id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_INSTALL; ++id) service_all(id);
 }
 
 Panel::~Panel() {
@@ -155,6 +159,8 @@ void Panel::attach_text_buffers(LoadedGauge& gauge) {
 int32_t& Panel::publish_switch(const std::string& name) {
     for (auto& [existing, cell] : switches_)
         if (existing == name) return *cell;
+    if (const std::string gauge = registry_.publisher(name); !gauge.empty())
+        throw HostError("'" + name + "' is published by " + gauge + " on this panel: click its switch");
     auto& entry = switches_.emplace_back(name, std::make_unique<int32_t>(0));
     registry_.publish(name, entry.second.get());
     return *entry.second;
@@ -178,10 +184,17 @@ void Panel::service_all(int32_t service_id) {
     for (int g = 0; g < gauge_count(); ++g) call_service(g, service_id);
 }
 
+std::vector<std::string> Panel::host_switch_names() const {
+    std::vector<std::string> names;
+    for (const std::string& name : panel_switch_names())
+        if (registry_.publisher(name).empty()) names.push_back(name);
+    return names;
+}
+
 void Panel::start() {
     if (started_) return;
     started_ = true;
-    for (int32_t id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_INITIALIZE; ++id) service_all(id);
+    for (int32_t id = PANEL_SERVICE_PRE_INITIALIZE; id <= PANEL_SERVICE_POST_INITIALIZE; ++id) service_all(id);
 }
 
 // Only the gauge's own calls can log an event, so the current gauge is set
@@ -201,7 +214,7 @@ void Panel::run_cycle() {
 }
 
 void Panel::stop() {
-    if (!started_ || stopped_) return;
+    if (!installed_ || stopped_) return;
     stopped_ = true;
     service_all(PANEL_SERVICE_PRE_KILL);
     service_all(PANEL_SERVICE_POST_KILL);
@@ -324,7 +337,8 @@ bool Panel::click(int gauge, int32_t x, int32_t y) {
 void Panel::on_initialize_var_by_name(MODULE_VAR* var, const char* name) { var->var_ptr = registry_.bind(name); }
 
 int32_t Panel::on_register_var_by_name(void* storage, int32_t, const char* name) {
-    registry_.publish(name, static_cast<int32_t*>(storage));
+    const std::string publisher = current_gauge_ >= 0 ? gauges_[size_t(current_gauge_)].module->name() : "";
+    registry_.publish(name, static_cast<int32_t*>(storage), publisher);
     return 1;
 }
 

@@ -114,11 +114,17 @@ public:
     Registry& registry() { return registry_; }
     const Registry& registry() const { return registry_; }
 
-    // Panel-switch block: publishes a host-owned cell under `name` (before start()).
+    // Panel-switch block: publishes a host-owned cell under `name` (before
+    // start()). A name a gauge on the panel publishes has that gauge as its
+    // one publisher: HostError names it.
     int32_t& publish_switch(const std::string& name);
     void set_switch(const std::string& name, int32_t value);
+    // The panel switches the host stands in for on this panel: those no
+    // gauge on it publishes, in the order of panel_switch_names().
+    std::vector<std::string> host_switch_names() const;
 
-    // Services 0-5 on every gauge, phase by phase.
+    // Loading runs services 0-3 (query, install) on every gauge, phase by
+    // phase; this runs 4 and 5 (initialize).
     void start();
     // One panel cycle: per gauge, services 6-10, the element walk, then 11.
     void run_cycle();
@@ -229,6 +235,7 @@ private:
     uint64_t cycle_ = 0;
     int current_gauge_ = -1;
     bool in_cycle_ = false;
+    bool installed_ = false;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -9,13 +9,26 @@ const Registry::Entry* Registry::find(std::string_view name) const {
     return it == entries_.end() ? nullptr : &*it;
 }
 
-void Registry::publish(std::string_view name, int32_t* storage) {
+void Registry::publish(std::string_view name, int32_t* storage, std::string_view publisher) {
     if (!storage) return;
     if (auto* existing = const_cast<Entry*>(find(name))) {
         existing->storage = storage;
+        existing->publisher = publisher;
         return;
     }
-    entries_.push_back({std::string(name), storage});
+    Entry entry{std::string(name), storage, std::string(publisher)};
+    if (!publisher.empty()) {
+        entries_.push_back(std::move(entry));
+        return;
+    }
+    const auto first_gauge_entry =
+        std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.publisher.empty(); });
+    entries_.insert(first_gauge_entry, std::move(entry));
+}
+
+std::string Registry::publisher(std::string_view name) const {
+    const Entry* entry = find(name);
+    return entry ? entry->publisher : std::string();
 }
 
 void Registry::withdraw(std::string_view name) {

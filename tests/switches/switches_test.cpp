@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "element_names.h"
+#include "host_error.h"
 #include "panel_fixture.h"
 #include "token_catalogue.h"
 
@@ -235,6 +236,38 @@ TEST_F(SwitchesTest, AClickBeforeTheFirstCycleCounts) {
     cycle();
     EXPECT_EQ(published("power"), 1);
     EXPECT_EQ(published("rangeb"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// One publisher per name: where the switch panel is on the panel, the host
+// publishes only the switches it does not.
+TEST(SwitchPanelOnAPanel, AHostSwitchOfItsNamesIsRefusedNamingIt) {
+    panelhost::Panel panel(std::vector<std::string>{"qswitch", "qthr1"}, paneltest::module_dir());
+    try {
+        panel.publish_switch("power");
+        FAIL() << "a second publisher of 'power' was taken";
+    } catch (const panelhost::HostError& e) {
+        EXPECT_STREQ(e.what(), "'power' is published by qswitch on this panel: click its switch");
+    }
+    EXPECT_TRUE(panel.host_switch_names().empty());
+    EXPECT_EQ(panel.registry().publisher("power"), "qswitch");
+}
+
+TEST(SwitchPanelOnAPanel, WithoutItTheHostStandsInForEverySwitchAndListsItsOwnFirst) {
+    panelhost::Panel panel(std::vector<std::string>{"qcdu"}, paneltest::module_dir());
+    EXPECT_EQ(panel.host_switch_names(), panelhost::panel_switch_names());
+    panel.publish_switch("vf");
+    panel.publish_switch("power");
+    panel.start();
+    const auto& entries = panel.registry().published();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "vf");
+    EXPECT_EQ(entries[1].name, "power");
+    EXPECT_EQ(entries[2].name, "v1") << "the gauges' names after the host's";
+    EXPECT_EQ(entries[2].publisher, "qcdu");
 }
 
 }  // namespace
