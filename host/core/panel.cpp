@@ -107,6 +107,13 @@ Panel::Panel(std::span<const std::string> gauge_names, const std::filesystem::pa
     // known before the host publishes its switches for the rest.
     installed_ = true;
     for (int32_t id = PANEL_SERVICE_PRE_QUERY; id <= PANEL_SERVICE_POST_INSTALL; ++id) service_all(id);
+    // A gauge that publishes the panel's switches runs first in every phase
+    // from here on, so that the others read its values in the same cycle.
+    std::stable_partition(gauges_.begin(), gauges_.end(), [this](const LoadedGauge& g) {
+        const auto& names = panel_switch_names();
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return registry_.publisher(name) == g.module->name(); });
+    });
 }
 
 Panel::~Panel() {
@@ -159,8 +166,7 @@ void Panel::attach_text_buffers(LoadedGauge& gauge) {
 int32_t& Panel::publish_switch(const std::string& name) {
     for (auto& [existing, cell] : switches_)
         if (existing == name) return *cell;
-    if (const std::string gauge = registry_.publisher(name); !gauge.empty())
-        throw HostError("'" + name + "' is published by " + gauge + " on this panel: click its switch");
+    if (const std::string refusal = switch_refusal(name); !refusal.empty()) throw HostError(refusal);
     auto& entry = switches_.emplace_back(name, std::make_unique<int32_t>(0));
     registry_.publish(name, entry.second.get());
     return *entry.second;
@@ -182,6 +188,11 @@ void Panel::call_service(int gauge, int32_t service_id) {
 
 void Panel::service_all(int32_t service_id) {
     for (int g = 0; g < gauge_count(); ++g) call_service(g, service_id);
+}
+
+std::string Panel::switch_refusal(const std::string& name) const {
+    const std::string gauge = registry_.publisher(name);
+    return gauge.empty() ? std::string() : "'" + name + "' is published by " + gauge + " on this panel: click its switch";
 }
 
 std::vector<std::string> Panel::host_switch_names() const {

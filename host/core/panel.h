@@ -119,6 +119,9 @@ public:
     // one publisher: HostError names it.
     int32_t& publish_switch(const std::string& name);
     void set_switch(const std::string& name, int32_t value);
+    // Why the host may not publish `name` on this panel (the gauge that
+    // does), or empty.
+    std::string switch_refusal(const std::string& name) const;
     // The panel switches the host stands in for on this panel: those no
     // gauge on it publishes, in the order of panel_switch_names().
     std::vector<std::string> host_switch_names() const;

@@ -23,6 +23,14 @@ constexpr size_t READ_BLOCK = size_t(1) << 20;
 constexpr size_t MAX_LINE_BYTES = MAX_TEXT_LINE_BYTES;
 constexpr size_t MAX_CELL_BYTES = MAX_TEXT_CELL_BYTES;
 
+// For a click on a gauge the panel does not carry: the --gauges that would
+// carry it, after the panel's own.
+std::string gauges_hint(std::string_view gauge, const std::vector<std::string>& panel) {
+    std::string list;
+    for (const std::string& name : panel) list += name + ",";
+    return "; give --gauges " + list + text_excerpt(gauge) + " to replay it";
+}
+
 // Hex digits in either case: a spreadsheet or a hand may write 0x4A.
 bool is_token_header(std::string_view h) {
     return h.size() > 2 && h.size() <= 10 && h.substr(0, 2) == "0x" &&
@@ -51,6 +59,10 @@ TraceReader::TraceReader(const std::filesystem::path& file, const std::filesyste
     // Some editors start a UTF-8 file with a byte-order mark.
     if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     parse_header(line);
+}
+
+void TraceReader::refuse_header_cell(size_t index, const std::string& message) const {
+    throw HostError(file_.string() + ":1:" + std::to_string(index + 1) + ": " + message);
 }
 
 void TraceReader::fail(size_t column, const std::string& message) const {
@@ -164,7 +176,8 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
             fail(index + 1, "bad click " + quoted_text(item) + ": expected gauge:x:y");
         const std::string_view gauge = item.substr(0, c1);
         if (!known_gauges_.empty() && std::find(known_gauges_.begin(), known_gauges_.end(), gauge) == known_gauges_.end())
-            fail(index + 1, "bad click " + quoted_text(item) + ": no gauge " + quoted_text(gauge) + " on the panel");
+            fail(index + 1, "bad click " + quoted_text(item) + ": no gauge " + quoted_text(gauge) + " on the panel" +
+                                gauges_hint(gauge, known_gauges_));
         clicks.push_back(Click{std::string(gauge), int32_t(x), int32_t(y)});
         start = end + 1;
     }

@@ -30,6 +30,8 @@ public:
     bool next(TraceRow& row);
     // Checks that every click names a gauge on `panel_gauges`.
     void set_known_gauges(std::vector<std::string> names) { known_gauges_ = std::move(names); }
+    // Refuses the header's cell `index` (0-based): HostError "file:1:column: message".
+    [[noreturn]] void refuse_header_cell(size_t index, const std::string& message) const;
 
 private:
     [[noreturn]] void fail(size_t column, const std::string& message) const;

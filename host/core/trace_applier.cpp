@@ -24,7 +24,22 @@ TraceApplier::TraceApplier(const std::vector<TraceColumn>& columns, Panel& panel
     }
 }
 
-TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : TraceApplier(reader.columns(), panel) {}
+namespace {
+
+// The trace's columns, less a switch that a gauge on the panel publishes:
+// that one is refused at its header cell, naming the gauge.
+const std::vector<TraceColumn>& columns_for(const TraceReader& reader, const Panel& panel) {
+    const std::vector<TraceColumn>& columns = reader.columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].kind == TraceColumn::Kind::named)
+            if (const std::string refusal = panel.switch_refusal(columns[i].header); !refusal.empty())
+                reader.refuse_header_cell(i, refusal);
+    return columns;
+}
+
+}  // namespace
+
+TraceApplier::TraceApplier(const TraceReader& reader, Panel& panel) : TraceApplier(columns_for(reader, panel), panel) {}
 
 void TraceApplier::set_values(const TraceRow& row) {
     TokenStore& tokens = panel_.tokens();

@@ -85,6 +85,15 @@ const std::vector<GaugeArt>& gauge_art() {
             {"qcdu", cdu, {0x4902}, {0x4900}},
             // The failure overlay declares five states and only four have bitmaps.
             {"qNavdsp", nav, {0x104}, {}},
+            {"qswitch",
+             {{0x2000, {320, 130}}, {0x2100, {28, 36}}, {0x2101, {28, 36}}, {0x2200, {38, 26}}, {0x2201, {38, 26}},
+              {0x2210, {38, 26}},   {0x2211, {38, 26}}, {0x2220, {38, 26}}, {0x2221, {38, 26}}, {0x2230, {38, 26}},
+              {0x2231, {38, 26}},   {0x2300, {40, 40}}, {0x2301, {40, 40}}, {0x2302, {40, 40}}, {0x2303, {40, 40}},
+              {0x2400, {40, 40}},   {0x2401, {40, 40}}, {0x2402, {40, 40}}, {0x2403, {40, 40}}, {0x2404, {40, 40}},
+              {0x2405, {40, 40}},   {0x2500, {40, 40}}, {0x2501, {40, 40}}, {0x2502, {40, 40}}, {0x2600, {42, 20}},
+              {0x2601, {42, 20}}},
+             {},
+             {}},
         };
     }();
     return table;
@@ -235,6 +244,7 @@ const FillCase fill_cases[] = {
     {"qcdu", 0x5001, Fill::transparent},
     {"qNavdsp", 0x1700, Fill::opaque},      {"qNavdsp", 0x100, Fill::transparent}, {"qNavdsp", 0x1800, Fill::transparent},
     {"qNavdsp", 0x2300, Fill::transparent}, {"qNavdsp", 0x2200, Fill::transparent}, {"qNavdsp", 0x2700, Fill::transparent},
+    {"qswitch", 0x2000, Fill::opaque},      {"qswitch", 0x2200, Fill::opaque},     {"qswitch", 0x2601, Fill::opaque},
 };
 
 TEST(ArtContents, EmptyCoverWindowAndOpaqueBitmapsAreFilledSo) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -18,7 +19,9 @@ namespace paneltest {
 std::unique_ptr<panelhost::Panel> start_panel(const std::vector<std::string>& gauges,
                                               const std::vector<std::string>& switches) {
     auto panel = std::make_unique<panelhost::Panel>(gauges, module_dir());
-    for (const std::string& name : switches) panel->publish_switch(name);
+    const std::vector<std::string> host_switches = panel->host_switch_names();
+    for (const std::string& name : switches)
+        if (std::find(host_switches.begin(), host_switches.end(), name) != host_switches.end()) panel->publish_switch(name);
     panel->start();
     return panel;
 }

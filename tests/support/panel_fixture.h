@@ -17,8 +17,9 @@ inline std::filesystem::path module_dir() { return PANEL_MODULE_DIR; }
 inline std::filesystem::path art_dir() { return PANEL_ART_DIR; }
 inline std::filesystem::path source_dir() { return PANEL_SOURCE_DIR; }
 
-// A panel of the given gauges with every panel switch published (all 0) and
-// started (install and initialize done); no cycle run yet.
+// A panel of the given gauges with the given panel switches published (all
+// 0) where no gauge on it publishes them, and started (install and
+// initialize done); no cycle run yet.
 std::unique_ptr<panelhost::Panel> start_panel(const std::vector<std::string>& gauges,
                                               const std::vector<std::string>& switches = panelhost::panel_switch_names());
 

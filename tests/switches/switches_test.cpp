@@ -28,9 +28,8 @@ constexpr Point IRS_LEFT{222, 98}, IRS_RIGHT{246, 98};
 
 // The chain position of a named element, as the build lists them.
 int element(const std::string& name) {
-    static const std::vector<std::string> names = panelhost::read_element_names(paneltest::module_dir(), "qswitch");
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return int(i) + 1;
+    static const panelhost::ElementList list = panelhost::read_element_list(paneltest::module_dir(), "qswitch");
+    if (const int position = list.position(name)) return position;
     throw std::invalid_argument("qswitch has no element " + name);
 }
 
@@ -268,6 +267,67 @@ TEST(SwitchPanelOnAPanel, WithoutItTheHostStandsInForEverySwitchAndListsItsOwnFi
     EXPECT_EQ(entries[1].name, "power");
     EXPECT_EQ(entries[2].name, "v1") << "the gauges' names after the host's";
     EXPECT_EQ(entries[2].publisher, "qcdu");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwitchPanelOnAPanel, RunsFirstWhereverItIsNamed) {
+    panelhost::Panel panel(std::vector<std::string>{"qthr1", "qNavdsp", "qswitch", "qcdu"}, paneltest::module_dir());
+    ASSERT_EQ(panel.gauge_count(), 4);
+    const char* const order[] = {"qswitch", "qthr1", "qNavdsp", "qcdu"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(panel.gauge(i).name(), order[i]);
+}
+
+}  // namespace
+
+namespace {
+
+// A trace drives the switch panel by its clicks alone.
+TEST(SwitchPanelInATrace, ItsNamesAreRefusedAsColumnsAndItsClicksNeedItOnThePanel) {
+    struct Row {
+        const char* what;
+        std::string trace;
+        std::string gauges;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"a column of a name it publishes", "altitude,irs\n100,3\n", "qswitch,qNavdsp",
+         ":1:2: 'irs' is published by qswitch on this panel: click its switch"},
+        {"a click without it on the panel", "click\nqswitch:24:40\n", "",
+         ":2:1: bad click 'qswitch:24:40': no gauge 'qswitch' on the panel; give --gauges "
+         "qthr1,qthr2,qheightind,qcdu,qNavdsp,qswitch to replay it"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto dir = paneltest::scratch_dir();
+        paneltest::write_file(dir / "trace.csv", row.trace);
+        std::vector<std::string> args = {"replay", (dir / "trace.csv").string(), "--dump", (dir / "dump.csv").string()};
+        if (!row.gauges.empty()) args.insert(args.end(), {"--gauges", row.gauges});
+        const auto result = paneltest::run_panelhost(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find((dir / "trace.csv").string() + row.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "dump.csv"));
+    }
+}
+
+TEST(SwitchPanelInATrace, ItsClicksSetWhatTheOtherGaugesRead) {
+    const auto dir = paneltest::scratch_dir();
+    // Power on, IRS to NAV, range up twice: the display is powered and aligning.
+    paneltest::write_file(dir / "trace.csv", "click,altitude\nqswitch:24:40;qswitch:246:98;qswitch:246:98;qswitch:124:98;qswitch:124:98,100\n,100\n");
+    const auto result = paneltest::run_panelhost({"replay", (dir / "trace.csv").string(), "--gauges", "qNavdsp,qswitch",
+                                                  "--published", (dir / "published.csv").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = paneltest::read_csv(dir / "published.csv");
+    auto value = [&rows](const std::string& cycle, const std::string& name) {
+        for (const auto& r : rows)
+            if (r.size() == 3 && r[0] == cycle && r[1] == name) return r[2];
+        return std::string("missing");
+    };
+    EXPECT_EQ(value("1", "power"), "1");
+    EXPECT_EQ(value("1", "irs"), "2");
+    EXPECT_EQ(value("2", "rangeb"), "2");
 }
 
 }  // namespace
