@@ -35,8 +35,8 @@ int run_elements(const ElementsOptions& options) {
     const Panel panel(options.gauges, options.modules);
     std::string out = "gauge,position,kind,name,bitmap,title,channels,tokens\n";
     for (int g = 0; g < panel.gauge_count(); ++g) {
-        const std::string& gauge = options.gauges[size_t(g)];
-        const ElementList list = read_element_list(options.modules, gauge);
+        const std::string& gauge = panel.gauge(g).name();
+        const ElementList list = element_list_of(panel.gauge(g));
         int position = 0;
         for (const ElementState& state : panel.elements(g)) {
             ++position;
