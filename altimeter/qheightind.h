@@ -17,6 +17,7 @@ extern MODULE_VAR neg_altitude;
 
 void gauge_service(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
 
-extern MOUSERECT mouse_rects[];
+inline constexpr size_t MOUSE_AREAS = 4;
+extern MouseRecords<MOUSE_AREAS> mouse;
 
 }  // namespace qheightind

@@ -92,16 +92,20 @@ void step_marker(int32_t marks) { ref_marker_steps = wrapping_add(ref_marker_ste
 
 void gauge_service(GAUGEHDR*, int32_t service_id, uint32_t) { dispatch_service(services, first_draw_done, service_id); }
 
+namespace {
+
 // The two baro halves overlap in columns 24 to 30; the first one listed takes those clicks.
-MOUSERECT mouse_rects[] = {
-    mouse_parent(),
-    //           box                 cursor            action
-    mouse_child({233, 210, 22, 43}, CURSOR_UPARROW,   click_action<step_marker, 1>),   // marker knob, right half
-    mouse_child({208, 210, 24, 43}, CURSOR_DOWNARROW, click_action<step_marker, -1>),  // marker knob, left half
-    mouse_child({24, 216, 29, 43},  CURSOR_UPARROW,   key_event<KEY_BARO_UP>),         // baro knob, right half
-    mouse_child({1, 214, 30, 43},   CURSOR_DOWNARROW, key_event<KEY_BARO_DOWN>),       // baro knob, left half
-    mouse_end_parent(),
-    mouse_end_table(),
-};
+constexpr auto mouse_areas = mouse_table(
+    //          what a click does            box                 cursor            action
+    mouse_area("marker knob: step up",     {233, 210, 22, 43}, CURSOR_UPARROW,   click_action<step_marker, 1>),
+    mouse_area("marker knob: step down",   {208, 210, 24, 43}, CURSOR_DOWNARROW, click_action<step_marker, -1>),
+    mouse_area("baro knob: step up",       {24, 216, 29, 43},  CURSOR_UPARROW,   key_event<KEY_BARO_UP>),
+    mouse_area("baro knob: step down",     {1, 214, 30, 43},   CURSOR_DOWNARROW, key_event<KEY_BARO_DOWN>));
+
+}  // namespace
+
+MouseRecords<MOUSE_AREAS> mouse = mouse_records(mouse_areas);
 
 }  // namespace qheightind
+
+GAUGE_MOUSE_LIST(qheightind::mouse_areas);

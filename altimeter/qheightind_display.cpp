@@ -155,7 +155,7 @@ constexpr auto chain = element_chain(
             needle(BMP_REF_MARKER, DIAL_PIVOT, NEEDLE_BITMAP_PIVOT, no_var(), ref_marker_cb, ref_marker_table)));
 
 constinit GaugeDeclaration<decltype(chain)> gauge =
-    declare_gauge(&gauge, "qheightind", chain, mouse_rects, gauge_service);
+    declare_gauge(&gauge, "qheightind", chain, mouse.rects, gauge_service);
 
 }  // namespace
 }  // namespace qheightind

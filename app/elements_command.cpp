@@ -44,6 +44,9 @@ int run_elements(const ElementsOptions& options) {
                    list.name(position) + "," + bitmap_text(state.element->resource_id).text + "," + list.title(position) + "," +
                    joined_channels(state.kind) + "," + joined_tokens(state) + "\n";
         }
+        // Then what a click on each mouse area does, numbered in table order.
+        for (size_t i = 0; i < list.mouse_areas.size(); ++i)
+            out += gauge + "," + std::to_string(i + 1) + "," + MOUSE_AREA_KIND + "," + list.mouse_areas[i] + ",none,,,\n";
     }
     std::fputs(out.c_str(), stdout);
     return 0;

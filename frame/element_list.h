@@ -1,8 +1,9 @@
 // The element lister: a gauge's sources compiled once more, with
 // GAUGE_ELEMENT_LISTER defined, into a small native program that writes the
-// chain's table (position, kind, short name, bitmap, title) to a file. The names
-// stay out of the module, whose records must not change; the host reads
-// them from this file, written beside the module as <module>.elements.
+// chain's table (position, kind, short name, bitmap, title), then what a
+// click on each mouse area does, to a file. The names stay out of the
+// module, whose records must not change; the host reads them from this
+// file, written beside the module as <module>.elements.
 #pragma once
 
 #include <stdio.h>
@@ -11,6 +12,7 @@
 
 #include "element_chain.h"
 #include "gauge_records.h"
+#include "mouse_table.h"
 
 // One word per element kind, as the host's lists print it.
 constexpr const char* element_kind_name(int32_t kind) {
@@ -44,9 +46,13 @@ inline bool write_element_row(FILE* out, int position, int32_t kind, const char*
                    title) > 0;
 }
 
-// 0 when the file is written whole; the rows are in chain order, the root first.
+// The kind word of a mouse table's rows, which follow the chain's.
+inline constexpr const char* MOUSE_AREA_KIND = "mouse_area";
+
+// 0 when the file is written whole; the rows are in chain order, the root
+// first, then the mouse areas in table order, numbered from 1.
 template <typename... E>
-int write_element_list(const ElementRows<E...>& chain, const char* file) {
+int write_element_list(const ElementRows<E...>& chain, const MouseAreaWords& mouse, const char* file) {
     FILE* out = fopen(file, "wb");
     if (!out) return 1;
     bool written = fputs(ELEMENT_LIST_HEADER, out) >= 0;
@@ -58,6 +64,8 @@ int write_element_list(const ElementRows<E...>& chain, const char* file) {
              ...);
         },
         chain.rows);
+    for (int i = 0; i < mouse.count; ++i)
+        written = written && fprintf(out, "%d,%s,%s,none,\n", i + 1, MOUSE_AREA_KIND, mouse.words[i]) > 0;
     return fclose(out) == 0 && written ? 0 : 1;
 }
 
@@ -66,7 +74,7 @@ int write_element_list(const ElementRows<E...>& chain, const char* file) {
 // name to link against.
 #define GAUGE_ELEMENT_LIST(CHAIN)                                                              \
     extern "C" int PlaySoundA(const char*, void*, unsigned long) { return 0; }                \
-    int main(int argc, char** argv) { return argc == 2 ? write_element_list((CHAIN), argv[1]) : 2; } \
+    int main(int argc, char** argv) { return argc == 2 ? write_element_list((CHAIN), gauge_mouse_areas, argv[1]) : 2; } \
     static_assert(true, "")
 #else
 #define GAUGE_ELEMENT_LIST(CHAIN) static_assert(true, "")

@@ -15,6 +15,7 @@
 #include "element_chain.h"
 #include "element_list.h"
 #include "gauge_records.h"
+#include "mouse_table.h"
 #include "text_print.h"
 #include "token_catalogue.h"
 
@@ -181,20 +182,7 @@ inline double clamp_value(double v, double lo, double hi) { return v < lo ? lo :
 // Inside the band, both ends excluded; NaN is in no band.
 inline bool strictly_between(double v, double lo, double hi) { return lo < v && v < hi; }
 
-// ---- mouse table frame ---------------------------------------------------
-
-constexpr MOUSERECT mouse_parent() {
-    return MOUSERECT{MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
-}
-constexpr MOUSERECT mouse_child(PIXBOX box, int32_t cursor, MOUSE_FUNCTION handler) {
-    return MOUSERECT{MOUSE_RECT_CHILD, box, cursor, 0, MOUSE_LEFTSINGLE, 0, handler, nullptr};
-}
-constexpr MOUSERECT mouse_end_parent() {
-    return MOUSERECT{MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
-}
-constexpr MOUSERECT mouse_end_table() {
-    return MOUSERECT{MOUSE_RECT_EOL, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr, nullptr};
-}
+// ---- click handlers -------------------------------------------------------
 
 // A click handler that runs ACTION(ARGS...). No handler reads the point or
 // the flags, and every one answers 0; a gauge's key table then names its

@@ -78,7 +78,8 @@ consteval CHANNEL_SLIDER from_token(std::string_view token, double scale, SLIDER
     return CHANNEL_SLIDER{token_var(token), scale, cb};
 }
 
-MOUSERECT mouse_rects[] = {mouse_parent(), mouse_end_parent(), mouse_end_table()};
+constexpr auto mouse_areas = mouse_table();   // it takes no clicks
+MouseRecords<mouse_areas.COUNT> mouse = mouse_records(mouse_areas);
 
 // In drawing order, each over the ones before it.
 constexpr auto chain = element_chain(
@@ -211,9 +212,10 @@ constexpr auto chain = element_chain(
     element("failure_overlay", icon(BMP_FAILURE_OVERLAY, {0, 0}, no_var(), failure_overlay_state, OVERLAY_STATES)));
 
 constinit GaugeDeclaration<decltype(chain)> gauge =
-    declare_gauge(&gauge, "qNavdsp", chain, mouse_rects, gauge_service);
+    declare_gauge(&gauge, "qNavdsp", chain, mouse.rects, gauge_service);
 
 }  // namespace
 }  // namespace qNavdsp
 
+GAUGE_MOUSE_LIST(qNavdsp::mouse_areas);
 GAUGE_MODULE(qNavdsp::gauge.header, qNavdsp::chain);

@@ -88,6 +88,7 @@ void gauge_service(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
 // Fuel references from the latest token refresh: fuel used starts again from 0.
 void capture_fuel_refs();
 
-extern MOUSERECT mouse_rects[];
+inline constexpr size_t MOUSE_AREAS = 21;
+extern MouseRecords<MOUSE_AREAS> mouse;
 
 }  // namespace qcdu

@@ -263,7 +263,7 @@ constexpr auto chain = element_chain(
     // dark screen while the display has no power
     element("screen_cover", icon(BMP_SCREEN_COVER, GAUGE_ORIGIN, no_var(), screen_cover_cb, TWO_STATES)));
 
-constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "qcdu", chain, mouse_rects, gauge_service);
+constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "qcdu", chain, mouse.rects, gauge_service);
 
 }  // namespace
 }  // namespace qcdu

@@ -59,36 +59,36 @@ constexpr MOUSE_FUNCTION page_key = click_action<turn_page, FROM, TO>;
 template <PageSet ON, int32_t* ENTRY, int32_t STEP>
 constexpr MOUSE_FUNCTION step_key = click_action<step_entry, ON, ENTRY, STEP>;
 
-}  // namespace
-
 // In the bezel's order. The CRZ ALT and FLAPS arrow pairs share a pixel column
 // where their boxes touch.
-MOUSERECT mouse_rects[] = {
-    mouse_parent(),
-    //           box                 cursor            action
-    mouse_child({192, 262, 35, 22}, CURSOR_HAND,      page_key<ANY_PAGE, PROGRESS>),                      // PROG
-    mouse_child({37, 232, 34, 23},  CURSOR_HAND,      page_key<ANY_PAGE, INIT_REF_INDEX>),                // MENU
-    mouse_child({5, 180, 17, 16},   CURSOR_HAND,      page_key<INDEX_PROMPT_PAGES, INIT_REF_INDEX>),      // 6L
-    mouse_child({4, 84, 18, 14},    CURSOR_HAND,      page_key<on(INIT_REF_INDEX), POS_INIT>),            // 2L
-    mouse_child({5, 108, 17, 15},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), PERF_INIT>),           // 3L
-    mouse_child({5, 133, 17, 14},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), TAKEOFF_REF>),         // 4L
-    mouse_child({5, 156, 17, 16},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), APPROACH_REF>),        // 5L
-    mouse_child({288, 182, 19, 15}, CURSOR_HAND,      click_action<next_page_prompt>),                    // 6R
-    mouse_child({54, 113, 23, 13},  CURSOR_DOWNARROW, step_key<on(PERF_INIT), &zfw, -ZFW_STEP>),          // ZFW
-    mouse_child({78, 113, 22, 13},  CURSOR_UPARROW,   step_key<on(PERF_INIT), &zfw, ZFW_STEP>),           // ZFW
-    mouse_child({215, 61, 27, 14},  CURSOR_DOWNARROW, step_key<on(PERF_INIT), &crz_alt, -CRZ_ALT_STEP>),  // CRZ ALT
-    mouse_child({241, 59, 23, 18},  CURSOR_UPARROW,   step_key<on(PERF_INIT), &crz_alt, CRZ_ALT_STEP>),   // CRZ ALT
-    mouse_child({54, 61, 21, 14},   CURSOR_DOWNARROW, step_key<ECON_PAGES, &crz_alt, -CRZ_ALT_STEP>),     // CRZ ALT
-    mouse_child({76, 61, 25, 15},   CURSOR_UPARROW,   step_key<ECON_PAGES, &crz_alt, CRZ_ALT_STEP>),      // CRZ ALT
-    mouse_child({4, 58, 18, 15},    CURSOR_HAND,      page_key<on(INIT_REF_INDEX), IDENT>),               // 1L
-    mouse_child({116, 234, 30, 20}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_CLB>),                      // CLB
-    mouse_child({155, 233, 31, 20}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_CRZ>),                      // CRZ
-    mouse_child({194, 233, 31, 21}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_DES>),                      // DES
-    mouse_child({123, 129, 77, 8},  CURSOR_NONE,      click_action<reset_fuel_used>),                     // FUEL USED
-    mouse_child({150, 78, 24, 22},  CURSOR_UPARROW,   click_action<step_flaps, FLAPS_UP>),                // FLAPS
-    mouse_child({132, 77, 20, 23},  CURSOR_DOWNARROW, click_action<step_flaps, FLAPS_DOWN>),              // FLAPS
-    mouse_end_parent(),
-    mouse_end_table(),
-};
+constexpr auto mouse_areas = mouse_table(
+    //          what a click does         box                 cursor            action
+    mouse_area("PROG key",               {192, 262, 35, 22}, CURSOR_HAND,      page_key<ANY_PAGE, PROGRESS>),
+    mouse_area("MENU key",               {37, 232, 34, 23},  CURSOR_HAND,      page_key<ANY_PAGE, INIT_REF_INDEX>),
+    mouse_area("6L key: INDEX",          {5, 180, 17, 16},   CURSOR_HAND,      page_key<INDEX_PROMPT_PAGES, INIT_REF_INDEX>),
+    mouse_area("2L key: POS INIT",       {4, 84, 18, 14},    CURSOR_HAND,      page_key<on(INIT_REF_INDEX), POS_INIT>),
+    mouse_area("3L key: PERF INIT",      {5, 108, 17, 15},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), PERF_INIT>),
+    mouse_area("4L key: TAKEOFF REF",    {5, 133, 17, 14},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), TAKEOFF_REF>),
+    mouse_area("5L key: APPROACH REF",   {5, 156, 17, 16},   CURSOR_HAND,      page_key<on(INIT_REF_INDEX), APPROACH_REF>),
+    mouse_area("6R key: next page",      {288, 182, 19, 15}, CURSOR_HAND,      click_action<next_page_prompt>),
+    mouse_area("ZFW: step down",         {54, 113, 23, 13},  CURSOR_DOWNARROW, step_key<on(PERF_INIT), &zfw, -ZFW_STEP>),
+    mouse_area("ZFW: step up",           {78, 113, 22, 13},  CURSOR_UPARROW,   step_key<on(PERF_INIT), &zfw, ZFW_STEP>),
+    mouse_area("CRZ ALT: step down",     {215, 61, 27, 14},  CURSOR_DOWNARROW, step_key<on(PERF_INIT), &crz_alt, -CRZ_ALT_STEP>),
+    mouse_area("CRZ ALT: step up",       {241, 59, 23, 18},  CURSOR_UPARROW,   step_key<on(PERF_INIT), &crz_alt, CRZ_ALT_STEP>),
+    mouse_area("ECON CRZ ALT: step down", {54, 61, 21, 14},  CURSOR_DOWNARROW, step_key<ECON_PAGES, &crz_alt, -CRZ_ALT_STEP>),
+    mouse_area("ECON CRZ ALT: step up",  {76, 61, 25, 15},   CURSOR_UPARROW,   step_key<ECON_PAGES, &crz_alt, CRZ_ALT_STEP>),
+    mouse_area("1L key: IDENT",          {4, 58, 18, 15},    CURSOR_HAND,      page_key<on(INIT_REF_INDEX), IDENT>),
+    mouse_area("CLB key",                {116, 234, 30, 20}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_CLB>),
+    mouse_area("CRZ key",                {155, 233, 31, 20}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_CRZ>),
+    mouse_area("DES key",                {194, 233, 31, 21}, CURSOR_HAND,      page_key<ANY_PAGE, ECON_DES>),
+    mouse_area("FUEL USED: reset",       {123, 129, 77, 8},  CURSOR_NONE,      click_action<reset_fuel_used>),
+    mouse_area("FLAPS: step up",         {150, 78, 24, 22},  CURSOR_UPARROW,   click_action<step_flaps, FLAPS_UP>),
+    mouse_area("FLAPS: step down",       {132, 77, 20, 23},  CURSOR_DOWNARROW, click_action<step_flaps, FLAPS_DOWN>));
+
+}  // namespace
+
+MouseRecords<MOUSE_AREAS> mouse = mouse_records(mouse_areas);
 
 }  // namespace qcdu
+
+GAUGE_MOUSE_LIST(qcdu::mouse_areas);

@@ -117,26 +117,24 @@ constexpr PIXBOX right_half(const Box& box) { return {box.x + box.w / 2, box.y, 
 constexpr int32_t TWO_STATES = 2;
 constexpr int32_t rating_bitmap(int32_t index) { return BMP_RATING_BUTTON + index * RATING_BUTTON_STEP; }
 
-MOUSERECT mouse_rects[] = {
-    mouse_parent(),
-    //           box                          cursor            action
-    mouse_child(area(POWER_TOGGLE),           CURSOR_HAND,      click_action<toggle, &power>),
-    mouse_child(area(STBY_TOGGLE),            CURSOR_HAND,      click_action<toggle, &stbypoweron>),
-    mouse_child(area(CALLOUTS_TOGGLE),        CURSOR_HAND,      click_action<toggle, &vf>),
-    mouse_child(area(RATING_BUTTONS[0]),      CURSOR_HAND,      click_action<select_rating, 0>),
-    mouse_child(area(RATING_BUTTONS[1]),      CURSOR_HAND,      click_action<select_rating, 1>),
-    mouse_child(area(RATING_BUTTONS[2]),      CURSOR_HAND,      click_action<select_rating, 2>),
-    mouse_child(area(RATING_BUTTONS[3]),      CURSOR_HAND,      click_action<select_rating, 3>),
-    mouse_child(left_half(MODE_KNOB),         CURSOR_DOWNARROW, click_action<step_selector, &mfd, MODE_POSITIONS, -1>),
-    mouse_child(right_half(MODE_KNOB),        CURSOR_UPARROW,   click_action<step_selector, &mfd, MODE_POSITIONS, 1>),
-    mouse_child(left_half(RANGE_KNOB),        CURSOR_DOWNARROW, click_action<step_selector, &rangeb, RANGE_POSITIONS, -1>),
-    mouse_child(right_half(RANGE_KNOB),       CURSOR_UPARROW,   click_action<step_selector, &rangeb, RANGE_POSITIONS, 1>),
-    mouse_child(area(NAVAID_TOGGLE),          CURSOR_HAND,      click_action<toggle, &navaid>),
-    mouse_child(left_half(IRS_KNOB),          CURSOR_DOWNARROW, click_action<step_selector, &irs_selector, IRS_POSITIONS, -1>),
-    mouse_child(right_half(IRS_KNOB),         CURSOR_UPARROW,   click_action<step_selector, &irs_selector, IRS_POSITIONS, 1>),
-    mouse_end_parent(),
-    mouse_end_table(),
-};
+constexpr auto mouse_areas = mouse_table(
+    //          what a click does               box                       cursor            action
+    mouse_area("POWER switch",                 area(POWER_TOGGLE),       CURSOR_HAND,      click_action<toggle, &power>),
+    mouse_area("STBY POWER switch",            area(STBY_TOGGLE),        CURSOR_HAND,      click_action<toggle, &stbypoweron>),
+    mouse_area("CALLOUTS switch",              area(CALLOUTS_TOGGLE),    CURSOR_HAND,      click_action<toggle, &vf>),
+    mouse_area("TO/GA button",                 area(RATING_BUTTONS[0]),  CURSOR_HAND,      click_action<select_rating, 0>),
+    mouse_area("CLB button",                   area(RATING_BUTTONS[1]),  CURSOR_HAND,      click_action<select_rating, 1>),
+    mouse_area("CRZ button",                   area(RATING_BUTTONS[2]),  CURSOR_HAND,      click_action<select_rating, 2>),
+    mouse_area("CON button",                   area(RATING_BUTTONS[3]),  CURSOR_HAND,      click_action<select_rating, 3>),
+    mouse_area("ND MODE knob: anticlockwise",  left_half(MODE_KNOB),    CURSOR_DOWNARROW, click_action<step_selector, &mfd, MODE_POSITIONS, -1>),
+    mouse_area("ND MODE knob: clockwise",      right_half(MODE_KNOB),   CURSOR_UPARROW,   click_action<step_selector, &mfd, MODE_POSITIONS, 1>),
+    mouse_area("ND RANGE knob: anticlockwise", left_half(RANGE_KNOB),   CURSOR_DOWNARROW, click_action<step_selector, &rangeb, RANGE_POSITIONS, -1>),
+    mouse_area("ND RANGE knob: clockwise",     right_half(RANGE_KNOB),  CURSOR_UPARROW,   click_action<step_selector, &rangeb, RANGE_POSITIONS, 1>),
+    mouse_area("NAVAID switch",                area(NAVAID_TOGGLE),      CURSOR_HAND,      click_action<toggle, &navaid>),
+    mouse_area("IRS selector: anticlockwise",  left_half(IRS_KNOB),     CURSOR_DOWNARROW, click_action<step_selector, &irs_selector, IRS_POSITIONS, -1>),
+    mouse_area("IRS selector: clockwise",      right_half(IRS_KNOB),    CURSOR_UPARROW,   click_action<step_selector, &irs_selector, IRS_POSITIONS, 1>));
+
+MouseRecords<mouse_areas.COUNT> mouse = mouse_records(mouse_areas);
 
 // In drawing order, each over the plate.
 constexpr auto chain = element_chain(
@@ -159,9 +157,10 @@ constexpr auto chain = element_chain(
     element("irs_knob", icon(BMP_IRS_KNOB, at(IRS_KNOB), no_var(), state_cb<&irs_selector>, IRS_POSITIONS)),
     element("align_lamp", icon(BMP_ALIGN_LAMP, at(ALIGN_LAMP), no_var(), state_cb<&align_lamp>, TWO_STATES)));
 
-constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "qswitch", chain, mouse_rects, gauge_service);
+constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "qswitch", chain, mouse.rects, gauge_service);
 
 }  // namespace
 }  // namespace qswitch
 
+GAUGE_MOUSE_LIST(qswitch::mouse_areas);
 GAUGE_MODULE(qswitch::gauge.header, qswitch::chain);

@@ -122,7 +122,8 @@ const NONLINEARITY limit_marker_table[] = {
     calibration(59, 4, 1.8),
 };
 
-MOUSERECT mouse_rects[] = {mouse_parent(), mouse_end_parent(), mouse_end_table()};
+constexpr auto mouse_areas = mouse_table();   // it takes no clicks
+MouseRecords<mouse_areas.COUNT> mouse = mouse_records(mouse_areas);
 
 // In drawing order, each over the ones before it.
 constexpr auto chain = element_chain(
@@ -140,9 +141,10 @@ constexpr auto chain = element_chain(
     element("power_cover", icon(BMP_POWER_COVER, GAUGE_ORIGIN, no_var(), power_cover_cb, TWO_STATES)));
 
 constinit GaugeDeclaration<decltype(chain)> gauge =
-    declare_gauge(&gauge, GAUGE_NAME, chain, mouse_rects, gauge_service);
+    declare_gauge(&gauge, GAUGE_NAME, chain, mouse.rects, gauge_service);
 
 }  // namespace
 }  // namespace qthr
 
+GAUGE_MOUSE_LIST(qthr::mouse_areas);
 GAUGE_MODULE(qthr::gauge.header, qthr::chain);

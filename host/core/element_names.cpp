@@ -61,6 +61,13 @@ ElementList read_element_list(const std::filesystem::path& modules_dir, const st
         if (!split_csv_line(line, cells) || cells.size() != LIST_CELLS)
             lines.fail("a row has five cells: position,kind,name,bitmap,title");
         lines.check_cells(cells);
+        if (cells[1] == MOUSE_AREA_KIND) {
+            if (cells[0] != std::to_string(list.mouse_areas.size() + 1))
+                lines.fail("the mouse areas are not in table order from 1");
+            list.mouse_areas.push_back(cells[2]);
+            continue;
+        }
+        if (!list.mouse_areas.empty()) lines.fail("an element after the mouse areas");
         if (cells[0] != std::to_string(list.rows.size() + 1)) lines.fail("the rows are not in chain order from 1");
         list.rows.push_back({cells[2], cells[4]});
     }

@@ -23,6 +23,9 @@ struct ElementList {
         std::string title;   // empty for most elements
     };
     std::vector<Row> rows;   // by chain position: rows[0] is the root
+    // What a click on each of the gauge's mouse areas does, in table order
+    // (the children of its mouse table).
+    std::vector<std::string> mouse_areas;
 
     // The 1-based chain position of the named element, or 0 for none.
     int position(std::string_view name) const;

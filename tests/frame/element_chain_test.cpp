@@ -15,7 +15,8 @@ double needle_value(ELEMENT_NEEDLE*) { return 0.5; }
 void service(GAUGEHDR*, int32_t, uint32_t) {}
 
 const NONLINEARITY dial[] = {calibration(0, 10, 0.0), calibration(10, 0, 1.0)};
-MOUSERECT mouse_rects[] = {mouse_parent(), mouse_end_parent(), mouse_end_table()};
+constexpr auto mouse_areas = mouse_table();   // it takes no clicks
+MouseRecords<mouse_areas.COUNT> mouse = mouse_records(mouse_areas);
 
 // Three icons made from a table of their own, set into the chain as one run.
 constexpr int32_t LAMP_IDS[] = {0x500, 0x600, 0x700};
@@ -28,7 +29,7 @@ constexpr auto chain = element_chain(
     lamps,
     element("pointer", needle(0x200, {50, 50}, {3, 4}, token_var("altitude"), needle_value, dial)));
 
-constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "probe", chain, mouse_rects, service);
+constinit GaugeDeclaration<decltype(chain)> gauge = declare_gauge(&gauge, "probe", chain, mouse.rects, service);
 
 // Names and positions are there to read at compile time.
 static_assert(element_count(chain) == 5);
@@ -61,7 +62,7 @@ TEST(ElementChain, TheHeaderPointsAtTheRootAndKeepsItsValues) {
     EXPECT_EQ(h.elements_list, &gauge.root);
     EXPECT_EQ(h.size_x_mm, 100u);
     EXPECT_EQ(h.size_y_mm, 0u);
-    EXPECT_EQ(h.mouse_rect, mouse_rects);
+    EXPECT_EQ(h.mouse_rect, mouse.rects);
     EXPECT_EQ(h.gauge_callback, &service);
     EXPECT_EQ(h.user_data, 0u);
     EXPECT_EQ(h.query_routine, nullptr);

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "element_names.h"
 #include "gauge_list.h"
+#include "gauge_module.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -33,6 +35,29 @@ TEST(ElementsCommand, ListsAGaugesChainWithNamesChannelsAndTokens) {
         << result.out;
     EXPECT_NE(result.out.find("\nqheightind,17,needle,altitude_needle,0x1100,,value,altitude\n"), std::string::npos)
         << result.out;
+}
+
+// Every child rectangle of every gauge is named by what a click on it does,
+// in table order, and the list shows it after the chain.
+TEST(ElementsCommand, EveryMouseAreaIsNamedByWhatAClickDoes) {
+    for (const std::string_view name : panel_gauges::MODULES) {
+        SCOPED_TRACE(name);
+        const std::string gauge(name);
+        const auto module = panelhost::GaugeModule::open(module_dir() / (gauge + ".gau"));
+        size_t children = 0;
+        for (const MOUSERECT* r = module->header().mouse_rect; r->rect_type != MOUSE_RECT_EOL; ++r)
+            children += r->rect_type == MOUSE_RECT_CHILD;
+        const panelhost::ElementList list = panelhost::read_element_list(module_dir(), gauge);
+        EXPECT_EQ(list.mouse_areas.size(), children);
+        for (size_t i = 0; i < list.mouse_areas.size(); ++i)
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(list.mouse_areas[i], list.mouse_areas[j]);
+    }
+    const auto result = run_panelhost({"elements", "--gauges", "qheightind,qswitch", "--modules", module_dir().string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* row : {"\nqheightind,3,mouse_area,baro knob: step up,none,,,\n",
+                            "\nqswitch,1,mouse_area,POWER switch,none,,,\n",
+                            "\nqswitch,11,mouse_area,ND RANGE knob: clockwise,none,,,\n"})
+        EXPECT_NE(result.out.find(row), std::string::npos) << row << result.out;
 }
 
 // The speeds unit's page images carry their pages' titles; nothing else of
