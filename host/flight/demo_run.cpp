@@ -5,6 +5,7 @@
 
 #include "element_names.h"
 #include "output_rows.h"
+#include "switch_panel_crew.h"
 #include "token_catalogue.h"
 
 namespace panelhost::demo {
@@ -126,14 +127,15 @@ std::string callout_name(const std::string& sound) {
 
 DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleObserver& observer) {
     DemoRecording out;
-    DemoTrace trace;
+    Panel panel(options.gauges, options.modules);
+    DemoTrace trace(panel.host_switch_names());
     out.trace_text = trace.header_line();
     out.events_csv = EVENTS_HEADER;
     out.published_csv = PUBLISHED_HEADER;
     if (with_dump) out.dump_csv = DUMP_HEADER;
 
-    Panel panel(options.gauges, options.modules);
     DemoFlight flight(key_clicks(panel));
+    const SwitchPanelCrew crew(panel);
     TraceApplier applier(trace.columns(), panel);
     panel.set_key_handler([&flight](uint32_t id, uint32_t value) { flight.on_key_event(id, value); });
     if (with_dump) observe_dump(panel, out.dump_csv);
@@ -142,7 +144,10 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
 
     do {
         flight.read_takeoff_speeds(published_speeds(panel.registry()));
-        const CycleInputs inputs = flight.begin_cycle();
+        CycleInputs inputs = flight.begin_cycle();
+        std::vector<Click> switch_clicks;
+        crew.add_clicks(inputs.switches, panel.registry(), switch_clicks);
+        inputs.clicks.insert(inputs.clicks.begin(), switch_clicks.begin(), switch_clicks.end());
         const Snapshot state = flight.snapshot();
         for (const ScriptNote& n : flight.notes())
             out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
@@ -162,7 +167,8 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
 }
 
 DemoPlayback::DemoPlayback(const DemoRecording& recording, const DemoOptions& options)
-    : recording_(recording), panel_(options.gauges, options.modules), applier_(DemoTrace().columns(), panel_) {
+    : recording_(recording), panel_(options.gauges, options.modules),
+      applier_(DemoTrace(panel_.host_switch_names()).columns(), panel_) {
     panel_.start();
 }
 

@@ -18,8 +18,15 @@
 
 namespace panelhost::demo {
 
+// The demo's panel: the switch panel the crew works, then the default panel.
+inline std::vector<std::string> demo_panel_order() {
+    std::vector<std::string> order = {"qswitch"};
+    for (const std::string& gauge : default_panel_order()) order.push_back(gauge);
+    return order;
+}
+
 struct DemoOptions {
-    std::vector<std::string> gauges = default_panel_order();
+    std::vector<std::string> gauges = demo_panel_order();
     std::filesystem::path modules;
 };
 

@@ -1,5 +1,6 @@
 #include "demo_trace.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host_error.h"
@@ -36,11 +37,13 @@ std::string format_clicks(const std::vector<Click>& clicks) {
 
 }  // namespace
 
-DemoTrace::DemoTrace() {
+DemoTrace::DemoTrace(const std::vector<std::string>& host_switches) {
+    for (const SwitchColumn& s : switch_columns())
+        if (std::find(host_switches.begin(), host_switches.end(), s.name) != host_switches.end()) switches_.push_back(s);
     for (const NumberColumn& c : number_columns()) columns_.push_back(token_column(c.token));
     columns_.push_back(token_column(NAV1_FREQUENCY));
     columns_.push_back(token_column(WAYPOINT_ID));
-    for (const SwitchColumn& s : switch_columns()) columns_.push_back(TraceColumn{TraceColumn::Kind::named, std::string(s.name)});
+    for (const SwitchColumn& s : switches_) columns_.push_back(TraceColumn{TraceColumn::Kind::named, std::string(s.name)});
     columns_.push_back(TraceColumn{TraceColumn::Kind::click, "click"});
 }
 
@@ -68,7 +71,7 @@ TraceRow DemoTrace::make_row(const CycleInputs& inputs, std::string& lines) {
     }
     next_cell(hex_text(uint32_t(inputs.nav1_frequency_bcd))).integer = inputs.nav1_frequency_bcd;
     next_cell(inputs.waypoint_ident).text = inputs.waypoint_ident;
-    for (const SwitchColumn& s : switch_columns())
+    for (const SwitchColumn& s : switches_)
         next_cell(std::to_string(inputs.switches.*s.field)).integer = inputs.switches.*s.field;
     next_cell(format_clicks(inputs.clicks)).clicks = inputs.clicks;
 

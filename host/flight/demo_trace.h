@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "cycle_inputs.h"
+#include "panel.h"
 #include "trace.h"
 
 namespace panelhost::demo {
 
 class DemoTrace {
 public:
-    DemoTrace();
+    // The switch columns are those the host publishes on the panel (a
+    // switch panel on it publishes the rest, and the clicks set them).
+    explicit DemoTrace(const std::vector<std::string>& host_switches = panel_switch_names());
 
     // In file order: token columns, panel switches, clicks.
     const std::vector<TraceColumn>& columns() const { return columns_; }
@@ -28,6 +31,7 @@ public:
 
 private:
     std::vector<TraceColumn> columns_;
+    std::vector<SwitchColumn> switches_;  // the switch columns, in file order
     std::vector<std::string> texts_;      // this row's cells as the file spells them
     std::vector<std::string> previous_;   // the previous row's
     uint64_t cycle_ = 0;
