@@ -12,9 +12,9 @@ namespace {
 class DemoRecordingPlayer : public TracePlayer {
 public:
     DemoRecordingPlayer(std::shared_ptr<const demo::DemoRecording> recording, Panel& panel)
-        // The recording's switches were published by the panel before it
-        // started; the applier finds them.
-        : recording_(std::move(recording)), applier_(demo::DemoTrace().columns(), panel) {}
+        // The recording's switches are the ones the host publishes on this
+        // panel, published before it started; the applier finds them.
+        : recording_(std::move(recording)), applier_(demo::DemoTrace(panel.host_switch_names()).columns(), panel) {}
 
     std::string name() const override { return "demo flight"; }
     uint64_t length() const override { return recording_->rows.size(); }
@@ -41,9 +41,10 @@ private:
 
 }  // namespace
 
-DemoPlayerMaker record_demo_player(const std::filesystem::path& modules) {
+DemoPlayerMaker record_demo_player(const std::filesystem::path& modules, const std::vector<std::string>& gauges) {
     demo::DemoOptions options;
     options.modules = modules;
+    options.gauges = gauges;
     auto recording = std::make_shared<const demo::DemoRecording>(demo::fly_demo(options));
     return [recording](Panel& panel) { return std::make_unique<DemoRecordingPlayer>(recording, panel); };
 }

@@ -82,9 +82,12 @@ Reply refuse(int status, const std::string& reason) {
 }
 
 DeskState::DeskState(const ServeSetup& setup) {
-    const DemoPlayerMaker make_demo = record_demo_player(setup.modules);
+    const DemoPlayerMaker make_demo = record_demo_player(setup.modules, setup.gauges);
     panel_ = std::make_unique<Panel>(setup.gauges, setup.modules);
-    for (const SwitchStart& s : switch_start) panel_->publish_switch(s.name) = s.value;
+    // A switch panel on the bench publishes its own switches, cold.
+    for (const SwitchStart& s : switch_start)
+        if (panel_->switch_refusal(s.name).empty()) panel_->publish_switch(s.name) = s.value;
+    recorder_.set_switches(panel_->host_switch_names());
     for (const TokenStart& t : token_start) panel_->tokens().set_number(t.token, t.value);
     // Players publish the switches they drive before the panel starts, as a
     // replay does; all of them are published already, so nothing moves.
@@ -266,6 +269,7 @@ Reply DeskState::set_switch(const std::string& name, int32_t value) {
     const auto& names = panel_switch_names();
     if (std::find(names.begin(), names.end(), name) == names.end())
         return refuse(400, quoted_text(name) + " is not a panel switch");
+    if (const std::string refusal = panel_->switch_refusal(name); !refusal.empty()) return refuse(409, refusal);
     panel_->set_switch(name, value);
     JsonWriter json;
     json.begin_object().member("name", name).member("value", value).end_object();
@@ -405,17 +409,21 @@ std::string DeskState::layout_json() const {
         json.begin_object().member("name", panel_->gauge(g).name());
         json.member("x", origin.x).member("y", origin.y).member("width", extent.x).member("height", extent.y);
         json.member("scale", renderer_->gauge_scale(g));
+        const ElementList list = element_list_of(panel_->gauge(g));
         json.key("areas").begin_array();
+        size_t area = 0;
         for_each_area(panel_->gauge(g), [&](const MOUSERECT& r) {
             json.begin_object().member("x", r.relative_box.x).member("y", r.relative_box.y);
-            json.member("width", r.relative_box.w).member("height", r.relative_box.h).member("cursor", r.cursor).end_object();
+            json.member("width", r.relative_box.w).member("height", r.relative_box.h).member("cursor", r.cursor);
+            json.member("does", area < list.mouse_areas.size() ? list.mouse_areas[area] : std::string()).end_object();
+            ++area;
         });
         json.end_array();
-        write_element_names(json, element_list_of(panel_->gauge(g)));
+        write_element_names(json, list);
         json.end_object();
     }
     json.end_array().key("switches").begin_array();
-    for (const std::string& name : panel_switch_names()) json.value(name);
+    for (const std::string& name : panel_->host_switch_names()) json.value(name);
     json.end_array().key("sounds").begin_array();
     for (const Callout& c : callouts()) json.value(c.name);
     json.end_array().member("min_speed", MIN_FLIGHT_SPEED).member("max_speed", MAX_FLIGHT_SPEED).end_object();
@@ -427,7 +435,8 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     json.begin_object().member("cycle", panel_->cycle()).member("ticks", ticks_).member("seconds", seconds);
     json.member("last_event", last_event);
     json.key("switches").begin_object();
-    for (const std::string& name : panel_switch_names()) json.member(name, panel_->registry().value(name).value_or(0));
+    for (const std::string& name : panel_->host_switch_names())
+        json.member(name, panel_->registry().value(name).value_or(0));
     json.end_object().key("flight");
     write_player(json);
     json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();

@@ -31,12 +31,17 @@ std::string token_cell(const TokenStore& tokens, const TokenInfo& info) {
 
 }  // namespace
 
-// Every token by its catalogue name, every panel switch, then the clicks.
-SessionRecorder::SessionRecorder() {
+SessionRecorder::SessionRecorder() { set_switches(panel_switch_names()); }
+
+// Every token by its catalogue name, the panel switches the host publishes,
+// then the clicks (a switch panel's switches are in its clicks).
+void SessionRecorder::set_switches(std::vector<std::string> switches) {
+    switches_ = std::move(switches);
+    trace_.clear();
     for (const TokenInfo& info : TOKEN_CATALOGUE) trace_ += std::string(info.name) + ",";
-    for (const std::string& name : panel_switch_names()) trace_ += name + ",";
+    for (const std::string& name : switches_) trace_ += name + ",";
     trace_ += "click\n";
-    last_cells_.resize(size_t(TOKEN_CATALOGUE_SIZE) + panel_switch_names().size());
+    last_cells_.assign(size_t(TOKEN_CATALOGUE_SIZE) + switches_.size(), std::string());
 }
 
 void SessionRecorder::note_click(const Panel& panel, int gauge, int32_t x, int32_t y) {
@@ -56,8 +61,7 @@ void SessionRecorder::record_cycle(const Panel& panel) {
         last_cells_[column++] = std::move(cell);
     };
     for (const TokenInfo& info : TOKEN_CATALOGUE) add(token_cell(panel.tokens(), info));
-    for (const std::string& name : panel_switch_names())
-        add(std::to_string(panel.registry().value(name).value_or(0)));
+    for (const std::string& name : switches_) add(std::to_string(panel.registry().value(name).value_or(0)));
     row_ += csv_cell(clicks_) + "\n";
     clicks_.clear();
     if (trace_.size() + row_.size() > LIMIT_BYTES) {

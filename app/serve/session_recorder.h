@@ -20,6 +20,9 @@ public:
     static constexpr size_t LIMIT_BYTES = size_t(64) << 20;
 
     SessionRecorder();
+    // The switch columns: the panel switches the host publishes on the
+    // bench's panel (all of them unless told otherwise). Before any row.
+    void set_switches(std::vector<std::string> switches);
     // A click about to be delivered, before the cycle that shows it.
     void note_click(const Panel& panel, int gauge, int32_t x, int32_t y);
     // The row of the cycle about to run: the values as they stand.
@@ -34,6 +37,7 @@ private:
     std::string trace_;
     std::string row_;
     std::string clicks_;
+    std::vector<std::string> switches_;
     std::vector<std::string> last_cells_;   // per column but the clicks
     uint64_t rows_ = 0;
     bool full_ = false;

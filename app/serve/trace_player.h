@@ -85,6 +85,8 @@ private:
 // the bench's panel loads (only one panel can be loaded at a time); what
 // comes back plays the recording on the bench's panel.
 using DemoPlayerMaker = std::function<std::unique_ptr<TracePlayer>(Panel&)>;
-DemoPlayerMaker record_demo_player(const std::filesystem::path& modules);
+// The demo flight flown on a panel of `gauges` (with a switch panel among
+// them, the crew clicks its switches).
+DemoPlayerMaker record_demo_player(const std::filesystem::path& modules, const std::vector<std::string>& gauges);
 
 }  // namespace panelhost

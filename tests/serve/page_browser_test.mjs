@@ -506,7 +506,7 @@ async function pageFitsTheScreen(page, screen, layout) {
 
 async function cursorLabels(page, layout) {
   const alt = layout.gauges.find((g) => g.name === 'qheightind');
-  const expected = ['marker knob: one step up', 'marker knob: one step down', 'baro knob: step up', 'baro knob: step down'];
+  const expected = ['marker knob: step up', 'marker knob: step down', 'baro knob: step up', 'baro knob: step down'];
   for (const [i, words] of expected.entries()) {
     const a = alt.areas[i];
     const p = await pagePoint(page, { x: alt.x + a.x + a.width / 2, y: alt.y + a.y + a.height / 2 }, layout.panel);

@@ -30,16 +30,10 @@ const CURSORS = {
   5: 'pointer',
 };
 
-// What each mouse area does, in the order of the gauge's area table.
-export const AREA_LABELS = {
-  qheightind: ['marker knob: one step up', 'marker knob: one step down', 'baro knob: step up', 'baro knob: step down'],
-  qcdu: ['PROG', 'MENU', '6L', '2L', '3L', '4L', '5L', '6R', 'ZFW down', 'ZFW up', 'CRZ ALT down', 'CRZ ALT up',
-    'CRZ ALT down', 'CRZ ALT up', '1L', 'CLB', 'CRZ', 'DES', 'fuel used reset', 'FLAPS up', 'FLAPS down'],
-};
-
+// What a mouse area does, as its gauge names it (the layout's "does").
 export function areaLabel(gauge, index) {
-  const labels = AREA_LABELS[gauge.name];
-  return labels && labels[index] ? labels[index] : `${gauge.name} area ${index + 1}`;
+  const area = gauge.areas[index];
+  return area && area.does ? area.does : `${gauge.name} area ${index + 1}`;
 }
 
 // Distance from a point to a box, 0 inside it.
