@@ -196,8 +196,9 @@ TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     const std::string gauges = member_text(layout, "gauges");
     for (std::string_view name : panel_gauges::DEFAULT_PANEL)
         EXPECT_NE(gauges.find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << name;
-    // The speeds unit's PROG key, with the hand cursor.
-    EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5}"), std::string::npos);
+    // The speeds unit's PROG key, with the hand cursor and what a click does.
+    EXPECT_NE(gauges.find("{\"x\":192,\"y\":262,\"width\":35,\"height\":22,\"cursor\":5,\"does\":\"PROG key\"}"),
+              std::string::npos);
     // Its elements by name in chain order, the page images with their pages' titles.
     EXPECT_NE(gauges.find("\"elements\":[{\"name\":\"bezel\",\"title\":\"\"},{\"name\":\"page_init_ref_index\","
                           "\"title\":\"INIT/REF INDEX\"},"),
@@ -206,6 +207,30 @@ TEST(Serve, LayoutNamesTheGaugesTheirMouseAreasAndEverySwitch) {
     const std::string switches = member_text(layout, "switches");
     for (const std::string& name : panelhost::panel_switch_names())
         EXPECT_NE(switches.find("\"" + name + "\""), std::string::npos) << name;
+}
+
+// With the switch panel on the bench the host publishes none of its
+// switches: no switch box, no switch by name, its clicks set them.
+TEST(Serve, ASwitchPanelOnTheBenchIsTheOnlyWayToSetItsSwitches) {
+    ServedPanel bench({"--gauges", "qswitch,qNavdsp"});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string layout = get(client, "/api/layout").body;
+    EXPECT_EQ(member_text(layout, "switches"), "[]");
+    EXPECT_NE(layout.find("\"does\":\"ND RANGE knob: clockwise\""), std::string::npos) << layout;
+    const Answer refused = post_form(client, "/api/switch", "name=power&value=1");
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_NE(refused.body.find("'power' is published by qswitch on this panel: click its switch"), std::string::npos)
+        << refused.body;
+    ASSERT_EQ(post_form(client, "/api/click", "gauge=qswitch&x=24&y=40").status, 200);
+    std::string state;
+    for (int n = 0; n < 500; ++n) {
+        state = get(client, "/api/state").body;
+        if (member_number(member_text(state, "published"), "power") == 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(member_number(member_text(state, "published"), "power"), 1) << state;
+    EXPECT_EQ(member_text(state, "switches"), "{}");
 }
 
 struct GoodRequest {
