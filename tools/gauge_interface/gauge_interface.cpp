@@ -66,6 +66,9 @@ GaugeInterface read_interface(const std::filesystem::path& modules, const std::s
     recording = &result;
     {
         panelhost::Panel panel(std::span(&gauge, 1), modules);
+        // Loading installed the gauge: what it published is in the registry.
+        for (const panelhost::Registry::Entry& published : panel.registry().published())
+            if (published.publisher == gauge) add_once(result.publishes, published.name);
         IMPORT_ENTRY& entry = panel.gauge(0).import_table().panels_entry;
         forward = static_cast<const PANELS*>(entry.fn_ptr);
         entry.fn_ptr = &recorder;
