@@ -27,6 +27,7 @@ struct RenderOptions {
     std::filesystem::path out;
     std::optional<std::string> gauge;
     double scale = 1.0;
+    std::vector<std::string> gauges;               // none given: the layout's, else the default panel
     std::optional<std::filesystem::path> layout;   // a panel layout file; else the cockpit's
     std::filesystem::path modules;
     std::filesystem::path art;

@@ -150,7 +150,11 @@ void add_render_command(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator(check_png_name, "FILE.png"));
     cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + every_module_names() + ")");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
-    add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order");
+    cmd->add_option("--gauges", options->gauges,
+                    std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
+                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
+        ->delimiter(',');
+    add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
     run_when_parsed(cmd, action, options, run_in_drawing_module<RenderOptions, &DrawingCommands::render>);

@@ -37,7 +37,7 @@ int run_render(const RenderOptions& options) {
     if (options.layout) inputs.push_back(*options.layout);
     OutputSet outputs(inputs);
     OutputFile& out = outputs.add(options.out);
-    const std::vector<std::string> gauges = layout ? layout->gauge_names() : default_panel_order();
+    const std::vector<std::string> gauges = panel_gauges_asked(options.gauges, layout);
     TraceReader reader(options.trace);
     reader.set_known_gauges(gauges);
     Panel panel(gauges, options.modules);

@@ -112,23 +112,6 @@ void write_session(PanelThread& panel, OutputFile* record, OutputSet& outputs) {
         std::printf("panelhost serve: the recording reached %zu MiB and ends there\n", SessionRecorder::LIMIT_BYTES >> 20);
 }
 
-// The gauges the bench loads: --gauges, else the layout's, else the default
-// panel. A layout places its own gauges, so --gauges beside it must name them.
-std::vector<std::string> bench_gauges(const ServeOptions& options, const std::optional<PanelLayoutFile>& layout) {
-    if (!layout) return options.gauges.empty() ? default_panel_order() : options.gauges;
-    const std::vector<std::string> placed = layout->gauge_names();
-    if (!options.gauges.empty() && options.gauges != placed) {
-        const auto joined = [](const std::vector<std::string>& names) {
-            std::string text;
-            for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
-            return text;
-        };
-        throw HostError("--gauges " + joined(options.gauges) + " differs from the gauges of " + layout->file.string() + " (" +
-                        joined(placed) + "): give the same gauges in the same order, or leave --gauges out");
-    }
-    return placed;
-}
-
 }  // namespace
 
 int run_serve(const ServeOptions& options) {
@@ -138,7 +121,7 @@ int run_serve(const ServeOptions& options) {
     mallopt(M_MMAP_THRESHOLD, PICTURE_MMAP_THRESHOLD);
     const ListenAddress address = parse_listen(options.listen);
     std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
-    std::vector<std::string> gauges = bench_gauges(options, layout);
+    std::vector<std::string> gauges = panel_gauges_asked(options.gauges, layout);
     const ServePage page(default_serve_page_dir());
     const CalloutSounds sounds(options.art);
     // The outputs are checked before the bench starts, written when it stops.

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gauge_list.h"
+#include "panel.h"
 #include "host_error.h"
 #include "quoted.h"
 
@@ -32,7 +33,7 @@ using Row = std::vector<Column>;
 const std::vector<Row>& cockpit_rows() {
     static const std::vector<Row> rows = {
         {{gauge("qNavdsp")}, {gauge("qheightind")}, {gauge("qthr1"), gauge("qthr2")}},
-        {{gauge("qcdu")}},
+        {{gauge("qcdu")}, {gauge("qswitch")}},
     };
     return rows;
 }
@@ -398,6 +399,22 @@ PanelLayout lay_out_panel(const std::vector<GaugeBox>& gauges, const PanelLayout
             if (overlap(box, boxes[j])) refuse(file.file, box.item, "overlaps " + boxes[j].item);
     }
     return layout;
+}
+
+std::vector<std::string> panel_gauges_asked(const std::vector<std::string>& asked,
+                                            const std::optional<PanelLayoutFile>& layout) {
+    if (!layout) return asked.empty() ? default_panel_order() : asked;
+    const std::vector<std::string> placed = layout->gauge_names();
+    if (!asked.empty() && asked != placed) {
+        const auto joined = [](const std::vector<std::string>& names) {
+            std::string text;
+            for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+            return text;
+        };
+        throw HostError("--gauges " + joined(asked) + " differs from the gauges of " + layout->file.string() + " (" +
+                        joined(placed) + "): give the same gauges in the same order, or leave --gauges out");
+    }
+    return placed;
 }
 
 }  // namespace panelhost

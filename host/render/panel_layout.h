@@ -40,6 +40,12 @@ struct PanelLayoutFile {
     std::vector<std::string> gauge_names() const;
 };
 
+// The gauges a command's panel carries: --gauges (`asked`), else the
+// layout's, else the default panel. A layout places its own gauges, so
+// --gauges beside it must name them, in its order; HostError otherwise.
+std::vector<std::string> panel_gauges_asked(const std::vector<std::string>& asked,
+                                            const std::optional<PanelLayoutFile>& layout);
+
 // Reads and checks a layout file on its own (syntax, names, numbers); where
 // the gauges fall is checked once their sizes are known (lay_out_panel).
 // Throws HostError naming the file and the item.

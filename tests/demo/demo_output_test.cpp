@@ -51,7 +51,9 @@ std::map<std::string, std::string> probe_film() {
 
 panelhost::Image rendered(uint64_t cycle) {
     const auto file = scratch_dir() / ("render-" + std::to_string(cycle) + ".png");
-    const auto r = run_panelhost({"render", TRACE.string(), "--cycle", std::to_string(cycle), "--out", file.string()});
+    // The demo's panel: its trace works the switch panel by clicks.
+    const auto r = run_panelhost({"render", TRACE.string(), "--cycle", std::to_string(cycle), "--out", file.string(),
+                                  "--gauges", "qswitch,qthr1,qthr2,qheightind,qcdu,qNavdsp"});
     EXPECT_EQ(r.status, 0) << r.err;
     return panelhost::read_png(file);
 }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The demo's panel, as --gauges names it: the switch panel and the five.
+constexpr const char* DEMO_PANEL = "qswitch,qthr1,qthr2,qheightind,qcdu,qNavdsp";
+
 using panelhost::demo::Callout;
 using panelhost::demo::DemoRecording;
 using panelhost::demo::Snapshot;
@@ -319,7 +322,9 @@ TEST(DemoFlight, ItsRowsAreWhatAReplayOfItsTraceReads) {
     const auto file = scratch_dir() / "flight.csv";
     write_file(file, flight().trace_csv());
     panelhost::TraceReader reader(file);
-    const panelhost::demo::DemoTrace trace;
+    // Its switch columns are the ones the host publishes on the demo's panel.
+    const panelhost::Panel panel(panelhost::demo::demo_panel_order(), paneltest::module_dir());
+    const panelhost::demo::DemoTrace trace(panel.host_switch_names());
     ASSERT_EQ(reader.columns().size(), trace.columns().size());
     for (size_t i = 0; i < trace.columns().size(); ++i) {
         const panelhost::TraceColumn &read = reader.columns()[i], &made = trace.columns()[i];
@@ -388,7 +393,8 @@ TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
     EXPECT_EQ(demo.out.find('\r'), std::string::npos) << "a progress bar on a file";
     EXPECT_NE(demo.out.find("V1"), std::string::npos);
 
-    const auto replay = run_panelhost({"replay", (dir / "flight.csv").string(), "--events", (dir / "events.csv").string(),
+    const auto replay = run_panelhost({"replay", (dir / "flight.csv").string(), "--gauges", DEMO_PANEL,
+                                       "--events", (dir / "events.csv").string(),
                                        "--published", (dir / "published.csv").string(), "--dump",
                                        (dir / "dump.csv").string()});
     ASSERT_EQ(replay.status, 0) << replay.err;
@@ -418,8 +424,9 @@ TEST_F(DemoCommand, LeavesNoFileBehindWhenTheArtIsMissing) {
     }
 }
 
-// The demo flies its own five gauges: a layout places them, each where it
-// says, or the demo stops before anything is written.
+// The demo flies its own panel (the switch panel and the five): a layout
+// places them, each where it says, or the demo stops before anything is
+// written.
 TEST_F(DemoCommand, DrawsThePanelAsTheLayoutFileLaysItOut) {
     const auto dir = scratch_dir();
     write_file(dir / "layout.json", R"({"panel": {"width": 900, "height": 700}, "gauges": [
@@ -427,7 +434,8 @@ TEST_F(DemoCommand, DrawsThePanelAsTheLayoutFileLaysItOut) {
         {"name": "qheightind", "x": 300, "y": 16},
         {"name": "qthr1", "x": 580, "y": 16},
         {"name": "qthr2", "x": 580, "y": 200},
-        {"name": "qcdu", "x": 300, "y": 390, "scale": 0.75}]})");
+        {"name": "qcdu", "x": 300, "y": 390, "scale": 0.75},
+        {"name": "qswitch", "x": 560, "y": 560}]})");
     const auto demo = run_panelhost({"demo", "--out", (dir / "demo").string(), "--no-film", "--every", "500", "--layout",
                                      (dir / "layout.json").string()});
     ASSERT_EQ(demo.status, 0) << demo.err;
@@ -443,7 +451,7 @@ TEST_F(DemoCommand, DrawsThePanelAsTheLayoutFileLaysItOut) {
     const auto refused = run_panelhost({"demo", "--out", (dir / "refused").string(), "--trace-out",
                                         (dir / "flight.csv").string(), "--layout", (dir / "four.json").string()});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("four.json: places no qNavdsp, which is on the panel"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("four.json: places no qswitch, which is on the panel"), std::string::npos) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "flight.csv"));
     if (std::filesystem::exists(dir / "refused")) {
         EXPECT_TRUE(std::filesystem::is_empty(dir / "refused"));

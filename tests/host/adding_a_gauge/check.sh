@@ -33,10 +33,10 @@ cp "$here/qprobe_art.cpp" "$tree/probe_gauge/art/qprobe_art.cpp"
 echo '# The probe gauge has no suites of its own here.' >"$tree/tests/probe_gauge/CMakeLists.txt"
 
 # 1. The gauge list, marked: built and shipped, but not on the default panel.
-sed -i 's/^  nav_display:qNavdsp)$/  nav_display:qNavdsp\n  probe_gauge:qprobe:not_on_default_panel)/' "$tree/CMakeLists.txt"
+sed -i 's/^  switches:qswitch:not_on_default_panel)$/  switches:qswitch:not_on_default_panel\n  probe_gauge:qprobe:not_on_default_panel)/' "$tree/CMakeLists.txt"
 grep -q '^  probe_gauge:qprobe:not_on_default_panel)$' "$tree/CMakeLists.txt" || fail "the gauge list in CMakeLists.txt has moved"
 # 2. The panel layout entry: a row of its own below the speeds unit.
-sed -i 's/^        {{gauge("qcdu")}},$/        {{gauge("qcdu")}},\n        {{gauge("qprobe")}},/' "$tree/host/render/panel_layout.cpp"
+sed -i 's/^        {{gauge("qcdu")}}, {gauge("qswitch")}},$/        {{gauge("qcdu")}}, {gauge("qswitch")}},\n        {{gauge("qprobe")}},/' "$tree/host/render/panel_layout.cpp"
 grep -q 'gauge("qprobe")' "$tree/host/render/panel_layout.cpp" || fail "the layout rows in host/render/panel_layout.cpp have moved"
 
 # Outside the new folders, exactly those two files differ.
