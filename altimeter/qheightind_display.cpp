@@ -90,14 +90,14 @@ double ref_marker_cb(ELEMENT_NEEDLE*) { return fmod(double(ref_marker_steps), 50
 
 // ---- declarations ----------------------------------------------------------
 
-constexpr CHANNEL_MOVING drum_x = {no_var(), 0.0, 0.0, drum_x_cb};
+constexpr MovingChannel drum_x = {no_var(), 0.0, 0.0, drum_x_cb};
 
 // Altitude strips read downwards towards 0; the barometric strip reads 0 to 9 downwards.
-constexpr CHANNEL_MOVING altitude_drum(MOVING_IMAGE_UPDATE_CALLBACK cb, double first = 9.9) {
-    return CHANNEL_MOVING{token_var("altitude"), first, 0.0, cb};
+constexpr MovingChannel altitude_drum(MOVING_IMAGE_UPDATE_CALLBACK cb, double first = 9.9) {
+    return MovingChannel{token_var("altitude"), first, 0.0, cb};
 }
-constexpr CHANNEL_MOVING baro_drum(MODULE_VAR token, MOVING_IMAGE_UPDATE_CALLBACK cb) {
-    return CHANNEL_MOVING{token, 0.0, 9.0, cb};
+constexpr MovingChannel baro_drum(MODULE_VAR token, MOVING_IMAGE_UPDATE_CALLBACK cb) {
+    return MovingChannel{token, 0.0, 9.0, cb};
 }
 constexpr MODULE_VAR INHG = token_var("baro_inhg");
 constexpr MODULE_VAR MB = token_var("baro_mb");

@@ -31,11 +31,11 @@ constexpr const char* element_kind_name(int32_t kind) {
 inline constexpr const char* ELEMENT_LIST_HEADER = "position,kind,name,bitmap,title\n";
 
 // An element's bitmap as the lists show it: its resource id in hex, or "none".
-struct BITMAP_TEXT {
+struct BitmapText {
     char text[16];
 };
-inline BITMAP_TEXT bitmap_text(int32_t resource_id) {
-    BITMAP_TEXT out = {"none"};
+inline BitmapText bitmap_text(int32_t resource_id) {
+    BitmapText out = {"none"};
     if (resource_id != RESOURCE_NONE) snprintf(out.text, sizeof out.text, "0x%x", unsigned(resource_id));
     return out;
 }

@@ -264,37 +264,37 @@ constexpr ELEMENT_STRING string_box(PIXPOINT position, PIXPOINT box, uint32_t fg
                           nullptr};
 }
 
-struct CHANNEL_MOVING {
+struct MovingChannel {
     MODULE_VAR source;
     double first;
     double second;
     MOVING_IMAGE_UPDATE_CALLBACK cb;
 };
 
-constexpr ELEMENT_MOVING_IMAGE moving_image(int32_t resource, PIXPOINT position, CHANNEL_MOVING x, CHANNEL_MOVING y) {
+constexpr ELEMENT_MOVING_IMAGE moving_image(int32_t resource, PIXPOINT position, MovingChannel x, MovingChannel y) {
     return ELEMENT_MOVING_IMAGE{element_header(ELEMENT_TYPE_MOVING_IMAGE, resource, position, {0, 0}),
                                 x.source, x.first, x.second, x.cb, y.source, y.first, y.second, y.cb};
 }
 
-struct CHANNEL_SLIDER {
+struct SliderChannel {
     MODULE_VAR source;
     double scale;
     SLIDER_UPDATE_CALLBACK cb;
 };
 
-constexpr ELEMENT_SLIDER slider(int32_t resource, PIXPOINT position, CHANNEL_SLIDER x, CHANNEL_SLIDER y) {
+constexpr ELEMENT_SLIDER slider(int32_t resource, PIXPOINT position, SliderChannel x, SliderChannel y) {
     return ELEMENT_SLIDER{element_header(ELEMENT_TYPE_SLIDER, resource, position, {0, 0}),
                           x.source, x.scale, x.cb, y.source, y.scale, y.cb};
 }
 
-struct CHANNEL_SPRITE {
+struct SpriteChannel {
     MODULE_VAR source;
     double scale;
     SPRITE_UPDATE_CALLBACK cb;
 };
 
-constexpr ELEMENT_SPRITE sprite(int32_t resource, PIXPOINT position, PIXPOINT centre, CHANNEL_SPRITE x,
-                                CHANNEL_SPRITE y, CHANNEL_SPRITE angle) {
+constexpr ELEMENT_SPRITE sprite(int32_t resource, PIXPOINT position, PIXPOINT centre, SpriteChannel x,
+                                SpriteChannel y, SpriteChannel angle) {
     return ELEMENT_SPRITE{element_header(ELEMENT_TYPE_SPRITE, resource, position, centre),
                           1.0f, 1.0f,
                           x.source, x.scale, x.cb,

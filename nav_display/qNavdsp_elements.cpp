@@ -69,13 +69,13 @@ constexpr int32_t OVERLAY_STATES = 5;
 const NONLINEARITY wind_arrow_table[] = {calibration(19, 162, 0), calibration(18, 153, 359)};
 const NONLINEARITY aircraft_symbol_table[] = {calibration(92, 43, 0), calibration(91, 43, 359)};
 
-constexpr CHANNEL_SPRITE fixed(double scale, SPRITE_UPDATE_CALLBACK cb) { return CHANNEL_SPRITE{no_var(), scale, cb}; }
-consteval CHANNEL_SPRITE from_token(std::string_view token, double scale, SPRITE_UPDATE_CALLBACK cb) {
-    return CHANNEL_SPRITE{token_var(token), scale, cb};
+constexpr SpriteChannel fixed(double scale, SPRITE_UPDATE_CALLBACK cb) { return SpriteChannel{no_var(), scale, cb}; }
+consteval SpriteChannel from_token(std::string_view token, double scale, SPRITE_UPDATE_CALLBACK cb) {
+    return SpriteChannel{token_var(token), scale, cb};
 }
-constexpr CHANNEL_SLIDER fixed(double scale, SLIDER_UPDATE_CALLBACK cb) { return CHANNEL_SLIDER{no_var(), scale, cb}; }
-consteval CHANNEL_SLIDER from_token(std::string_view token, double scale, SLIDER_UPDATE_CALLBACK cb) {
-    return CHANNEL_SLIDER{token_var(token), scale, cb};
+constexpr SliderChannel fixed(double scale, SLIDER_UPDATE_CALLBACK cb) { return SliderChannel{no_var(), scale, cb}; }
+consteval SliderChannel from_token(std::string_view token, double scale, SLIDER_UPDATE_CALLBACK cb) {
+    return SliderChannel{token_var(token), scale, cb};
 }
 
 constexpr auto mouse_areas = mouse_table();   // it takes no clicks

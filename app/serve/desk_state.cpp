@@ -279,18 +279,18 @@ Reply DeskState::set_switch(const std::string& name, int32_t value) {
 Reply DeskState::set_token(int32_t token, const std::string& text) {
     TokenStore& tokens = panel_->tokens();
     switch (token_form(token)) {
-    case TOKEN_FORM::integer: {
+    case TokenForm::integer: {
         const auto v = parse_int32(text);
         if (!v) return refuse(400, "token " + hex_text(token) + " takes a 32-bit integer, not " + quoted_text(text));
         tokens.set_integer(token, *v);
         break;
     }
-    case TOKEN_FORM::text:
+    case TokenForm::text:
         if (!is_plain_text(text, TOKEN_TEXT_MAX))
             return refuse(400, "token " + hex_text(token) + " takes printable text of at most 15 bytes");
         tokens.set_text(token, text);
         break;
-    case TOKEN_FORM::number: {
+    case TokenForm::number: {
         const auto v = parse_number(text);
         if (!v) return refuse(400, "token " + hex_text(token) + " takes a number, not " + quoted_text(text));
         tokens.set_number(token, *v);
@@ -450,9 +450,9 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     for (const int32_t token : reported) {
         json.key(hex_text(token));
         switch (token_form(token)) {
-        case TOKEN_FORM::integer: json.value(tokens.integer(token)); break;
-        case TOKEN_FORM::text: json.value(tokens.text(token)); break;
-        case TOKEN_FORM::number: json.value(tokens.number(token)); break;
+        case TokenForm::integer: json.value(tokens.integer(token)); break;
+        case TokenForm::text: json.value(tokens.text(token)); break;
+        case TokenForm::number: json.value(tokens.number(token)); break;
         }
     }
     json.end_object();

@@ -19,9 +19,9 @@ std::string csv_cell(std::string_view text) {
 
 std::string token_cell(const TokenStore& tokens, const TokenInfo& info) {
     switch (info.form) {
-    case TOKEN_FORM::integer: return std::to_string(tokens.integer(info.number));
-    case TOKEN_FORM::text: return csv_cell(tokens.text(info.number));
-    case TOKEN_FORM::number: break;
+    case TokenForm::integer: return std::to_string(tokens.integer(info.number));
+    case TokenForm::text: return csv_cell(tokens.text(info.number));
+    case TokenForm::number: break;
     }
     // %.17g reads back as the same double, a NaN's sign too ("-nan").
     char number[32];

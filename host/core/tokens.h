@@ -25,25 +25,25 @@ inline constexpr int32_t TOKEN_NUMBER_LIMIT = 0x1000;   // tokens at or above re
 
 // The catalogue's forms by token number: a trace asks for its cells' form
 // on every cell, so the catalogue is not searched each time.
-inline constexpr std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> TOKEN_FORMS = [] {
-    std::array<TOKEN_FORM, TOKEN_NUMBER_LIMIT> forms{};
-    forms.fill(TOKEN_FORM::number);
+inline constexpr std::array<TokenForm, TOKEN_NUMBER_LIMIT> TOKEN_FORMS = [] {
+    std::array<TokenForm, TOKEN_NUMBER_LIMIT> forms{};
+    forms.fill(TokenForm::number);
     for (const TokenInfo& info : TOKEN_CATALOGUE) forms[size_t(info.number)] = info.form;
     return forms;
 }();
 
 // How a token's value reaches the gauge's variable record; a token the
 // catalogue does not list is a number.
-constexpr TOKEN_FORM token_form(int32_t token) {
-    return token >= 0 && token < TOKEN_NUMBER_LIMIT ? TOKEN_FORMS[size_t(token)] : TOKEN_FORM::number;
+constexpr TokenForm token_form(int32_t token) {
+    return token >= 0 && token < TOKEN_NUMBER_LIMIT ? TOKEN_FORMS[size_t(token)] : TokenForm::number;
 }
 
 // A form as the live bench and the token page name it.
-constexpr const char* token_form_name(TOKEN_FORM form) {
+constexpr const char* token_form_name(TokenForm form) {
     switch (form) {
-    case TOKEN_FORM::integer: return "integer";
-    case TOKEN_FORM::text: return "text";
-    case TOKEN_FORM::number: break;
+    case TokenForm::integer: return "integer";
+    case TokenForm::text: return "text";
+    case TokenForm::number: break;
     }
     return "number";
 }
@@ -98,16 +98,16 @@ public:
         var.var_value = VAR_VALUE{};
         if (!in_range(var.id)) return;
         switch (TOKEN_FORMS[token]) {
-        case TOKEN_FORM::integer: var.var_value.d = integers_[token]; break;
-        case TOKEN_FORM::text: var.var_value.p = texts_[TEXT_SLOTS[token]].data(); break;
-        case TOKEN_FORM::number: break;
+        case TokenForm::integer: var.var_value.d = integers_[token]; break;
+        case TokenForm::text: var.var_value.p = texts_[TEXT_SLOTS[token]].data(); break;
+        case TokenForm::number: break;
         }
     }
 
     // The cell that `token` reads when it is a number token (a cell holding 0
     // for tokens out of range); null for the integer and text tokens.
     const double* number_cell(int32_t token) const {
-        if (token_form(token) != TOKEN_FORM::number) return nullptr;
+        if (token_form(token) != TokenForm::number) return nullptr;
         return in_range(token) ? &numbers_[size_t(token)] : &zero_;
     }
     // lookup_var through a binding: the same result as fill() (the double
@@ -127,21 +127,21 @@ private:
     // so made at compile time.
     static constexpr size_t TEXT_TOKENS = [] {
         size_t count = 0;
-        for (const TokenInfo& info : TOKEN_CATALOGUE) count += info.form == TOKEN_FORM::text;
+        for (const TokenInfo& info : TOKEN_CATALOGUE) count += info.form == TokenForm::text;
         return count;
     }();
     // Bit t: token t is a number token in range (token 0 is not).
     PANEL_HOST_INTERNAL static constexpr std::array<uint64_t, TOKEN_LIMIT / 64> NUMBER_TOKENS = [] {
         std::array<uint64_t, TOKEN_LIMIT / 64> bits{};
         for (int32_t t = 1; t < TOKEN_LIMIT; ++t)
-            if (TOKEN_FORMS[size_t(t)] == TOKEN_FORM::number) bits[size_t(t) / 64] |= uint64_t(1) << (t % 64);
+            if (TOKEN_FORMS[size_t(t)] == TokenForm::number) bits[size_t(t) / 64] |= uint64_t(1) << (t % 64);
         return bits;
     }();
     PANEL_HOST_INTERNAL static constexpr std::array<uint8_t, TOKEN_LIMIT> TEXT_SLOTS = [] {
         std::array<uint8_t, TOKEN_LIMIT> slots{};
         uint8_t next = 0;
         for (const TokenInfo& info : TOKEN_CATALOGUE)
-            if (info.form == TOKEN_FORM::text) slots[size_t(info.number)] = next++;
+            if (info.form == TokenForm::text) slots[size_t(info.number)] = next++;
         return slots;
     }();
 

@@ -188,7 +188,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     // need not be touched (a row's cells are most of what parsing reads).
     cell.present = false;
     if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
-    if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::text) cell.text.clear();
+    if (column.kind == TraceColumn::Kind::token && column.form == TokenForm::text) cell.text.clear();
     if (text.empty()) return;
     cell.present = true;
     // "bad value 'x' for altitude: why".
@@ -207,11 +207,11 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     case TraceColumn::Kind::token: break;
     }
     switch (column.form) {
-    case TOKEN_FORM::text:
+    case TokenForm::text:
         if (text.size() > TOKEN_TEXT_MAX) refuse("text", " is longer than 15 bytes");
         cell.text.assign(text);
         return;
-    case TOKEN_FORM::integer: {
+    case TokenForm::integer: {
         long long value = 0;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
@@ -220,7 +220,7 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
         cell.integer = int32_t(uint32_t(value));
         return;
     }
-    case TOKEN_FORM::number:
+    case TokenForm::number:
         if (!read_whole_double(text, cell.number)) refuse("bad number", "");
         return;
     }

@@ -15,8 +15,8 @@ TraceApplier::TraceApplier(const std::vector<TraceColumn>& columns, Panel& panel
             target.switch_cell = &panel.publish_switch(column.header);
             break;
         case TraceColumn::Kind::token:
-            target.kind = column.form == TOKEN_FORM::number    ? Target::Kind::number
-                          : column.form == TOKEN_FORM::integer ? Target::Kind::integer
+            target.kind = column.form == TokenForm::number    ? Target::Kind::number
+                          : column.form == TokenForm::integer ? Target::Kind::integer
                                                                : Target::Kind::text;
             break;
         }

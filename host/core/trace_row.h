@@ -13,7 +13,7 @@ struct TraceColumn {
     enum class Kind { token, named, click } kind;
     std::string header;
     int32_t token = 0;     // token columns
-    TOKEN_FORM form = TOKEN_FORM::number;   // token columns: the token's form
+    TokenForm form = TokenForm::number;   // token columns: the token's form
 };
 
 struct Click {

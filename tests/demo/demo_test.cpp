@@ -88,7 +88,7 @@ public:
         std::vector<double> current(columns.size());
         for (const panelhost::TraceRow& row : rec.rows) {
             for (const uint32_t i : row.present_columns)
-                current[i] = columns[i].form == TOKEN_FORM::integer ? row.cells[i].integer : row.cells[i].number;
+                current[i] = columns[i].form == TokenForm::integer ? row.cells[i].integer : row.cells[i].number;
             rows_.push_back(current);
         }
     }
@@ -341,10 +341,10 @@ TEST(DemoFlight, ItsRowsAreWhatAReplayOfItsTraceReads) {
         for (const uint32_t i : made.present_columns) {
             const panelhost::TraceCell &r = read.cells[i], &m = made.cells[i];
             SCOPED_TRACE("cycle " + std::to_string(made.cycle) + ", column " + trace.columns()[i].header);
-            switch (trace.columns()[i].kind == panelhost::TraceColumn::Kind::token ? trace.columns()[i].form : TOKEN_FORM::integer) {
-            case TOKEN_FORM::number: ASSERT_EQ(std::bit_cast<uint64_t>(r.number), std::bit_cast<uint64_t>(m.number)); break;
-            case TOKEN_FORM::integer: ASSERT_EQ(r.integer, m.integer); break;
-            case TOKEN_FORM::text: ASSERT_EQ(r.text, m.text); break;
+            switch (trace.columns()[i].kind == panelhost::TraceColumn::Kind::token ? trace.columns()[i].form : TokenForm::integer) {
+            case TokenForm::number: ASSERT_EQ(std::bit_cast<uint64_t>(r.number), std::bit_cast<uint64_t>(m.number)); break;
+            case TokenForm::integer: ASSERT_EQ(r.integer, m.integer); break;
+            case TokenForm::text: ASSERT_EQ(r.text, m.text); break;
             }
             ASSERT_EQ(r.clicks.size(), m.clicks.size());
             for (size_t k = 0; k < m.clicks.size(); ++k) {

@@ -94,9 +94,9 @@ void set_token(Panel& panel, FuzzInput& in) {
     const TokenInfo& info = TOKEN_CATALOGUE[in.byte() % TOKEN_CATALOGUE_SIZE];
     const int32_t token = info.number;
     const uint8_t how = in.byte();
-    if (info.form == TOKEN_FORM::text) {
+    if (info.form == TokenForm::text) {
         panel.tokens().set_text(token, in.text(panelhost::TOKEN_TEXT_MAX));
-    } else if (info.form == TOKEN_FORM::integer) {
+    } else if (info.form == TokenForm::integer) {
         panel.tokens().set_integer(token, int32_t(in.u32()));
     } else if (how < 200) {
         panel.tokens().set_number(token, hazard_pool[how % (sizeof hazard_pool / sizeof hazard_pool[0])]);

@@ -61,7 +61,7 @@ void check_values(const TraceReader& reader, const TraceRow& row, const std::str
         const panelhost::TraceCell& cell = row.cells[i];
         if (cell.present != !cells[i].empty()) std::abort();
         if (cells[i].empty()) continue;
-        if (column.kind == TraceColumn::Kind::token && column.form == TOKEN_FORM::number &&
+        if (column.kind == TraceColumn::Kind::token && column.form == TokenForm::number &&
             std::bit_cast<uint64_t>(cell.number) != std::bit_cast<uint64_t>(std::strtod(cells[i].c_str(), nullptr)))
             std::abort();
         if (column.kind == TraceColumn::Kind::named && cell.integer != std::strtoll(cells[i].c_str(), nullptr, 10)) std::abort();

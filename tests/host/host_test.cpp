@@ -235,19 +235,19 @@ TEST(TokenStore, EveryCatalogueTokenReachesItsRecordInItsForm) {
         MODULE_VAR var{};
         var.id = info.number;
         switch (info.form) {
-        case TOKEN_FORM::number:
+        case TokenForm::number:
             tokens.set_number(info.number, info.number + 0.5);
             EXPECT_FALSE(tokens.set_text(info.number, "A")) << "a number token takes no text";
             EXPECT_EQ(tokens.text(info.number), nullptr);
             tokens.fill(var);
             EXPECT_EQ(var.var_value.n, info.number + 0.5);
             break;
-        case TOKEN_FORM::integer:
+        case TokenForm::integer:
             tokens.set_integer(info.number, -info.number);
             tokens.fill(var);
             EXPECT_EQ(var.var_value.d, -info.number);
             break;
-        case TOKEN_FORM::text:
+        case TokenForm::text:
             tokens.fill(var);
             ASSERT_NE(var.var_value.p, nullptr);
             EXPECT_STREQ(static_cast<const char*>(var.var_value.p), "") << "empty before its first value";
@@ -276,7 +276,7 @@ TEST(TokenStore, LookupOfAnyTokenNumberWritesTheWholeValueAndKeepsTheOld) {
                           {63, 4.0},    {64, 4.5},        {nav1, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        ASSERT_EQ(panelhost::token_form(c.id) == TOKEN_FORM::integer, c.id == nav1);
+        ASSERT_EQ(panelhost::token_form(c.id) == TokenForm::integer, c.id == nav1);
         tokens.set_number(c.id, c.number);
         MODULE_VAR var{};
         var.id = c.id;

@@ -101,7 +101,7 @@ protected:
         renderer_ = std::make_unique<PanelRenderer>(panel(), paneltest::art_dir());
     }
     void set_token(const TokenValue& t) {
-        if (panelhost::token_form(t.token) == TOKEN_FORM::integer)
+        if (panelhost::token_form(t.token) == TokenForm::integer)
             panel().tokens().set_integer(t.token, int32_t(t.value));
         else
             set(t.token, t.value);
