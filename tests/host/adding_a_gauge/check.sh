@@ -36,7 +36,7 @@ echo '# The probe gauge has no suites of its own here.' >"$tree/tests/probe_gaug
 sed -i 's/^  switches:qswitch:not_on_default_panel)$/  switches:qswitch:not_on_default_panel\n  probe_gauge:qprobe:not_on_default_panel)/' "$tree/CMakeLists.txt"
 grep -q '^  probe_gauge:qprobe:not_on_default_panel)$' "$tree/CMakeLists.txt" || fail "the gauge list in CMakeLists.txt has moved"
 # 2. The panel layout entry: a row of its own below the speeds unit.
-sed -i 's/^        {{gauge("qcdu")}}, {gauge("qswitch")}},$/        {{gauge("qcdu")}}, {gauge("qswitch")}},\n        {{gauge("qprobe")}},/' "$tree/host/render/panel_layout.cpp"
+sed -i 's/^        {{gauge("qcdu")}, {gauge("qswitch")}},$/        {{gauge("qcdu")}, {gauge("qswitch")}},\n        {{gauge("qprobe")}},/' "$tree/host/render/panel_layout.cpp"
 grep -q 'gauge("qprobe")' "$tree/host/render/panel_layout.cpp" || fail "the layout rows in host/render/panel_layout.cpp have moved"
 
 # Outside the new folders, exactly those two files differ.
