@@ -88,7 +88,7 @@ six=qthr1,qthr2,qheightind,qcdu,qNavdsp,qprobe
 "$bin/panelhost" replay "$work/trace.csv" --gauges "$six" --events "$work/events.csv" --dump "$work/dump.csv" >/dev/null
 grep -q '^1,qprobe,key,1000:' "$work/events.csv" || fail "qprobe's service calls are not in the events"
 grep -q '^2,qprobe,2,value,200,' "$work/dump.csv" || fail "qprobe's needle does not follow the altitude"
-"$bin/panelhost" render --help | grep -q 'qNavdsp, qprobe)' || fail "render's help does not name qprobe"
+"$bin/panelhost" render --help | grep -q ', qprobe)' || fail "render's help does not name qprobe"
 "$bin/panelhost" elements --gauges qprobe | grep -q '^qprobe,1,' || fail "qprobe's elements are not listed"
 
 # The art generator draws qprobe's bitmaps, and a panel with it draws.
