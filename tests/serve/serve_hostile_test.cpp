@@ -623,7 +623,9 @@ const Row rows[] = {
          others.clear();
          EXPECT_EQ(viewer.refused, 0);
          EXPECT_GT(others_pictures, 0) << "some other sizes are drawn too";
-         if (!SANITIZED_BUILD) EXPECT_GE(rate, 16) << "pictures a second at scale 1";
+         // Unbounded sizes left it four pictures a second; on two busy cores
+         // it keeps well over half of its eighteen.
+         if (!SANITIZED_BUILD) EXPECT_GE(rate, 9) << "pictures a second at scale 1";
      }},
     {"a seek spanning several ticks, recorded and dumped", long_trace(3 * LONG_TRACE_ROWS), false,
      [](ServedPanel& bench, const fs::path& trace) {
