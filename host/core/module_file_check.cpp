@@ -185,7 +185,9 @@ std::string tag_name(int64_t tag) {
 // What the dynamic entries lead the loader to, each checked before it is used.
 class DynamicCheck {
 public:
-    DynamicCheck(const Dynamic& dynamic, const MappedImage& image) : dynamic_(dynamic), image_(image) {}
+    DynamicCheck(const Dynamic& dynamic, const MappedImage& image)
+        : dynamic_(dynamic), image_(image),
+          text_relocations_(entry(dynamic, DT_TEXTREL) || (entry(dynamic, DT_FLAGS).value_or(0) & DF_TEXTREL)) {}
 
     std::string run() {
         // The versions after the relocations: each symbol a relocation names has one.
@@ -351,14 +353,15 @@ private:
         if (!image_.read_array(*table, *size, bytes)) return outside(tag_name(tag), *table, *size);
         std::vector<Elf64_Rela> rows(bytes.size() / entry_size);
         for (size_t i = 0; i < rows.size(); ++i) std::memcpy(&rows[i], bytes.data() + i * entry_size, entry_size);
+        // A module has thousands of relocations: an entry is named only when it is refused.
         for (size_t i = 0; i < rows.size(); ++i) {
             const Elf64_Rela& r = rows[i];
-            const std::string which = tag_name(tag) + ", entry " + std::to_string(i + 1);
+            const auto which = [&] { return tag_name(tag) + ", entry " + std::to_string(i + 1); };
             if (std::string problem = symbols_up_to(uint64_t(ELF64_R_SYM(r.r_info)) + 1); !problem.empty())
-                return which + ": " + problem;
-            if (std::string problem = writable(r.r_offset, which); !problem.empty()) return problem;
+                return which() + ": " + problem;
+            if (!writable(r.r_offset)) return not_writable(which(), r.r_offset);
             if (with_addend && ELF64_R_TYPE(r.r_info) == IRELATIVE && !executable(uint64_t(r.r_addend)))
-                return which + " calls address " + hex(uint64_t(r.r_addend)) + ", outside the code";
+                return which() + " calls address " + hex(uint64_t(r.r_addend)) + ", outside the code";
         }
         return "";
     }
@@ -375,14 +378,14 @@ private:
         uint64_t next = 0;
         for (uint64_t word : words) {
             if ((word & 1) == 0) {
-                if (std::string problem = writable(word, tag_name(DT_RELR)); !problem.empty()) return problem;
+                if (!writable(word)) return not_writable(tag_name(DT_RELR), word);
                 next = word + 8;
                 continue;
             }
             for (int bit = 1; bit < 64; ++bit)
                 if ((word >> bit) & 1)
-                    if (std::string problem = writable(next + uint64_t(bit - 1) * 8, tag_name(DT_RELR)); !problem.empty())
-                        return problem;
+                    if (const uint64_t address = next + uint64_t(bit - 1) * 8; !writable(address))
+                        return not_writable(tag_name(DT_RELR), address);
             next += 63 * 8;
         }
         return "";
@@ -407,12 +410,12 @@ private:
 
     // A relocation writes a word at its address: the loader makes only the
     // writable segments writable, unless the module says it writes to its code.
-    std::string writable(uint64_t address, const std::string& which) const {
+    bool writable(uint64_t address) const {
         const Elf64_Phdr* segment = image_.mapping(address, 8);
-        const bool text_relocations = entry(dynamic_, DT_TEXTREL) || (entry(dynamic_, DT_FLAGS).value_or(0) & DF_TEXTREL);
-        if (!segment || (!(segment->p_flags & PF_W) && !text_relocations))
-            return which + " writes at address " + hex(address) + ", outside the writable segments";
-        return "";
+        return segment && ((segment->p_flags & PF_W) || text_relocations_);
+    }
+    static std::string not_writable(const std::string& which, uint64_t address) {
+        return which + " writes at address " + hex(address) + ", outside the writable segments";
     }
 
     bool executable(uint64_t address) const {
@@ -443,6 +446,7 @@ private:
 
     const Dynamic& dynamic_;
     const MappedImage& image_;
+    const bool text_relocations_;   // the module says it writes to its code
     std::vector<char> strings_;
     uint64_t symbol_count_ = 0;     // as the hash table counts them
     uint64_t checked_symbols_ = 0;  // the symbols checked so far, from the first
