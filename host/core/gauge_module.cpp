@@ -10,6 +10,10 @@
 #include "windows_api.h"
 #if !defined(_WIN32)
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <optional>
 
 #include "module_file_check.h"
 #endif
@@ -32,8 +36,42 @@ void* find_symbol(void* handle, const char* name) {
 }
 void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
+// A file that passed the check and is unchanged since (the same file, size
+// and time) is not read through again: a panel loaded anew for each input of
+// a fuzzer, or each test, loads the same five.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    time_t seconds;
+    long nanoseconds;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::filesystem::path& file) {
+    struct stat s {};
+    if (stat(file.c_str(), &s) != 0) return std::nullopt;
+    return FileIdentity{s.st_dev, s.st_ino, s.st_size, s.st_mtim.tv_sec, s.st_mtim.tv_nsec};
+}
+
+std::string checked_module_file(const std::filesystem::path& file) {
+    static std::mutex guard;
+    static std::vector<FileIdentity> passed;
+    const std::optional<FileIdentity> before = identity_of(file);
+    {
+        std::lock_guard lock(guard);
+        if (before && std::find(passed.begin(), passed.end(), *before) != passed.end()) return "";
+    }
+    std::string problem = check_module_file(file);
+    if (problem.empty() && before && identity_of(file) == before) {
+        std::lock_guard lock(guard);
+        passed.push_back(*before);
+    }
+    return problem;
+}
+
 void* open_library(const std::filesystem::path& file, std::string& error) {
-    if (const std::string problem = check_module_file(file); !problem.empty()) {
+    if (const std::string problem = checked_module_file(file); !problem.empty()) {
         error = "not a loadable module: " + problem;
         return nullptr;
     }
