@@ -372,7 +372,8 @@ def check_bundle(args):
     for name in PANEL_SWITCHES:
         if not re.search(rf"^  {name} +\S", text, re.M):
             fail(f"{BUNDLE_TEXT}: no line for '{name}'")
-    for needed in ["exactly 1", "\"irs\" at 3", "irs         inertial reference state: 3 shows"]:
+    for needed in ["exactly 1", "\"irs\" at 3", "irs         inertial reference state: 3 shows",
+                   "qswitch publishes these:\n\n  toga ", "qcdu publishes these:\n\n  v1 "]:
         if needed not in text:
             fail(f"{BUNDLE_TEXT}: no '{needed}'")
     print(f"{BUNDLE_TEXT}: every one of the {len(PANEL_SWITCHES)} panel switches with its values")

@@ -178,26 +178,35 @@ std::string markdown_section(const std::string& section, const std::vector<Gauge
 }
 
 std::string bundle_text(const std::vector<GaugeInterface>& gauges) {
-    std::string bound, published;
+    // The names nobody here publishes, then each publishing gauge's.
+    std::string bound;
+    std::vector<std::pair<std::string, std::string>> published;   // gauge, its lines
     for (const std::string& name : named_variables(gauges)) {
         const NamedVariable& v = described(name);
         const std::string padding(name.size() < 12 ? 12 - name.size() : 1, ' ');
         const std::string line = "  " + name + padding + std::string(v.meaning) + ": " + std::string(v.values) + "\n";
-        (publishers(gauges, name).empty() ? bound : published) += line;
+        const std::vector<std::string> by = publishers(gauges, name);
+        if (by.empty()) {
+            bound += line;
+            continue;
+        }
+        auto it = std::find_if(published.begin(), published.end(), [&](const auto& p) { return p.first == by.front(); });
+        if (it == published.end()) it = published.insert(published.end(), {by.front(), ""});
+        it->second += line;
     }
-    return "Named variables of the panel instruments\n"
-           "\n"
-           "Every value is a 32-bit integer. The gauges bind these names at their\n"
-           "initialize phase; the rest of the panel must publish them before that\n"
-           "phase, or the gauges read 0 (unpowered, callouts off, smallest range,\n"
-           "centred rose). A flag counts as set only at exactly 1, \"irs\" at 3.\n"
-           "\n" + bound +
-           "\n"
-           "qcdu publishes these for the rest of the panel:\n"
-           "\n" + published +
-           "\n"
-           "Unzip this archive into the simulator's folder: gauges/ holds the five\n"
-           "modules, sound/ the four callouts under the names the gauges play.\n";
+    std::string out = "Named variables of the panel instruments\n"
+                      "\n"
+                      "Every value is a 32-bit integer. The gauges bind their names at their\n"
+                      "initialize phase; a name must be published before that phase, or the\n"
+                      "gauges read 0 (unpowered, callouts off, smallest range, centred rose).\n"
+                      "A flag counts as set only at exactly 1, \"irs\" at 3. A name has one\n"
+                      "publisher: a panel that publishes these itself leaves out the gauge\n"
+                      "below that does.\n";
+    if (!bound.empty()) out += "\nThe rest of the panel must publish these:\n\n" + bound;
+    for (const auto& [gauge, lines] : published) out += "\n" + gauge + " publishes these:\n\n" + lines;
+    return out + "\n"
+                 "Unzip this archive into the simulator's folder: gauges/ holds the\n"
+                 "modules, sound/ the four callouts under the names the gauges play.\n";
 }
 
 }  // namespace gauge_interface
