@@ -1,7 +1,7 @@
 // The switch panel: the power, callout and navaid toggles, the four thrust
 // rating buttons, the display's mode and range knobs and the IRS selector.
-// It publishes the twelve switches the other gauges of the panel bind, and
-// the ground speed in knots. Everything is off at load, as in a cold
+// It publishes the twelve names the other gauges of the panel bind: the
+// switches and the ground speed in knots. Everything is off at load, as in a cold
 // cockpit; nothing is reset at the first pre-draw, so a click before it
 // counts.
 #include "gauge_frame.h"
