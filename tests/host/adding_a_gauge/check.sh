@@ -50,9 +50,11 @@ $changed"
 # (the mtimes kept, so that make sees only what the copy changed), and
 # what carries a path of the tree in its compiled code is made again. The
 # test programs and benchmarks stay behind (the copy builds neither, and
-# other tests may be writing beside them).
+# other tests may be writing beside them), and so do the fuzzers' corpora,
+# which grow while the fuzzers run beside the sanitized suites.
 mkdir -p "$work/build"
-tar -C "$built" --exclude=./Testing --exclude=./npm --exclude=./tests --exclude=./bench -cf - . | tar -C "$work/build" -xf -
+tar -C "$built" --exclude=./Testing --exclude=./npm --exclude=./tests --exclude=./bench --exclude='./*corpus' \
+    -cf - . | tar -C "$work/build" -xf -
 grep -rlIZF -e "$src" "$work/build" | while IFS= read -r -d '' file; do
     stamp=$(stat -c %y "$file")
     sed -i -e "s#$built#@BUILD@#g" -e "s#$src#@SOURCE@#g" -e "s#@BUILD@#$work/build#g" -e "s#@SOURCE@#$tree#g" "$file"
