@@ -64,13 +64,6 @@ int channel_count(int32_t kind) {
     }
 }
 
-template <typename F>
-void for_each_area(GaugeModule& module, F&& f) {
-    const MOUSERECT* rect = module.header().mouse_rect;
-    for (int n = 0; rect && rect->rect_type != MOUSE_RECT_EOL && n < GaugeModule::MAX_MOUSE_ENTRIES; ++rect, ++n)
-        if (rect->rect_type == MOUSE_RECT_CHILD) f(*rect);
-}
-
 Reply ok(JsonWriter& json) { return Reply{200, json.take()}; }
 
 }  // namespace
@@ -409,17 +402,14 @@ std::string DeskState::layout_json() const {
         json.begin_object().member("name", panel_->gauge(g).name());
         json.member("x", origin.x).member("y", origin.y).member("width", extent.x).member("height", extent.y);
         json.member("scale", renderer_->gauge_scale(g));
-        const ElementList list = element_list_of(panel_->gauge(g));
         json.key("areas").begin_array();
-        size_t area = 0;
-        for_each_area(panel_->gauge(g), [&](const MOUSERECT& r) {
-            json.begin_object().member("x", r.relative_box.x).member("y", r.relative_box.y);
-            json.member("width", r.relative_box.w).member("height", r.relative_box.h).member("cursor", r.cursor);
-            json.member("does", area < list.mouse_areas.size() ? list.mouse_areas[area] : std::string()).end_object();
-            ++area;
-        });
+        for (const NamedArea& area : named_mouse_areas(panel_->gauge(g))) {
+            const PIXBOX& box = area.rect->relative_box;
+            json.begin_object().member("x", box.x).member("y", box.y).member("width", box.w).member("height", box.h);
+            json.member("cursor", area.rect->cursor).member("does", area.does).end_object();
+        }
         json.end_array();
-        write_element_names(json, list);
+        write_element_names(json, element_list_of(panel_->gauge(g)));
         json.end_object();
     }
     json.end_array().key("switches").begin_array();

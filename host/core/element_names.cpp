@@ -79,22 +79,19 @@ ElementList element_list_of(const GaugeModule& module) {
     return read_element_list(module.file().parent_path(), module.file().stem().string());
 }
 
-namespace {
-
-// A gauge name as a module's file name is made of; anything else (a dump is
-// outside input) names no file at all.
-bool plain_gauge_name(const std::string& gauge) {
-    return !gauge.empty() && std::all_of(gauge.begin(), gauge.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
+std::vector<NamedArea> named_mouse_areas(GaugeModule& module) {
+    const std::vector<std::string> words = element_list_of(module).mouse_areas;
+    std::vector<NamedArea> areas;
+    for (const MOUSERECT* rect : module.child_rects())
+        areas.push_back({rect, areas.size() < words.size() ? words[areas.size()] : std::string()});
+    return areas;
 }
-
-}  // namespace
 
 ElementNamer element_namer(const std::filesystem::path& modules_dir) {
     auto read = std::make_shared<std::map<std::string, ElementList>>();
     return [modules_dir, read](const std::string& gauge, int element) {
-        if (!plain_gauge_name(gauge)) return std::string();
+        // A dump is outside input: a name that is no gauge's names no file at all.
+        if (!is_gauge_name(gauge)) return std::string();
         auto found = read->find(gauge);
         if (found == read->end()) found = read->emplace(gauge, read_element_list(modules_dir, gauge)).first;
         return found->second.name(element);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gauge_records.h"
 #include "output_diff.h"
 
 namespace panelhost {
@@ -49,6 +50,14 @@ ElementList read_element_list(const std::filesystem::path& modules_dir, const st
 
 // The list beside a loaded module's file.
 ElementList element_list_of(const GaugeModule& module);
+
+// A loaded module's clickable areas with what a click on each does (empty
+// words where its list names none).
+struct NamedArea {
+    const MOUSERECT* rect;
+    std::string does;
+};
+std::vector<NamedArea> named_mouse_areas(GaugeModule& module);
 
 // Names elements of any gauge from the .elements files in `modules_dir`,
 // each file read once, when first asked.

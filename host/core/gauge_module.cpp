@@ -87,6 +87,14 @@ bool known_element_kind(int32_t kind) { return kind >= ELEMENT_TYPE_STATIC_IMAGE
 
 }  // namespace
 
+std::vector<const MOUSERECT*> GaugeModule::child_rects() {
+    std::vector<const MOUSERECT*> children;
+    const MOUSERECT* rect = header().mouse_rect;
+    for (int n = 0; rect && rect->rect_type != MOUSE_RECT_EOL && n < MAX_MOUSE_ENTRIES; ++rect, ++n)
+        if (rect->rect_type == MOUSE_RECT_CHILD) children.push_back(rect);
+    return children;
+}
+
 bool is_gauge_name(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -32,6 +32,8 @@ public:
     GAUGESIMPORT& import_table() { return *import_table_; }
     GAUGEHDR& header() { return *linkage_->gauge_header_list[0]; }
     ELEMENT_HEADER* root() { return *header().elements_list; }
+    // The mouse table's child rectangles, in table order (the clickable areas).
+    std::vector<const MOUSERECT*> child_rects();
     // The native handle (dlopen's or LoadLibrary's).
     void* handle() const { return handle_; }
 

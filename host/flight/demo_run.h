@@ -24,6 +24,12 @@ inline std::vector<std::string> demo_panel_order() {
     for (const std::string& gauge : default_panel_order()) order.push_back(gauge);
     return order;
 }
+// The same as --gauges takes it.
+inline std::string demo_panel_list() {
+    std::string list;
+    for (const std::string& gauge : demo_panel_order()) list += (list.empty() ? "" : ",") + gauge;
+    return list;
+}
 
 struct DemoOptions {
     std::vector<std::string> gauges = demo_panel_order();

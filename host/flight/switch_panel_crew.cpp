@@ -2,7 +2,6 @@
 
 #include "element_names.h"
 #include "host_error.h"
-#include "mouse_areas.h"
 
 namespace panelhost::demo {
 namespace {
@@ -17,12 +16,10 @@ int32_t value_of(const Registry& published, const char* name) { return published
 
 SwitchPanelCrew::SwitchPanelCrew(Panel& panel) : gauge_(panel.registry().publisher("power")) {
     if (gauge_.empty()) return;
-    GaugeModule& module = panel.gauge(panel.gauge_index(gauge_));
-    const std::vector<std::string> words = element_list_of(module).mouse_areas;
-    const std::vector<PIXBOX> boxes = child_boxes(module);
-    if (words.size() != boxes.size()) throw HostError(gauge_ + ": its element list does not name its mouse areas");
-    for (size_t i = 0; i < boxes.size(); ++i)
-        controls_.push_back({words[i], Click{gauge_, boxes[i].x + boxes[i].w / 2, boxes[i].y + boxes[i].h / 2}});
+    for (const NamedArea& area : named_mouse_areas(panel.gauge(panel.gauge_index(gauge_)))) {
+        const PIXBOX& box = area.rect->relative_box;
+        controls_.push_back({area.does, Click{gauge_, box.x + box.w / 2, box.y + box.h / 2}});
+    }
 }
 
 Click SwitchPanelCrew::at(const std::string& words) const {

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "bmp_reader.h"
+#include "demo_run.h"
 #include "image_io.h"
 #include "panel_fixture.h"
 #include "panel_renderer.h"
@@ -53,7 +54,7 @@ panelhost::Image rendered(uint64_t cycle) {
     const auto file = scratch_dir() / ("render-" + std::to_string(cycle) + ".png");
     // The demo's panel: its trace works the switch panel by clicks.
     const auto r = run_panelhost({"render", TRACE.string(), "--cycle", std::to_string(cycle), "--out", file.string(),
-                                  "--gauges", "qswitch,qthr1,qthr2,qheightind,qcdu,qNavdsp"});
+                                  "--gauges", panelhost::demo::demo_panel_list()});
     EXPECT_EQ(r.status, 0) << r.err;
     return panelhost::read_png(file);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 // The demo's panel, as --gauges names it: the switch panel and the five.
-constexpr const char* DEMO_PANEL = "qswitch,qthr1,qthr2,qheightind,qcdu,qNavdsp";
+const std::string DEMO_PANEL = panelhost::demo::demo_panel_list();
 
 using panelhost::demo::Callout;
 using panelhost::demo::DemoRecording;

@@ -79,9 +79,8 @@ GaugeInterface read_interface(const std::filesystem::path& modules, const std::s
                 if (var.id) result.tokens.insert(var.id);
             });
         // Every handler once, at its rectangle's corner, for the key events a click can send.
-        const GAUGEHDR& header = panel.gauge(0).header();
-        for (const MOUSERECT* rect = header.mouse_rect; rect->rect_type != MOUSE_RECT_EOL; ++rect)
-            if (rect->rect_type == MOUSE_RECT_CHILD) panel.click(0, rect->relative_box.x, rect->relative_box.y);
+        for (const MOUSERECT* rect : panel.gauge(0).child_rects())
+            panel.click(0, rect->relative_box.x, rect->relative_box.y);
         panel.stop();
         result.sounds = carried_callouts(panel.gauge(0).file());
     }
