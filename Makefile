@@ -29,7 +29,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
 .PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench demo art docs \
-  package clean
+  deb package clean
 
 all: build
 
@@ -111,9 +111,15 @@ fuzz: sanitized
 	$(call fuzz-run,trace,$(TRACE_FUZZ_SECONDS),4096,trace_corpus)
 	$(call fuzz-run,request,$(REQUEST_FUZZ_SECONDS),4096,request_corpus)
 
-# The Debian package of the native host and the simulator bundle (the
-# Windows modules and the callouts laid out as the simulator's folder), both
-# in build/packages/.
+# The Debian package of the native host alone, in build/packages/: the
+# build's own packages only (no Wine, browser or Windows tools).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls -l $(BUILD)/packages/*.deb
+
+# The Debian package and the simulator bundle (the Windows modules and the
+# callouts laid out as the simulator's folder, and the modules' debugging
+# sections beside it), all in build/packages/.
 package: build windows
 	$(CONFIGURE_WITH_WINDOWS)
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,7 +1,8 @@
 # Install layout (GNUInstallDirs): panelhost in bin/; its library, its
 # drawing commands' module and the gauge modules in lib/<project>/; the art,
 # the callouts and the live bench page in share/<project>/; the manual and
-# the bash completion where man and bash look.
+# the bash completion where man and bash look; the licence, the README, the
+# user's guides and the starter files in share/doc/panel-instruments/.
 # panelhost reaches its library (RUNPATH) and its modules and data through
 # paths relative to its own bin/, so an installed prefix may be copied or
 # moved anywhere.
@@ -54,3 +55,34 @@ add_custom_target(panelhost_command_docs ALL
 install(FILES ${command_docs}/panelhost.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${command_docs}/panelhost.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME panelhost)
+
+# The user's documents, as Debian lays them out. The guides and the starter
+# files are taken by pattern, so that a new guide or starter file is
+# installed without a line here; docs/simulator.md is the simulator
+# bundle's, not the host's.
+set(PANEL_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/panel-instruments)
+set(debian_copyright ${CMAKE_BINARY_DIR}/debian_copyright)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+# Debian's machine-readable copyright file from LICENSE: its copyright line,
+# and its text as the Expat licence (blank lines as " .").
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" copyright_line "${licence}")
+set(holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]+\n\n" "" terms "${licence}")
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+file(WRITE ${debian_copyright} "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: panel-instruments
+
+Files: *
+Copyright: ${holders}
+License: Expat
+ ${terms}
+")
+install(FILES ${debian_copyright} DESTINATION ${PANEL_INSTALL_DOC_DIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PANEL_INSTALL_DOC_DIR})
+file(GLOB user_guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+list(FILTER user_guides EXCLUDE REGEX "/simulator\\.md$")
+install(FILES ${user_guides} DESTINATION ${PANEL_INSTALL_DOC_DIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${PANEL_INSTALL_DOC_DIR}/examples OPTIONAL)

@@ -4,7 +4,7 @@ package and the simulator bundle.
 
   check_install.py prefix --build B --native-exe E --source S --version V
   check_install.py deb    --build B --native-exe E --source S --version V --work DIR
-  check_install.py bundle --zip Z --gauge-interface G --check-windows C --objdump O
+  check_install.py bundle --zip Z --debug-zip D --gauge-interface G --check-windows C --objdump O
                           --wrestool R --art-dir A --native-bin N --gauge-bitmaps T
                           --sox X --version V --work DIR
   check_install.py skip   REASON
@@ -277,10 +277,72 @@ def dpkg_status():
     return result.stdout.strip() if result.returncode == 0 and "not-installed" not in result.stdout else None
 
 
+def deb_field(deb, field):
+    return run(["dpkg-deb", "-f", deb, field]).stdout.strip()
+
+
+def check_control(deb):
+    """The control fields a user of the package reads: who keeps it, what it needs and what it wants."""
+    maintainer = deb_field(deb, "Maintainer")
+    if not maintainer.startswith("The panel instruments developers <"):
+        fail(f"{deb.name}: Maintainer '{maintainer}' does not name the project")
+    recommends = re.split(r",\s*", deb_field(deb, "Recommends"))
+    if "ffmpeg" not in recommends:
+        fail(f"{deb.name}: Recommends {recommends}, expected ffmpeg (panelhost demo encodes with it)")
+    depends = deb_field(deb, "Depends")
+    needed = ["libc6", "libstdc++6", "libcairo2", "libpango-1.0-0", "libgif7"]
+    if not all(re.search(rf"(^|,\s*){re.escape(n)}\b", depends) for n in needed):
+        fail(f"{deb.name}: Depends '{depends}' lacks one of {needed}")
+    print(f"{deb.name} ({deb.stat().st_size} bytes), Maintainer: {maintainer}, Recommends: {', '.join(recommends)}, "
+          f"Depends: {depends}")
+
+
+def expected_docs(source):
+    """The documents the package must hold, from the source tree: the guides (not the simulator
+    bundle's page) and every starter file."""
+    guides = [f"docs/{f.name}" for f in sorted((source / "docs").glob("*.md")) if f.name != "simulator.md"]
+    examples = [str(f.relative_to(source)) for f in sorted((source / "examples").rglob("*")) if f.is_file()]
+    return ["copyright", "README.md"] + guides + examples
+
+
+def check_contents(deb, args, work):
+    """What the package installs: the documents, the manual and the modules (without debugging sections)."""
+    tree = fresh_dir(work / "contents")
+    run(["dpkg-deb", "-x", deb, tree])
+    doc = tree / "usr/share/doc" / PACKAGE
+    wanted = [doc / f for f in expected_docs(args.source)] + \
+             [tree / "usr/share/man/man1/panelhost.1.gz", tree / "usr/bin/panelhost"] + \
+             [tree / "usr/lib" / PROJECT / f"{g}.gau" for g in args.gauges]
+    missing = [str(f.relative_to(tree)) for f in wanted if not f.is_file()]
+    if missing:
+        fail(f"{deb.name}: does not hold {missing}")
+    if (doc / "docs/simulator.md").exists():
+        fail(f"{deb.name}: holds the simulator bundle's docs/simulator.md")
+    for file in ["README.md"] + [f for f in expected_docs(args.source) if f.startswith(("docs/", "examples/"))]:
+        if (doc / file).read_bytes() != (args.source / file).read_bytes():
+            fail(f"{deb.name}: {file} is not the source tree's")
+    check_copyright(doc / "copyright", args.source / "LICENSE")
+    for elf in [tree / "usr/bin/panelhost"] + [tree / "usr/lib" / PROJECT / f"{g}.gau" for g in args.gauges]:
+        if ".debug_info" in run(["readelf", "-S", "-W", elf]).stdout:
+            fail(f"{deb.name}: {elf.relative_to(tree)} carries debugging sections")
+    print(f"{deb.name}: {doc.relative_to(tree)}/ holds {', '.join(expected_docs(args.source))}; the manual; "
+          f"panelhost and {len(args.gauges)} modules, stripped")
+
+
+def check_copyright(copyright, licence):
+    """Debian's copyright file carries LICENSE: its holders and its whole text."""
+    text, terms = copyright.read_text(), licence.read_text()
+    holders = re.search(r"Copyright \(c\) (.+)", terms).group(1)
+    body = [line.strip() for line in terms.split("Copyright (c)", 1)[1].split("\n")[1:]]
+    shown = [line.strip() for line in text.split("License: Expat\n", 1)[-1].split("\n")]
+    if not text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n") or \
+            f"\nCopyright: {holders}\n" not in text or \
+            [line for line in body if line] != [line for line in shown if line not in ("", ".")]:
+        fail(f"{copyright}: not Debian's copyright form of {licence}:\n{text}")
+    print(f"copyright: the Expat licence of LICENSE, {holders}")
+
+
 def check_deb(args):
-    if os.geteuid() != 0:
-        print("SKIPPED: installing the .deb with apt-get needs root (the CI runs the tests as root)")
-        return SKIPPED
     work = fresh_dir(args.work)
     run(["cpack", "--config", Path(args.build) / "CPackConfig.cmake", "-B", work, "-D", f"CPACK_OUTPUT_FILE_PREFIX={work}"],
         timeout=600)
@@ -288,11 +350,11 @@ def check_deb(args):
     if len(debs) != 1:
         fail(f"cpack wrote {debs}, expected one .deb")
     deb = debs[0].resolve()
-    depends = re.search(r"^ Depends: (.*)$", run(["dpkg-deb", "-I", deb]).stdout, re.M)
-    needed = ["libc6", "libstdc++6", "libcairo2", "libpango-1.0-0", "libgif7"]
-    if not depends or not all(re.search(rf"\b{re.escape(n)}\b", depends.group(1)) for n in needed):
-        fail(f"{deb.name}: Depends '{depends.group(1) if depends else ''}' lacks one of {needed}")
-    print(f"{deb.name} ({deb.stat().st_size} bytes), Depends: {depends.group(1)}")
+    check_control(deb)
+    check_contents(deb, args, work)
+    if os.geteuid() != 0:
+        print("SKIPPED: installing the .deb with apt-get needs root (the CI runs the tests as root)")
+        return SKIPPED
     with open(MACHINE_LOCK, "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         install_run_purge(args, deb, work)
@@ -336,6 +398,33 @@ def version_strings(gau, wrestool):
     return raw.decode("utf-16-le", errors="replace")
 
 
+def section_names(objdump, file):
+    return re.findall(r"^\s*\d+\s+(\S+)", run([objdump, "-h", file]).stdout, re.M)
+
+
+def check_debug_split(gau, debug_zip, objdump, work):
+    """The module carries no debugging section; its own file in the debug zip holds them."""
+    sections = section_names(objdump, gau)
+    if not sections or any(s.startswith(".debug") for s in sections):
+        fail(f"{gau.name}: sections {sections}, expected none named .debug*")
+    if ".gnu_debuglink" not in sections:
+        fail(f"{gau.name}: no .gnu_debuglink naming its debug file")
+    debug_file = work / "debug" / "gauges" / f"{gau.name}.debug"
+    if not debug_file.exists():
+        fail(f"{debug_zip.name}: no gauges/{debug_file.name}")
+    if ".debug_info" not in section_names(objdump, debug_file):
+        fail(f"{debug_zip.name}: gauges/{debug_file.name} holds no .debug_info")
+    return f"{len(sections)} sections, none .debug*; {debug_file.name} in {debug_zip.name}"
+
+
+def check_crlf(file):
+    data = file.read_bytes()
+    lines, crlf, cr = data.count(b"\n"), data.count(b"\r\n"), data.count(b"\r")
+    if not lines or crlf != lines or cr != lines or not data.endswith(b"\r\n"):
+        fail(f"{file.name}: {lines} lines, {crlf} ending in CRLF, {cr} CRs; expected every line to end in CRLF")
+    return lines
+
+
 def check_bundle(args):
     work = fresh_dir(args.work)
     zip_file = Path(args.zip)
@@ -350,6 +439,8 @@ def check_bundle(args):
             fail(f"{zip_file.name}: entries {entries}, expected {expected}")
         bundle.extractall(work)
     print(f"{zip_file.name}: {', '.join(expected)}")
+    with zipfile.ZipFile(args.debug_zip) as debug:
+        debug.extractall(work / "debug")
     for gauge in gauges:
         gau = work / "gauges" / f"{gauge}.gau"
         result = run([sys.executable, args.check_windows, "module", "--gau", gau, "--objdump", args.objdump,
@@ -362,12 +453,14 @@ def check_bundle(args):
         if args.version not in strings or f"{gauge}.gau" not in strings:
             fail(f"{gau}: VERSIONINFO does not give version {args.version} and file name {gauge}.gau")
         form, bitmaps = result.stdout.strip().splitlines()[0], result.stdout.strip().splitlines()[-1]
-        print(f"{gauge}.gau: {form}; {bitmaps.split(':')[0]}; VERSIONINFO {args.version}")
+        print(f"{gauge}.gau: {form}; {bitmaps.split(':')[0]}; VERSIONINFO {args.version}; "
+              f"{check_debug_split(gau, Path(args.debug_zip), args.objdump, work)}")
     for callout in callouts:
         wav = work / callout
         if wav.read_bytes() != (Path(args.art_dir) / callout).read_bytes():
             fail(f"{callout}: not the file of {args.art_dir}")
         print(f"{callout}: read by sox, {wav_readable(wav, args.sox)} Hz")
+    print(f"{BUNDLE_TEXT}: {check_crlf(work / BUNDLE_TEXT)} lines, each ending in CRLF")
     text = (work / BUNDLE_TEXT).read_text()
     for name in PANEL_SWITCHES:
         if not re.search(rf"^  {name} +\S", text, re.M):
@@ -387,7 +480,7 @@ def main():
         for option in ["--build", "--native-exe", "--source", "--version", "--gauges"] + options:
             command.add_argument(option, required=True)
     bundle = commands.add_parser("bundle")
-    for option in ("--zip", "--gauge-interface", "--check-windows", "--objdump", "--wrestool", "--art-dir",
+    for option in ("--zip", "--debug-zip", "--gauge-interface", "--check-windows", "--objdump", "--wrestool", "--art-dir",
                    "--native-bin", "--gauge-bitmaps", "--sox", "--version", "--work", "--gauges"):
         bundle.add_argument(option, required=True)
     skip = commands.add_parser("skip")
