@@ -1,11 +1,13 @@
 // panelhost: loads the gauge modules and drives them where the simulator is
 // not available. The whole command line is declared here, the one file that
 // compiles the parser; each command's work is in its own file.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -18,6 +20,7 @@
 #include "gauge_names.h"
 #include "host_error.h"
 #include "host_paths.h"
+#include "nearest_name.h"
 #include "panel.h"
 
 #if !defined(PANEL_VERSION)
@@ -238,13 +241,65 @@ void add_completion_command(CLI::App& app, CommandAction& action) {
     });
 }
 
+std::vector<const CLI::App*> every_command(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
 // CLI11 would call a first word that names no command an unexpected
-// argument; the user is better served by the word itself.
-const char* unknown_command(CLI::App& app, int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') return nullptr;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        if (command->get_name() == argv[1]) return nullptr;
-    return argv[1];
+// argument; the user is better served by the word itself and the nearest
+// command.
+std::optional<std::string> unknown_command(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+    std::vector<std::string> names;
+    for (const CLI::App* command : every_command(app)) names.push_back(command->get_name());
+    if (std::find(names.begin(), names.end(), argv[1]) != names.end()) return std::nullopt;
+    return "unknown command '" + std::string(argv[1]) + "'" + did_you_mean(argv[1], names) + "; see panelhost --help";
+}
+
+bool looks_like_option(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
+}
+
+// A one-letter option is too short to be guessed at.
+std::vector<std::string> long_options(const CommandWords& words) {
+    std::vector<std::string> options;
+    std::copy_if(words.options.begin(), words.options.end(), std::back_inserter(options),
+                 [](const std::string& option) { return option.rfind("--", 0) == 0; });
+    return options;
+}
+
+// An option the command does not take, named with the nearest one it does:
+// CLI11 would report it only after the arguments it moved out of place.
+std::optional<std::string> unknown_option(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* command = &app;
+    int first = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        command = app.get_subcommand_ptr(argv[1]).get();
+        first = 2;
+    }
+    const CommandWords words = command_words(*command);
+    for (int i = first; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") break;
+        if (!looks_like_option(word)) continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(words.options.begin(), words.options.end(), name) == words.options.end()) {
+            const std::string where = command == &app ? "" : " " + command->get_name();
+            return "unknown option '" + name + "' of panelhost" + where + did_you_mean(name, long_options(words)) +
+                   "; see panelhost" + where + " --help";
+        }
+        // The option's value is not an option, however it is spelled.
+        if (name == word && std::find(words.valued.begin(), words.valued.end(), name) != words.valued.end()) ++i;
+    }
+    return std::nullopt;
+}
+
+// A usage error as every other error reads: "panelhost: ...", and where
+// the command's help is.
+std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
+    std::string help = "panelhost";
+    for (const CLI::App* command : app->get_subcommands()) help += " " + command->get_name();
+    return std::string("panelhost: ") + e.what() + "; see " + help + " --help\n";
 }
 
 }  // namespace
@@ -275,10 +330,12 @@ int main(int argc, char** argv) {
     panelhost::add_serve_command(app, action);
 #endif
     panelhost::add_completion_command(app, action);
-    if (const char* word = panelhost::unknown_command(app, argc, argv)) {
-        std::fprintf(stderr, "panelhost: unknown command '%s' (see panelhost --help)\n", word);
-        return 2;
-    }
+    app.failure_message(panelhost::usage_failure);
+    for (const auto& check : {panelhost::unknown_command, panelhost::unknown_option})
+        if (const std::optional<std::string> refusal = check(app, argc, argv)) {
+            std::fprintf(stderr, "panelhost: %s\n", refusal->c_str());
+            return 2;
+        }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {   // --help, --version

@@ -148,8 +148,9 @@ int run_serve(const ServeOptions& options) {
     std::fflush(stdout);
     if (!stop_on_signal.requested()) server.listen();
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
-    std::printf("panelhost serve: stopped after cycle %s\n", last.body.c_str());
     if (record || dump) write_session(panel, record, outputs);
+    const std::string written = written_outputs({{options.record, "the session as a trace"}, {options.dump, "dump"}});
+    std::printf("panelhost serve: stopped after cycle %s%s\n", last.body.c_str(), written.c_str());
     return 0;
 }
 

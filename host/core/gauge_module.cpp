@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "module_bitmaps.h"
+#include "nearest_name.h"
 #include "quoted.h"
 
 #include "windows_api.h"
@@ -23,6 +24,26 @@ namespace {
 
 [[noreturn]] void refuse(const std::filesystem::path& file, const std::string& what) {
     throw HostError(file.string() + ": " + what);
+}
+
+// The gauges whose modules are in `dir`, sorted.
+std::vector<std::string> gauges_in(const std::filesystem::path& dir) {
+    std::vector<std::string> gauges;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".gau" && it->is_regular_file(ec)) gauges.push_back(it->path().stem().string());
+    std::sort(gauges.begin(), gauges.end());
+    return gauges;
+}
+
+// For a module file that is not there: the nearest gauge whose module is,
+// and every gauge found beside it.
+std::string missing_module_hint(const std::filesystem::path& file) {
+    const std::vector<std::string> found = gauges_in(file.parent_path());
+    if (found.empty()) return " (no gauge modules in " + file.parent_path().string() + ")";
+    std::string listed;
+    for (const std::string& gauge : found) listed += (listed.empty() ? "" : ", ") + gauge;
+    return did_you_mean(file.stem().string(), found) + "; the gauges found there: " + listed;
 }
 
 #if defined(_WIN32)
@@ -110,7 +131,7 @@ std::filesystem::path GaugeModule::file_in(const std::filesystem::path& modules_
 
 std::unique_ptr<GaugeModule> GaugeModule::open(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) refuse(file, "no such module file");
+    if (!std::filesystem::is_regular_file(file, ec)) refuse(file, "no such module file" + missing_module_hint(file));
     std::unique_ptr<GaugeModule> module(new GaugeModule());
     module->file_ = file;
     std::string error;

@@ -423,6 +423,13 @@ char* print_number(char* first, double v) {
     return std::to_chars(first, first + NUMBER_TEXT_MAX, v, std::chars_format::general, 17).ptr;
 }
 
+std::string written_outputs(const std::vector<NamedOutput>& outputs) {
+    std::string line;
+    for (const NamedOutput& output : outputs)
+        if (output.file) line += (line.empty() ? "; wrote " : ", ") + output.file->string() + " (" + output.what + ")";
+    return line;
+}
+
 void append_number(std::string& out, double v) {
     char buffer[NUMBER_TEXT_MAX];
     out.append(buffer, print_number(buffer, v));

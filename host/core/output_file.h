@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,6 +65,15 @@ private:
 };
 
 // Appends v as %.17g, with the non-finite values spelled inf, -inf and nan.
+// What a command wrote, for the line it ends with: "; wrote d.csv (dump),
+// e.csv (events)" for each output given, in the order given; nothing when
+// none is.
+struct NamedOutput {
+    const std::optional<std::filesystem::path>& file;
+    const char* what;
+};
+std::string written_outputs(const std::vector<NamedOutput>& outputs);
+
 void append_number(std::string& out, double v);
 // The same into `first`, which has room for NUMBER_TEXT_MAX bytes; returns the end.
 inline constexpr size_t NUMBER_TEXT_MAX = 32;

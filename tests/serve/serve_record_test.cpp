@@ -60,6 +60,9 @@ TEST(ServeRecord, ARecordedSessionReplaysToTheLivePanelsDump) {
 
     const ServedPanel::Exit exit = bench.stop();
     ASSERT_EQ(exit.status, 0) << exit.err;
+    EXPECT_NE(exit.out.find("; wrote " + recording.string() + " (the session as a trace), " + live_dump.string() + " (dump)\n"),
+              std::string::npos)
+        << "the stop message names the files written: " << exit.out;
 
     const std::string trace = paneltest::read_file(recording);
     EXPECT_EQ(trace.rfind(saved.body, 0), 0u) << "the page's recording is the start of the session's";
