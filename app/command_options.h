@@ -90,7 +90,11 @@ struct CommandWords {
     std::string name;
     std::vector<std::string> options;   // every spelling: --dump, -h, ...
     std::vector<std::string> valued;    // those that take a value
+    std::vector<std::string> files;     // those whose value names a file or folder
+    std::vector<std::string> gauges;    // those whose value is a gauge or a list of them
+    std::vector<std::string> operand_words;   // what the operands may be; none listed: file names
 };
-std::string bash_completion_script(const std::vector<CommandWords>& commands, const CommandWords& top);
+std::string bash_completion_script(const std::vector<CommandWords>& commands, const CommandWords& top,
+                                   const std::vector<std::string>& gauges);
 
 }  // namespace panelhost

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "command_options.h"
-#include "panel.h"
 
 namespace panelhost {
 namespace {
@@ -16,13 +15,15 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::string bash_completion_script(const std::vector<CommandWords>& commands, const CommandWords& top) {
+std::string bash_completion_script(const std::vector<CommandWords>& commands, const CommandWords& top,
+                                   const std::vector<std::string>& gauges) {
     std::vector<std::string> names;
     std::string cases;
     for (const CommandWords& command : commands) {
         names.push_back(command.name);
         cases += "    " + command.name + ") options=\"" + joined(command.options) + "\" valued=\" " +
-                 joined(command.valued) + " \" ;;\n";
+                 joined(command.valued) + " \" files=\" " + joined(command.files) + " \" gauges=\" " +
+                 joined(command.gauges) + " \" operands=\"" + joined(command.operand_words) + "\" ;;\n";
     }
     return "# bash completion for panelhost (written by `panelhost completion bash`)\n"
            "_panelhost() {\n"
@@ -31,20 +32,33 @@ std::string bash_completion_script(const std::vector<CommandWords>& commands, co
            "        COMPREPLY=($(compgen -W \"" + joined(names) + " " + joined(top.options) + "\" -- \"$cur\"))\n"
            "        return\n"
            "    fi\n"
-           "    local options= valued=\n"
+           "    local options= valued= files= gauges= operands=\n"
            "    case ${COMP_WORDS[1]} in\n" + cases +
            "    *) return ;;\n"
            "    esac\n"
-           // A gauge list is completed name by name after its last comma.
-           "    if [[ $prev == --gauge || $prev == --gauges ]]; then\n"
-           "        local last=${cur##*,}\n"
-           "        COMPREPLY=($(compgen -P \"${cur%\"$last\"}\" -W \"" + joined(default_panel_order()) + "\" -- \"$last\"))\n"
+           // A gauge list is completed name by name after its last comma,
+           // without the gauges it names already.
+           "    if [[ $gauges == *\" $prev \"* ]]; then\n"
+           "        local last=${cur##*,} listed= name\n"
+           "        listed=${cur%\"$last\"}\n"
+           "        local left=\n"
+           "        for name in " + joined(gauges) + "; do\n"
+           "            [[ ,$listed == *,$name,* ]] || left+=\" $name\"\n"
+           "        done\n"
+           "        COMPREPLY=($(compgen -P \"$listed\" -W \"$left\" -- \"$last\"))\n"
            "        return\n"
            "    fi\n"
-           "    if [[ $valued == *\" $prev \"* || $cur != -* ]]; then\n"
-           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "    else\n"
+           // A value that is no file (an address, a number) has no completion.
+           "    if [[ $valued == *\" $prev \"* ]]; then\n"
+           "        [[ $files == *\" $prev \"* ]] && COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "        return\n"
+           "    fi\n"
+           "    if [[ $cur == -* ]]; then\n"
            "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+           "    elif [ -n \"$operands\" ]; then\n"
+           "        COMPREPLY=($(compgen -W \"$operands\" -- \"$cur\"))\n"
+           "    else\n"
+           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
            "    fi\n"
            "}\n"
            "complete -o filenames -F _panelhost panelhost\n";

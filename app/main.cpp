@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +32,9 @@ namespace panelhost {
 namespace {
 
 using CommandAction = std::function<int()>;
+
+// The value of a --gauges option, as the help and the completion know it.
+const char* const GAUGES = "GAUGES";
 
 // Sets the action to run `command` with the options once the command line is parsed.
 template <typename Options>
@@ -107,6 +111,7 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
         ->check(CLI::ExistingFile);
     cmd->add_option("--gauges", options->gauges, "Gauges on the panel, in panel order (comma-separated)")
         ->delimiter(',')
+        ->type_name(GAUGES)
         ->capture_default_str();
     add_modules_option(cmd, options->modules);
     cmd->add_option("--dump", options->dump, "Write every update-callback result to this CSV")->check(OUTPUT_PATH);
@@ -133,6 +138,7 @@ void add_elements_command(CLI::App& app, CommandAction& action) {
                                                "channels and tokens, as the dump's rows refer to them");
     cmd->add_option("--gauges", options->gauges, "Gauges to list, in panel order (comma-separated)")
         ->delimiter(',')
+        ->type_name(GAUGES)
         ->capture_default_str();
     add_modules_option(cmd, options->modules);
     run_when_parsed(cmd, action, options, run_elements);
@@ -151,12 +157,14 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--out", options->out, "PNG file to write (its name ends in .png)")
         ->required()
         ->check(CLI::Validator(check_png_name, "FILE.png"));
-    cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + every_module_names() + ")");
+    cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + every_module_names() + ")")
+        ->type_name("GAUGE");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
     cmd->add_option("--gauges", options->gauges,
                     std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
                         panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->type_name(GAUGES);
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
@@ -193,6 +201,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ServeOptions>();
     auto* cmd = app.add_subcommand("serve", "Run the live panel bench: the gauges in a browser page, at the panel's 18 Hz cycle");
     cmd->add_option("--listen", options->listen, "Address and port to serve on (loopback unless told otherwise; port 0: any free port)")
+        ->type_name("ADDRESS:PORT")
         ->capture_default_str();
     cmd->add_option("--trace", options->trace, "A trace CSV to play besides the built-in demo flight")->check(CLI::ExistingFile);
     cmd->add_option("--record", options->record,
@@ -203,7 +212,8 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--gauges", options->gauges,
                     std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
                         panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->type_name(GAUGES);
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
@@ -211,14 +221,34 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
 }
 #endif
 
-// Every spelling of a command's options, and those of them that take a value.
+// The words a value may be when its check lists them ("TEXT:{bash}"), else none.
+std::vector<std::string> listed_words(const std::string& type_name) {
+    const size_t open = type_name.find('{'), close = type_name.rfind('}');
+    std::vector<std::string> words;
+    if (open == std::string::npos || close == std::string::npos || close < open) return words;
+    std::stringstream listed(type_name.substr(open + 1, close - open - 1));
+    for (std::string word; std::getline(listed, word, ',');) words.push_back(word);
+    return words;
+}
+
+// Every spelling of a command's options; those of them that take a value,
+// and of those the ones whose value is a file or folder (a plain TEXT: the
+// values that are no file are typed, as GAUGES, ADDRESS:PORT or UINT), or
+// gauges; and the words its operands may be.
 CommandWords command_words(const CLI::App& command) {
-    CommandWords words{command.get_name(), {}, {}};
+    CommandWords words{command.get_name(), {}, {}, {}, {}, {}};
     for (const CLI::Option* option : command.get_options()) {
-        if (!option->nonpositional()) continue;
+        const std::string type = option->get_type_name();
+        if (!option->nonpositional()) {
+            for (const std::string& word : listed_words(type)) words.operand_words.push_back(word);
+            continue;
+        }
         for (const std::string& name : option->get_lnames()) {
             words.options.push_back("--" + name);
-            if (option->get_expected_max() > 0) words.valued.push_back("--" + name);
+            if (option->get_expected_max() <= 0) continue;
+            words.valued.push_back("--" + name);
+            if (type.rfind("GAUGE", 0) == 0) words.gauges.push_back("--" + name);
+            else if (type.rfind("TEXT", 0) == 0 && listed_words(type).empty()) words.files.push_back("--" + name);
         }
         for (const std::string& name : option->get_snames()) words.options.push_back("-" + name);
     }
@@ -235,7 +265,7 @@ void add_completion_command(CLI::App& app, CommandAction& action) {
             std::vector<CommandWords> commands;
             for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
                 commands.push_back(command_words(*command));
-            std::fputs(bash_completion_script(commands, command_words(app)).c_str(), stdout);
+            std::fputs(bash_completion_script(commands, command_words(app), every_module()).c_str(), stdout);
             return 0;
         };
     });

@@ -130,35 +130,50 @@ def expected_files(prefix, gauges):
             prefix / "share" / PROJECT / "serve_page/index.html"]
 
 
-def completions(prefix, words):
-    """COMPREPLY of the installed completion script for a command line being typed."""
+def completions(prefix, words, cwd):
+    """COMPREPLY of the installed completion script for a command line being typed, in cwd."""
     script = prefix / "share/bash-completion/completions/panelhost"
     line = " ".join(f"'{w}'" for w in words)
     result = run(["bash", "-c", f'source "{script}"; COMP_WORDS=({line}); COMP_CWORD={len(words) - 1}; '
-                  f'_panelhost; printf "%s\\n" "${{COMPREPLY[@]}}"'])
+                  f'_panelhost; printf "%s\\n" "${{COMPREPLY[@]}}"'], cwd=cwd)
     return [w for w in result.stdout.split("\n") if w]
 
 
+# The folder the completion runs in holds this file: where file names are
+# completed, it is offered.
+COMPLETION_FILE = "flight.csv"
 COMPLETION_CASES = [
-    # typed so far, a word that must be offered, a word that must not
-    (["panelhost", "re"], "replay", "demo"),
-    (["panelhost", "re"], "render", "serve"),
-    (["panelhost", "--ver"], "--version", "replay"),
-    (["panelhost", "replay", "--du"], "--dump", "--dump-x"),
-    (["panelhost", "render", "--"], "--cycle", "--dump"),
-    (["panelhost", "demo", "--no"], "--no-gif", "--art"),
-    (["panelhost", "serve", "--li"], "--listen", "--trace"),
-    (["panelhost", "serve", "--la"], "--layout", "--listen"),
-    (["panelhost", "render", "--gauge", "qN"], "qNavdsp", "qcdu"),
-    (["panelhost", "serve", "--gauges", "qthr1,qc"], "qthr1,qcdu", "qcdu"),
+    # typed so far, the words that must be offered, the words that must not
+    # (None: nothing at all may be offered)
+    (["panelhost", "re"], ["replay", "render"], ["demo", "serve"]),
+    (["panelhost", "--ver"], ["--version"], ["replay"]),
+    (["panelhost", "replay", "--du"], ["--dump"], ["--dump-x"]),
+    (["panelhost", "render", "--"], ["--cycle"], ["--dump"]),
+    (["panelhost", "demo", "--no"], ["--no-gif"], ["--art"]),
+    (["panelhost", "serve", "--li"], ["--listen"], ["--trace"]),
+    (["panelhost", "serve", "--la"], ["--layout"], ["--listen"]),
+    (["panelhost", "replay", ""], [COMPLETION_FILE], ["--dump"]),
+    (["panelhost", "replay", "--dump", ""], [COMPLETION_FILE], []),
+    (["panelhost", "serve", "--listen", ""], [], None),
+    (["panelhost", "render", "--cycle", ""], [], None),
+    (["panelhost", "render", "--scale", ""], [], None),
+    (["panelhost", "completion", ""], ["bash"], [COMPLETION_FILE]),
+    (["panelhost", "render", "--gauge", "qN"], ["qNavdsp"], ["qcdu"]),
+    (["panelhost", "render", "--gauge", ""], ["qswitch", "qthr1"], [COMPLETION_FILE]),
+    (["panelhost", "serve", "--gauges", "qthr1,qc"], ["qthr1,qcdu"], ["qcdu"]),
+    (["panelhost", "serve", "--gauges", "qthr1,"], ["qthr1,qthr2", "qthr1,qNavdsp"], ["qthr1,qthr1", COMPLETION_FILE]),
+    (["panelhost", "elements", "--gauges", "qcdu,qthr2,qthr"], ["qcdu,qthr2,qthr1"], ["qcdu,qthr2,qthr2"]),
 ]
 
 
-def check_completion(prefix):
+def check_completion(prefix, cwd):
+    cwd = fresh_dir(cwd)
+    (cwd / COMPLETION_FILE).write_text("power\n1\n")
     for words, offered, not_offered in COMPLETION_CASES:
-        replies = completions(prefix, words)
-        if offered not in replies or not_offered in replies:
-            fail(f"completion of {' '.join(words)!r}: {replies}, expected {offered} and not {not_offered}")
+        replies = completions(prefix, words, cwd)
+        wrong = replies if not_offered is None else [w for w in not_offered if w in replies]
+        if any(w not in replies for w in offered) or wrong:
+            fail(f"completion of {' '.join(words)!r}: {replies}, expected {offered} and not {not_offered or 'anything'}")
     print(f"bash completion: {len(COMPLETION_CASES)} command lines complete as expected")
 
 
@@ -255,7 +270,7 @@ def check_moved_prefix(args, work):
     if "unknown command 'bogus'" not in unknown.stderr:
         fail(f"panelhost bogus: '{unknown.stderr.strip()}'")
     print(f"panelhost bogus: {unknown.stderr.strip()}")
-    check_completion(moved)
+    check_completion(moved, work / "completion")
     check_manual(moved, Path(args.build).resolve(), args.version)
 
 
