@@ -1,7 +1,8 @@
-# cmake -DPANELHOST=exe -DHELP2MAN=help2man -DOUT_DIR=dir -P command_docs.cmake
-# Writes OUT_DIR/panelhost.1.gz, the manual made by help2man from
-# `panelhost --help` with every command's own help as a section of its own,
-# and OUT_DIR/panelhost.bash-completion from `panelhost completion bash`.
+# cmake -DPANELHOST=exe -DHELP2MAN=help2man -DPYTHON=python3 -DOUT_DIR=dir -P command_docs.cmake
+# Writes OUT_DIR/panelhost.1.gz, the manual made by help2man: the help
+# texts of panelhost and of each command (command_docs.py turns them into
+# roff) and the hand-written sections of panelhost.h2m; and
+# OUT_DIR/panelhost.bash-completion from `panelhost completion bash`.
 file(MAKE_DIRECTORY ${OUT_DIR})
 
 function(run_panelhost out)
@@ -12,27 +13,12 @@ function(run_panelhost out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Text as roff shows it verbatim: backslashes doubled, and a line that starts
-# with a dot or a quote kept from being read as a request.
-function(roff_verbatim text out)
-  string(REPLACE "\\" "\\e" text "${text}")
-  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-run_panelhost(help --help)
-string(REGEX MATCH "Subcommands:\n(  [^\n]*\n)+" listing "${help}")
-string(REGEX MATCHALL "\n  [a-z]+ " commands "${listing}")
-set(include "[COMMANDS]\n")
-foreach(command ${commands})
-  string(STRIP "${command}" command)
-  run_panelhost(command_help ${command} --help)
-  # The exit status closes the main help already.
-  string(REGEX REPLACE "\nExit status:.*$" "\n" command_help "${command_help}")
-  roff_verbatim("${command_help}" command_help)
-  string(APPEND include ".SS ${command}\n.nf\n${command_help}.fi\n")
-endforeach()
-file(WRITE ${OUT_DIR}/panelhost.include "${include}")
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/command_docs.py ${PANELHOST}
+                        ${CMAKE_CURRENT_LIST_DIR}/panelhost.h2m ${OUT_DIR}/panelhost.include
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "command_docs.py failed (${status})")
+endif()
 
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 "--name=load, drive, replay and draw the panel's gauge modules"

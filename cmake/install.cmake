@@ -37,18 +37,20 @@ if(TARGET host_render AND NOT WIN32)
   install(DIRECTORY ${serve_page_dir}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/serve_page)
 endif()
 
-# The manual (help2man, from the help texts) and the completion script, both
-# written by the built panelhost itself.
+# The manual (help2man, from the help texts and the hand-written sections)
+# and the completion script, both written from the built panelhost itself.
 find_program(PANEL_HELP2MAN help2man)
 if(NOT PANEL_HELP2MAN)
   message(FATAL_ERROR "The manual needs help2man (Debian package help2man; tools/install-deps.sh build)")
 endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(command_docs ${CMAKE_BINARY_DIR}/command_docs)
 add_custom_command(
   OUTPUT ${command_docs}/panelhost.1.gz ${command_docs}/panelhost.bash-completion
-  COMMAND ${CMAKE_COMMAND} -DPANELHOST=$<TARGET_FILE:panelhost> -DHELP2MAN=${PANEL_HELP2MAN} -DOUT_DIR=${command_docs}
-          -P ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake
-  DEPENDS panelhost ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake
+  COMMAND ${CMAKE_COMMAND} -DPANELHOST=$<TARGET_FILE:panelhost> -DHELP2MAN=${PANEL_HELP2MAN}
+          -DPYTHON=${Python3_EXECUTABLE} -DOUT_DIR=${command_docs} -P ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake
+  DEPENDS panelhost ${CMAKE_CURRENT_LIST_DIR}/command_docs.cmake ${CMAKE_CURRENT_LIST_DIR}/command_docs.py
+          ${CMAKE_CURRENT_LIST_DIR}/panelhost.h2m
   COMMENT "Writing the panelhost manual and bash completion")
 add_custom_target(panelhost_command_docs ALL
   DEPENDS ${command_docs}/panelhost.1.gz ${command_docs}/panelhost.bash-completion)

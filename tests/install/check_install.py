@@ -177,15 +177,37 @@ def check_completion(prefix, cwd):
     print(f"bash completion: {len(COMPLETION_CASES)} command lines complete as expected")
 
 
+MANUAL_WIDTH = 80
+MANUAL_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "COMMANDS", "TRACE FORMAT", "EXIT STATUS", "FILES",
+                   "EXAMPLES"]
+
+
 def check_manual(prefix, build, version):
-    roff = run(["zcat", prefix / "share/man/man1/panelhost.1.gz"]).stdout
+    page = prefix / "share/man/man1/panelhost.1.gz"
+    roff = run(["zcat", page]).stdout
     for needed in [".SH NAME", "panelhost \\- load", ".SS replay", ".SS render", ".SS demo", ".SS serve",
-                   "Exit status", "bad input or usage", version]:
+                   "bad input or usage", version]:
         if needed not in roff:
             fail(f"panelhost.1: no '{needed}'")
     if str(build) in roff:
         fail(f"panelhost.1 names the build tree {build}")
-    print("manual: every command, the exit status and the version, no build path")
+    sections = re.findall(r'^\.SH "?([^"\n]+)"?$', roff, re.M)
+    if [s for s in sections if s in MANUAL_SECTIONS] != MANUAL_SECTIONS:
+        fail(f"panelhost.1: sections {sections}, expected {MANUAL_SECTIONS} in that order")
+    # Every path the FILES section names is where the install put it.
+    listed = re.findall(r"^\.I PREFIX/(\S+)$", roff.split(".SH FILES", 1)[1].split("\n.SH ", 1)[0], re.M)
+    absent = [p for p in listed if not (prefix / p).exists()]
+    if not listed or absent:
+        fail(f"panelhost.1: FILES names {listed}; not installed: {absent}")
+    warnings = run(["sh", "-c", 'zcat "$1" | groff -man -ww -z', "sh", page]).stderr
+    if warnings:
+        fail(f"panelhost.1: groff warns:\n{warnings}")
+    shown = run(["man", "-l", page], env=dict(os.environ, MANWIDTH=str(MANUAL_WIDTH))).stdout.split("\n")
+    wide = [line for line in shown if len(line) > MANUAL_WIDTH]
+    if wide:
+        fail(f"panelhost.1: {len(wide)} lines wider than {MANUAL_WIDTH} columns: {wide[:3]}")
+    print(f"manual: {', '.join(MANUAL_SECTIONS)}; every command, the version, no build path; FILES all installed "
+          f"({len(listed)} paths); {len(shown)} lines within {MANUAL_WIDTH} columns, no groff warning")
 
 
 # What an installed panelhost must take from its own prefix: with one of its
