@@ -41,12 +41,15 @@ deps:
 deps-test:
 	@tools/install-deps.sh build windows browser
 
+# make build and make demo show only warnings, errors and a line of progress.
+QUIET = tools/quiet-build.sh
+
 # The native build told where the Windows modules are (their checks, the
 # simulator bundle).
 CONFIGURE_WITH_WINDOWS = cmake -S . -B $(BUILD) -DPANEL_WINDOWS_BIN_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin >/dev/null
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -G "$(NATIVE_GENERATOR)" -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@$(QUIET) cmake -G "$(NATIVE_GENERATOR)" -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -G "$(NATIVE_GENERATOR)" -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -58,7 +61,7 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | deps-test
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_WITH_DRAWING=OFF -DPANEL_WITH_TESTS=OFF -DPANEL_WITH_BENCH=OFF
 
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(QUIET) cmake --build $(BUILD) -j $(JOBS)
 
 # The five modules (and a console panelhost.exe) as 32-bit Windows binaries.
 windows: deps-test $(WINDOWS_BUILD)/CMakeCache.txt
@@ -138,8 +141,8 @@ bench: build
 # printed at the end counts from the start of make.
 DEMO_START := $(shell date +%s)
 demo: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target panelhost
-	$(BUILD)/bin/panelhost demo --out out/demo
+	@$(QUIET) cmake --build $(BUILD) -j $(JOBS) --target panelhost
+	@$(BUILD)/bin/panelhost demo --out out/demo
 	@echo "make demo: $$(( $$(date +%s) - $(DEMO_START) )) s"
 
 art: build
