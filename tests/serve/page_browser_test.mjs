@@ -265,13 +265,17 @@ async function demoFlightCallsOut(page, screenshot) {
 }
 
 async function recordButtonSavesTheSession(page) {
-  await page.click('#record');
-  check(await page.textContent('#record') === '■ stop', 'the record button turns to stop');
+  check(await page.textContent('#record') === 'save recording', 'the record button says it saves the recording');
+  const text = await page.textContent('#recording-text');
+  check(/every cycle from the bench's start/.test(text) && /replay/.test(text) && /exactly/.test(text),
+    `the text beside it says the saved trace holds every cycle from the start, to replay exactly: ${text}`);
   const start = await stateWhere(page, () => true, 'anything');
   await stateWhere(page, (s) => s.cycle > start.cycle + 9, 'ten cycles on');
+  // One click saves: there is no recording to start, and the button stays as it was.
   const download = page.waitForEvent('download', { timeout: GUARD_MS });
   await page.click('#record');
   const saved = await download;
+  check(await page.textContent('#record') === 'save recording', 'the button starts nothing');
   check(saved.suggestedFilename() === 'bench-recording.csv', `the recording is saved as ${saved.suggestedFilename()}`);
   const rows = readFileSync(await saved.path(), 'utf8').trimEnd().split('\n');
   check(rows[0].startsWith('gmt_hour,') && rows[0].endsWith(',click'), 'the recording is a trace with named columns');

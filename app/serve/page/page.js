@@ -304,19 +304,11 @@ async function readEvents(playSounds) {
 
 // ---- recording ----------------------------------------------------------
 
-// The bench records all along; the button marks where the recording to
-// save ends, and the page fetches the trace up to there as a file.
+// The bench records all along, from its start: the button saves the trace
+// of every cycle so far as a file, the one recording that replays exactly.
 let recordingUrl = null;
 function wireRecording() {
-  const button = $('record');
-  button.addEventListener('click', async () => {
-    if (button.dataset.recording !== 'true') {
-      button.dataset.recording = 'true';
-      button.textContent = '■ stop';
-      return;
-    }
-    button.dataset.recording = 'false';
-    button.textContent = '● record';
+  $('record').addEventListener('click', async () => {
     try {
       const reply = await fetch('/api/recording.csv');
       if (!reply.ok) throw new Error(`recording: ${reply.status} ${(await reply.json()).error}`);
@@ -324,7 +316,6 @@ function wireRecording() {
       recordingUrl = URL.createObjectURL(await reply.blob());
       const link = $('recording-link');
       link.href = recordingUrl;
-      link.hidden = false;
       link.click();
     } catch (error) {
       showError(error);
