@@ -255,6 +255,10 @@ CommandWords command_words(const CLI::App& command) {
     return words;
 }
 
+std::vector<const CLI::App*> every_command(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
 // Registered last: the script covers every command before it.
 void add_completion_command(CLI::App& app, CommandAction& action) {
     auto* cmd = app.add_subcommand("completion", "Print the shell completion script for panelhost");
@@ -263,16 +267,11 @@ void add_completion_command(CLI::App& app, CommandAction& action) {
     cmd->callback([&app, &action, shell] {
         action = [&app] {
             std::vector<CommandWords> commands;
-            for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-                commands.push_back(command_words(*command));
+            for (const CLI::App* command : every_command(app)) commands.push_back(command_words(*command));
             std::fputs(bash_completion_script(commands, command_words(app), every_module()).c_str(), stdout);
             return 0;
         };
     });
-}
-
-std::vector<const CLI::App*> every_command(const CLI::App& app) {
-    return app.get_subcommands([](const CLI::App*) { return true; });
 }
 
 // CLI11 would call a first word that names no command an unexpected
