@@ -7,6 +7,8 @@ namespace panelhost {
 
 int run_replay(const ReplayOptions& options) {
     const ReplaySummary summary = replay(options);
+    for (const std::string& warning : summary.warnings)
+        std::fprintf(stderr, "panelhost: %s: %s\n", options.trace.string().c_str(), warning.c_str());
     std::printf("replayed %s of %s\n", count_of(summary.cycles, "cycle").c_str(), options.trace.string().c_str());
     return 0;
 }
