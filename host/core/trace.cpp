@@ -205,7 +205,12 @@ void TraceReader::parse_header(std::string_view line) {
         if (column.kind == TraceColumn::Kind::time) time_column_ = i;
         columns_.push_back(std::move(column));
     }
-    if (!time_column_) return;
+    if (time_column_) find_ramps();
+}
+
+// The columns that ramp between key frames: the number tokens the
+// catalogue does not mark as held.
+void TraceReader::find_ramps() {
     held_.assign(columns_.size(), 0.0);
     has_held_.assign(columns_.size(), false);
     for (size_t i = 0; i < columns_.size(); ++i) {

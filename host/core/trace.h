@@ -56,6 +56,7 @@ private:
     bool cut_line(std::string_view line);
     void check_encoding(std::string_view line) const;
     void parse_header(std::string_view line);
+    void find_ramps();
     TraceColumn header_column(std::string_view header, size_t index) const;
     void parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell);
     void parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks);
