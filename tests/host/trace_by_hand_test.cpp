@@ -1,6 +1,7 @@
 // Traces as people write them: key frames with a time column, and what
 // editors and spreadsheets save. Each case reads the trace through the
 // reader and compares the cycles it gives, or its refusal to the letter.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ using panelhost::TraceReader;
 using panelhost::TraceRow;
 
 // Every cycle of a trace, one line each: "cycle: header=value ...", the
-// columns that have a value in column order (clicks as gauge:x:y joined by
-// ';'); or "refused: message" with the file's name taken off the message.
+// columns the row lists as having a value, in column order, and the clicks
+// (as gauge:x:y joined by ';'); or "refused: message" with the file's name
+// taken off the message.
 std::string cycles_of(const std::string& trace, const std::string& name = "trace.csv") {
     const auto file = paneltest::scratch_dir() / name;
     paneltest::write_file(file, trace);
@@ -27,9 +29,14 @@ std::string cycles_of(const std::string& trace, const std::string& name = "trace
         TraceRow row;
         while (reader.next(row)) {
             out << row.cycle << ":";
-            for (const uint32_t i : row.present_columns) {
+            // Clicks as the panel is given them: every click cell's, whether
+            // or not the cell counts as present.
+            for (size_t i = 0; i < row.cells.size(); ++i) {
                 const panelhost::TraceColumn& column = reader.columns()[i];
                 const panelhost::TraceCell& cell = row.cells[i];
+                const bool listed = std::find(row.present_columns.begin(), row.present_columns.end(), i) !=
+                                    row.present_columns.end();
+                if (column.kind == panelhost::TraceColumn::Kind::click ? cell.clicks.empty() : !listed) continue;
                 out << " " << column.header << "=";
                 if (column.kind == panelhost::TraceColumn::Kind::click) {
                     for (size_t c = 0; c < cell.clicks.size(); ++c)
