@@ -18,6 +18,15 @@ std::vector<std::string> replay_args(const std::filesystem::path& dir, const std
             "--published", (dir / "published.csv").string(), "--events", (dir / "events.csv").string()};
 }
 
+// The same replay started as `start` says (--start).
+std::vector<std::string> replay_args(const std::filesystem::path& dir, const std::string& gauges, const char* start) {
+    std::vector<std::string> args = replay_args(dir, gauges);
+    args.insert(args.end(), {"--start", start});
+    return args;
+}
+
+const char* const FULL_PANEL = "qthr1,qthr2,qheightind,qcdu,qNavdsp";
+
 TEST(Replay, DumpPublishedAndEventsFollowTheFormat) {
     const auto dir = paneltest::scratch_dir();
     write_file(dir / "trace.csv",
@@ -100,8 +109,13 @@ TEST(Replay, MissingModuleAndBadArgumentsAreRefused) {
 
     result = run_panelhost({"replay", "--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--gauges", "--modules", "--dump", "--published", "--events"})
+    for (const char* option : {"--gauges", "--modules", "--dump", "--published", "--events", "--start"})
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    EXPECT_NE(result.out.find("zero (the default: every token reads 0"), std::string::npos) << result.out;
+
+    result = run_panelhost({"replay", (dir / "trace.csv").string(), "--start", "gate"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--start: gate not in {zero,cockpit}"), std::string::npos) << result.err;
 }
 
 }  // namespace
@@ -160,15 +174,13 @@ TEST(Replay, TheTracePagesTakeoffSoundsItsCallouts) {
     ASSERT_EQ(blocks.size(), 2u);
     const auto dir = paneltest::scratch_dir();
     write_file(dir / "trace.csv", blocks[0]);
-    std::vector<std::string> args = replay_args(dir, "qthr1,qthr2,qheightind,qcdu,qNavdsp");
-    args.insert(args.end(), {"--start", "cockpit"});
-    const auto result = run_panelhost(args);
+    const auto result = run_panelhost(replay_args(dir, FULL_PANEL, "cockpit"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "replayed 1351 cycles of " + (dir / "trace.csv").string() + "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_file(dir / "events.csv"), blocks[1]);
 
-    const auto empty_start = run_panelhost(replay_args(dir, "qthr1,qthr2,qheightind,qcdu,qNavdsp"));
+    const auto empty_start = run_panelhost(replay_args(dir, FULL_PANEL));
     ASSERT_EQ(empty_start.status, 0) << empty_start.err;
     EXPECT_EQ(read_file(dir / "events.csv"), "cycle,gauge,event,detail\n");
 }
@@ -184,9 +196,7 @@ TEST(Replay, TheStarterTakeoffIsThePagesOverTheCockpitStart) {
     for (const auto& dir : {page_dir, starter_dir}) std::filesystem::create_directories(dir);
     write_file(page_dir / "trace.csv", blocks[0]);
     std::filesystem::copy_file(paneltest::source_dir() / "examples/takeoff.csv", starter_dir / "trace.csv");
-    std::vector<std::string> page_args = replay_args(page_dir, "qthr1,qthr2,qheightind,qcdu,qNavdsp");
-    page_args.insert(page_args.end(), {"--start", "cockpit"});
-    for (const auto& args : {page_args, replay_args(starter_dir, "qthr1,qthr2,qheightind,qcdu,qNavdsp")}) {
+    for (const auto& args : {replay_args(page_dir, FULL_PANEL, "cockpit"), replay_args(starter_dir, FULL_PANEL)}) {
         const auto result = run_panelhost(args);
         ASSERT_EQ(result.status, 0) << result.err;
     }
@@ -231,9 +241,7 @@ TEST(Replay, TheCockpitStartSetsTokensAndTheSwitchesTheHostStandsInFor) {
     // speeds of its own on the first.
     auto published_at_cycle_2 = [&](const std::string& trace, const std::string& gauges, const char* start) {
         write_file(dir / "trace.csv", trace);
-        std::vector<std::string> args = replay_args(dir, gauges);
-        args.insert(args.end(), {"--start", start});
-        const auto result = run_panelhost(args);
+        const auto result = run_panelhost(replay_args(dir, gauges, start));
         EXPECT_EQ(result.status, 0) << result.err;
         const std::string published = read_file(dir / "published.csv");
         std::string rows;
@@ -288,9 +296,7 @@ TEST(Replay, AnAirspeedSteppingAcrossACalloutWindowIsWarnedOf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(dir / "trace.csv", c.trace);
-        std::vector<std::string> args = replay_args(dir, "qcdu");
-        args.insert(args.end(), {"--start", "cockpit"});
-        const auto result = run_panelhost(args);
+        const auto result = run_panelhost(replay_args(dir, "qcdu", "cockpit"));
         ASSERT_EQ(result.status, 0) << result.err;
         std::string warnings = result.err;
         for (size_t at; (at = warnings.find(prefix)) != std::string::npos;) warnings.erase(at, prefix.size());
