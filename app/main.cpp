@@ -112,13 +112,14 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV")
         ->check(OUTPUT_PATH);
     cmd->add_option("--events", options->events, "Write the sound and key events to this CSV")->check(OUTPUT_PATH);
-    cmd->add_option_function<std::string>(
-           "--start", [options](const std::string& start) {
-               options->start = start == "cockpit" ? ReplayStart::cockpit : ReplayStart::zero;
-           },
-                    "What the panel holds before the trace's values: zero (the default: every token reads 0 until "
-                    "the trace gives it and only the trace's switch columns are published) or cockpit (the bench's "
-                    "start: powered at 1013 mb with the IRS aligned, listed in docs/traces.md)")
+    auto set_start = [options](const std::string& start) {
+        options->start = start == "cockpit" ? ReplayStart::cockpit : ReplayStart::zero;
+    };
+    cmd->add_option_function<std::string>("--start", set_start,
+                                          "What the panel holds before the trace's values: zero (the default: every "
+                                          "token reads 0 until the trace gives it and only the trace's switch columns "
+                                          "are published) or cockpit (the bench's start: powered at 1013 mb with the "
+                                          "IRS aligned, listed in docs/traces.md)")
         ->check(CLI::IsMember({"zero", "cockpit"}))
         ->option_text("zero|cockpit");
     run_when_parsed(cmd, action, options, run_replay);
