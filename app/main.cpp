@@ -105,8 +105,10 @@ void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layo
 void add_replay_command(CLI::App& app, CommandAction& action) {
     auto options = std::make_shared<ReplayOptions>();
     options->gauges = default_panel_order();
-    auto* cmd = app.add_subcommand("replay", "Replay a trace through the panel, one cycle per row");
-    cmd->add_option("trace", options->trace, "Trace CSV: header row, then one row per panel cycle")
+    auto* cmd = app.add_subcommand("replay",
+                                   "Replay a trace through the panel, one cycle per row (or key frames, with a time column)");
+    cmd->add_option("trace", options->trace,
+                    "Trace CSV: header row, then one row per panel cycle, or one per key frame with a time column")
         ->required()
         ->check(CLI::ExistingFile);
     cmd->add_option("--gauges", options->gauges, "Gauges on the panel, in panel order (comma-separated)")
@@ -118,6 +120,16 @@ void add_replay_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--published", options->published, "Write every published named variable, per cycle, to this CSV")
         ->check(OUTPUT_PATH);
     cmd->add_option("--events", options->events, "Write the sound and key events to this CSV")->check(OUTPUT_PATH);
+    auto set_start = [options](const std::string& start) {
+        options->start = start == "cockpit" ? ReplayStart::cockpit : ReplayStart::zero;
+    };
+    cmd->add_option_function<std::string>("--start", set_start,
+                                          "What the panel holds before the trace's values: zero (the default: every "
+                                          "token reads 0 until the trace gives it and only the trace's switch columns "
+                                          "are published) or cockpit (the bench's start: powered at 1013 mb with the "
+                                          "IRS aligned, listed in docs/traces.md)")
+        ->check(CLI::IsMember({"zero", "cockpit"}))
+        ->option_text("zero|cockpit");
     run_when_parsed(cmd, action, options, run_replay);
 }
 

@@ -21,15 +21,28 @@ constexpr std::string_view TABLE_START =
     "<!-- token table: made by token_doc from frame/token_catalogue.h (make docs) -->\n";
 constexpr std::string_view TABLE_END = "<!-- end of token table -->\n";
 
-// The catalogue's rows; the form column only where the page explains forms.
+// What a token does between two key frames of a trace with times: numbers
+// as the catalogue marks them, integers and texts only at key frames.
+const char* change_name(const TokenInfo& info) {
+    if (info.form != TokenForm::number) return "holds";
+    switch (info.change) {
+    case TokenChange::angle: return "turns the short way";
+    case TokenChange::held: return "holds";
+    case TokenChange::linear: break;
+    }
+    return "ramps";
+}
+
+// The catalogue's rows; the form and key-frame columns only where the page
+// explains them.
 std::string token_table(bool with_form) {
     std::ostringstream out;
-    out << (with_form ? "| token | name | meaning | unit | form |\n|---|---|---|---|---|\n"
+    out << (with_form ? "| token | name | meaning | unit | form | between key frames |\n|---|---|---|---|---|---|\n"
                       : "| token | name | meaning | unit |\n|---|---|---|---|\n");
     for (const TokenInfo& info : TOKEN_CATALOGUE) {
         out << "| " << panelhost::hex_text(info.number) << " | `" << info.name << "` | " << info.meaning << " | " << info.unit
             << " |";
-        if (with_form) out << " " << panelhost::token_form_name(info.form) << " |";
+        if (with_form) out << " " << panelhost::token_form_name(info.form) << " | " << change_name(info) << " |";
         out << "\n";
     }
     return out.str();
@@ -41,7 +54,10 @@ std::string tokens_page() {
            "The simulator values the gauges read, by token number. A trace names a token column by its\n"
            "number (`0x4a`) or by its name (`altitude`). Made from `frame/token_catalogue.h` by\n"
            "`token_doc` (`make docs`); a test keeps this page up to date. Form: how the host hands the value\n"
-           "to a gauge (number: 64-bit float; integer: 32-bit integer; text: a text of at most 15 bytes).\n\n"
+           "to a gauge (number: 64-bit float; integer: 32-bit integer; text: a text of at most 15 bytes).\n"
+           "Between key frames: what the token does on the cycles between two rows of a trace with a `time`\n"
+           "column (docs/traces.md): ramps in a straight line, turns the short way round the compass (across\n"
+           "north), or holds its value until the next row.\n\n"
         << token_table(true) << "\n## Key events\n\n"
            "| event | id |\n|---|---|\n"
         << "| barometric setting up one step | " << KEY_BARO_UP << " |\n"

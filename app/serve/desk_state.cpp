@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cockpit_start.h"
 #include "element_list.h"
 #include "element_names.h"
 #include "json.h"
@@ -20,37 +21,6 @@ namespace {
 
 // The dump goes to its file in blocks of this size, as the cycles run.
 constexpr size_t DUMP_BLOCK_BYTES = size_t(64) << 10;
-
-// A panel standing at the gate with its power on: what the bench shows
-// before any flight row has been played.
-struct SwitchStart {
-    const char* name;
-    int32_t value;
-};
-constexpr SwitchStart switch_start[] = {
-    {"power", 1}, {"stbypoweron", 0}, {"vf", 1},     {"groundspeed", 0}, {"toga", 1}, {"clb", 0},
-    {"crz", 0},   {"con", 0},         {"rangeb", 1}, {"mfd", 0},         {"navaid", 1}, {"irs", 3},
-};
-
-struct TokenStart {
-    int32_t token;
-    double value;
-};
-constexpr TokenStart token_start[] = {
-    {token_number("nav1_dme"), -1},
-    {token_number("nav2_dme"), -1},
-    {token_number("on_ground"), 1},
-    {token_number("baro_mb"), 1013},
-    {token_number("baro_inhg"), 1013 * INCHES_PER_MILLIBAR},
-    {token_number("selected_altitude"), 5000},
-    {token_number("fuel_right"), 1500},
-    {token_number("fuel_left"), 1500},
-    {token_number("outside_air_temperature"), 15},
-    {token_number("altimeter_available"), 1},
-    {token_number("fuel_weight"), 20100},
-    {token_number("nav1_to_from"), 1},
-};
-
 
 int channel_count(int32_t kind) {
     switch (kind) {
@@ -78,10 +48,8 @@ DeskState::DeskState(const ServeSetup& setup) {
     const DemoPlayerMaker make_demo = record_demo_player(setup.modules, setup.gauges);
     panel_ = std::make_unique<Panel>(setup.gauges, setup.modules);
     // A switch panel on the bench publishes its own switches, cold.
-    for (const SwitchStart& s : switch_start)
-        if (panel_->switch_refusal(s.name).empty()) panel_->publish_switch(s.name) = s.value;
+    set_cockpit_start(*panel_);
     recorder_.set_switches(panel_->host_switch_names());
-    for (const TokenStart& t : token_start) panel_->tokens().set_number(t.token, t.value);
     // Players publish the switches they drive before the panel starts, as a
     // replay does; all of them are published already, so nothing moves.
     if (setup.trace) players_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);

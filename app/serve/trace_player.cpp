@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "cockpit_start.h"
+
 namespace panelhost {
 namespace {
 

@@ -53,8 +53,6 @@ private:
 // inches of mercury kept consistent, in the tokens the drums show.
 void step_barometer_tokens(TokenStore& tokens, int millibars);
 
-inline constexpr double INCHES_PER_MILLIBAR = 0.0295299830714;
-
 // A trace file, read once through at load to check it and count its rows.
 // Its panel switches are published before the panel starts, as a replay
 // does: make it before Panel::start().

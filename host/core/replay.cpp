@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "callout_windows.h"
+#include "cockpit_start.h"
 #include "output_file.h"
 #include "output_rows.h"
 #include "panel.h"
@@ -54,6 +56,10 @@ ReplaySummary replay(const ReplayOptions& options) {
     reader.set_known_gauges(options.gauges);
     Panel panel(options.gauges, options.modules);
     TraceApplier applier(reader, panel);
+    // After the trace's switch columns, so that they keep their place in
+    // the published file's order.
+    if (options.start == ReplayStart::cockpit) set_cockpit_start(panel);
+    CalloutWindowWatch callout_windows(panel);
 
     if (dump) panel.set_callback_observer([&](const CallbackRecord& r) { append_dump_row(dump.block(), panel, r); });
 
@@ -66,12 +72,14 @@ ReplaySummary replay(const ReplayOptions& options) {
         summary.cycles = row.cycle;
         if (published) append_published_rows(published.block(), panel, row.cycle);
         if (events) append_event_rows(events.block(), panel);
+        callout_windows.after_cycle(panel, row.cycle);
         for (BlockWriter* writer : {&dump, &published, &events}) writer->write_if_full();
         panel.clear_events();
     }
     panel.stop();
     for (BlockWriter* writer : {&dump, &published, &events}) writer->finish();
     outputs.commit();
+    summary.warnings = callout_windows.warnings();
     return summary;
 }
 

@@ -1,7 +1,9 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,47 @@ bool is_switch_name(std::string_view h) {
     return std::find(names.begin(), names.end(), h) != names.end();
 }
 
+constexpr double CYCLES_PER_SECOND = 18.0;
+// A bound far beyond any flight that keeps a cycle number exact (the
+// messages name it as 1e9).
+constexpr double MAX_TIME_SECONDS = 1e9;
+
+constexpr std::string_view CR_ONLY = "lines end with CR only; save the file with LF or CRLF line endings";
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A number as the shortest text that reads back as it.
+std::string number_text(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// For "1013,25", a number a spreadsheet wrote with a decimal comma.
+std::string decimal_comma_hint(std::string_view text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return "";
+    std::string with_point(text);
+    with_point[comma] = '.';
+    double value = 0;
+    if (!read_whole_double(with_point, value)) return "";
+    return ": decimals take a point (" + with_point + ")";
+}
+
+// Between two key frames an angle turns the short way round, and stays in
+// the range its two ends are written in (0 to 360, or -180 to 180 when one
+// of them is negative).
+double turned(double from, double to, double fraction) {
+    const double low = std::min(from, to) < 0 ? -180.0 : 0.0;
+    double angle = std::fmod(from + std::remainder(to - from, 360.0) * fraction - low, 360.0);
+    if (angle < 0) angle += 360.0;
+    return low + angle;
+}
+
 }  // namespace
 
 TraceReader::TraceReader(const std::filesystem::path& file, const std::filesystem::path& source)
@@ -56,9 +99,19 @@ TraceReader::TraceReader(const std::filesystem::path& file, const std::filesyste
     std::string_view line;
     if (!read_line(line)) throw HostError(file.string() + ":1:1: the trace has no header row");
     line_ = 1;
+    check_encoding(line);
     // Some editors start a UTF-8 file with a byte-order mark.
     if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     parse_header(line);
+}
+
+// What an editor may save instead of UTF-8 with LF or CRLF, named by the
+// header line: a UTF-16 file's mark or its zero bytes, and carriage returns
+// left inside the one line a file with CR-only line endings reads as.
+void TraceReader::check_encoding(std::string_view line) const {
+    if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF") || line.find('\0') != std::string_view::npos)
+        fail(1, "this file is UTF-16; save it as UTF-8");
+    if (line.find('\r') != std::string_view::npos) fail(1, std::string(CR_ONLY));
 }
 
 void TraceReader::refuse_header_cell(size_t index, const std::string& message) const {
@@ -116,6 +169,7 @@ bool TraceReader::read_line(std::string_view& line) {
 // column the cell the limit fell in.
 void TraceReader::refuse_long_line(std::string_view start) {
     ++line_;
+    if (line_ == 1 && start.find('\r') != std::string_view::npos) fail(1, std::string(CR_ONLY));
     fail(size_t(std::count(start.begin(), start.end(), ',')) + 1,
          "line longer than " + std::to_string(MAX_LINE_BYTES >> 20) + " MiB (no trace has lines that long)");
 }
@@ -134,32 +188,64 @@ bool TraceReader::cut_line(std::string_view line) {
 
 void TraceReader::parse_header(std::string_view line) {
     if (!cut_line(line)) fail(1, "unterminated quote in the header");
-    const std::vector<std::string> headers(cutter_.cells().begin(), cutter_.cells().end());
+    // Blanks around a name are what a hand puts after a comma.
+    std::vector<std::string> headers;
+    for (const std::string_view cell : cutter_.cells()) headers.emplace_back(trimmed(cell));
     for (size_t i = 0; i < headers.size(); ++i) {
         const std::string& h = headers[i];
+        if (h.empty()) fail(i + 1, i + 1 == headers.size() ? "empty column name (a trailing comma?)" : "empty column name");
+        TraceColumn column = header_column(h, i);
         const std::string shown = quoted_text(h);
-        TraceColumn column{TraceColumn::Kind::token, h, 0};
-        if (is_token_header(h)) {
-            const long value = std::strtol(h.c_str() + 2, nullptr, 16);
-            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + shown + ": no such token");
-            column.token = int32_t(value);
-        } else if (const TokenInfo* info = find_token(h)) {
-            column.token = info->number;
-        } else if (is_switch_name(h)) {
-            column.kind = TraceColumn::Kind::named;
-        } else if (h == "click") {
-            column.kind = TraceColumn::Kind::click;
-        } else {
-            fail(i + 1, "unknown column " + shown + nearest_column_hint(h));
-        }
         for (const TraceColumn& earlier : columns_) {
             if (earlier.header == h) fail(i + 1, "column " + shown + " appears twice");
             if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
                 fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
         }
         if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+        if (column.kind == TraceColumn::Kind::time) time_column_ = i;
         columns_.push_back(std::move(column));
     }
+    if (time_column_) find_ramps();
+}
+
+// The columns that ramp between key frames: the number tokens the
+// catalogue does not mark as held.
+void TraceReader::find_ramps() {
+    held_.assign(columns_.size(), 0.0);
+    has_held_.assign(columns_.size(), false);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const TraceColumn& column = columns_[i];
+        if (column.kind != TraceColumn::Kind::token || column.form != TokenForm::number) continue;
+        const TokenInfo* info = find_token(column.token);
+        const TokenChange change = info ? info->change : TokenChange::linear;
+        if (change != TokenChange::held) ramps_.push_back(Ramp{i, change == TokenChange::angle});
+    }
+}
+
+TraceColumn TraceReader::header_column(std::string_view h, size_t index) const {
+    // A spreadsheet's export with its own separator reads as one long name.
+    if (h.find(';') != std::string_view::npos)
+        fail(index + 1, "the header uses ';' between columns; traces are comma-separated");
+    if (h.find('\t') != std::string_view::npos)
+        fail(index + 1, "the header uses tabs between columns; traces are comma-separated");
+    TraceColumn column{TraceColumn::Kind::token, std::string(h), 0};
+    if (is_token_header(h)) {
+        const long value = std::strtol(column.header.c_str() + 2, nullptr, 16);
+        if (value <= 0 || value >= TokenStore::TOKEN_LIMIT)
+            fail(index + 1, "unknown column " + quoted_text(h) + ": no such token");
+        column.token = int32_t(value);
+    } else if (const TokenInfo* info = find_token(h)) {
+        column.token = info->number;
+    } else if (is_switch_name(h)) {
+        column.kind = TraceColumn::Kind::named;
+    } else if (h == "click") {
+        column.kind = TraceColumn::Kind::click;
+    } else if (h == "time") {
+        column.kind = TraceColumn::Kind::time;
+    } else {
+        fail(index + 1, "unknown column " + quoted_text(h) + nearest_column_hint(h));
+    }
+    return column;
 }
 
 void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks) {
@@ -197,6 +283,9 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
     };
     switch (column.kind) {
     case TraceColumn::Kind::click: parse_clicks(text, index, cell.clicks); return;
+    case TraceColumn::Kind::time:
+        if (!read_whole_double(text, cell.number)) refuse("bad time", decimal_comma_hint(text).c_str());
+        return;
     case TraceColumn::Kind::named: {
         long long value = 0;
         if (!read_whole_integer(text, 10, value)) refuse("bad value", ": not an integer");
@@ -221,20 +310,44 @@ void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, s
         return;
     }
     case TokenForm::number:
-        if (!read_whole_double(text, cell.number)) refuse("bad number", "");
+        if (!read_whole_double(text, cell.number)) refuse("bad number", decimal_comma_hint(text).c_str());
         return;
     }
 }
 
+bool TraceReader::next(TraceRow& row) {
+    if (time_column_) return next_between_key_frames(row);
+    if (!read_row(row)) return false;
+    row.cycle = ++cycle_;
+    return true;
+}
+
+// Blank lines that end the file are what an editor or a spreadsheet leaves
+// there; read past them.
+bool TraceReader::only_blank_lines_follow() {
+    std::string_view line;
+    while (read_line(line)) {
+        ++line_;
+        if (!line.empty()) return false;
+    }
+    return true;
+}
+
 // Cut into cells first, then each cell read, so that a line's first fault
 // is the one named.
-bool TraceReader::next(TraceRow& row) {
+bool TraceReader::read_row(TraceRow& row) {
     std::string_view line;
     if (!read_line(line)) return false;
     ++line_;
     // One rule for every width: a blank line is no row (a one-column row
     // that keeps its value is written "").
-    if (line.empty()) fail(1, "blank line; a row has " + std::to_string(columns_.size()) + " cells");
+    if (line.empty()) {
+        const uint64_t blank = line_;
+        if (only_blank_lines_follow()) return false;
+        line_ = blank;
+        fail(1, "blank line; a row has " + std::to_string(columns_.size()) +
+                    " cells (blank lines may only end the file)");
+    }
     if (!cut_line(line)) fail(1, "unterminated quote");
     const std::vector<std::string_view>& cells = cutter_.cells();
     if (cells.size() != columns_.size())
@@ -246,8 +359,76 @@ bool TraceReader::next(TraceRow& row) {
         parse_cell(columns_[i], cells[i], i, row.cells[i]);
         if (row.cells[i].present) row.present_columns.push_back(uint32_t(i));
     }
-    row.cycle = ++cycle_;
     return true;
+}
+
+// The cycles up to a key frame ramp towards it; the key frame's own cycle
+// is its row as written, less its time.
+bool TraceReader::next_between_key_frames(TraceRow& row) {
+    if (cycle_ == 0) read_key_frame();
+    if (!key_ahead_) return false;
+    row.cycle = ++cycle_;
+    if (cycle_ < key_cycle_) {
+        ramp(row);
+        return true;
+    }
+    std::swap(row, key_);
+    row.cycle = cycle_;
+    std::erase(row.present_columns, uint32_t(*time_column_));
+    for (const Ramp& r : ramps_)
+        if (row.cells[r.column].present) {
+            held_[r.column] = row.cells[r.column].number;
+            has_held_[r.column] = true;
+        }
+    last_key_cycle_ = cycle_;
+    read_key_frame();
+    return true;
+}
+
+// Reads the next key frame ahead and finds its cycle.
+void TraceReader::read_key_frame() {
+    const uint64_t previous_cycle = key_ahead_ ? key_cycle_ : 0;
+    key_ahead_ = read_row(key_);
+    if (!key_ahead_) return;
+    const size_t column = *time_column_ + 1;
+    const TraceCell& cell = key_.cells[*time_column_];
+    if (!cell.present) fail(column, "no time; with a time column every row is a key frame and gives its time");
+    const double time = cell.number;
+    const std::string shown = number_text(time);
+    if (!(time >= 0 && time <= MAX_TIME_SECONDS))
+        fail(column, "time " + shown + " is not seconds from 0 to 1e9");
+    if (previous_cycle != 0 && time <= key_time_)
+        fail(column, "time " + shown + " does not increase: the row before is at " + number_text(key_time_));
+    const uint64_t cycle = uint64_t(std::llround(time * CYCLES_PER_SECOND)) + 1;
+    if (cycle <= previous_cycle)
+        fail(column, "time " + shown + " falls on the cycle of the row before, at " + number_text(key_time_) +
+                         " (key frames are a cycle, 1/18 s, apart at least)");
+    key_cycle_ = cycle;
+    key_time_ = time;
+}
+
+// A cycle between two key frames: every ramping column that the next key
+// frame gives, on its way there from its value at the last one; nothing
+// before the first key frame.
+void TraceReader::ramp(TraceRow& row) const {
+    row.cells.resize(columns_.size());
+    row.present_columns.clear();
+    for (TraceCell& cell : row.cells) {
+        cell.present = false;
+        cell.text.clear();
+        cell.clicks.clear();
+    }
+    if (last_key_cycle_ == 0) return;
+    const double fraction = double(cycle_ - last_key_cycle_) / double(key_cycle_ - last_key_cycle_);
+    for (const Ramp& r : ramps_) {
+        const TraceCell& to = key_.cells[r.column];
+        if (!to.present || !has_held_[r.column]) continue;
+        const double from = held_[r.column];
+        TraceCell& cell = row.cells[r.column];
+        cell.number = r.angle ? turned(from, to.number, fraction) : from + (to.number - from) * fraction;
+        cell.present = true;
+        row.present_columns.push_back(uint32_t(r.column));
+    }
 }
 
 }  // namespace panelhost

@@ -1,10 +1,13 @@
-// Traces: CSV files with a header row, one panel cycle per later row.
+// Traces: CSV files with a header row, one panel cycle per later row; or,
+// with a `time` column, one key frame per row and the cycles between them
+// made by the reader.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +19,16 @@
 
 namespace panelhost {
 
-// Reads a trace row by row; every error throws HostError "file:line:column: message".
+// Reads a trace cycle by cycle; every error throws HostError "file:line:column: message".
 // The file is read in large blocks and each row is cut into cells in place,
 // so that after the first rows nothing is allocated per row.
+//
+// With a `time` column (seconds from the start, increasing) a row is a key
+// frame: it falls on the cycle nearest its time (cycles are 1/18 s, the first
+// at time 0), and on the cycles between two key frames a number token ramps
+// from the one's value to the other's (an angle the short way round, a held
+// token not at all); everything else, clicks included, only happens at the
+// key frames, and the trace ends at its last one.
 class TraceReader {
 public:
     explicit TraceReader(const std::filesystem::path& file) : TraceReader(file, file) {}
@@ -26,7 +36,7 @@ public:
     // /proc/self/fd), naming `file` in its messages.
     TraceReader(const std::filesystem::path& file, const std::filesystem::path& source);
     const std::vector<TraceColumn>& columns() const { return columns_; }
-    // False at the end of the file.
+    // The next cycle's row; false at the end of the trace.
     bool next(TraceRow& row);
     // Checks that every click names a gauge on `panel_gauges`.
     void set_known_gauges(std::vector<std::string> names) { known_gauges_ = std::move(names); }
@@ -36,10 +46,18 @@ public:
 private:
     [[noreturn]] void fail(size_t column, const std::string& message) const;
     bool read_line(std::string_view& line);
+    bool only_blank_lines_follow();
+    bool read_row(TraceRow& row);
+    bool next_between_key_frames(TraceRow& row);
+    void read_key_frame();
+    void ramp(TraceRow& row) const;
     [[noreturn]] void refuse_long_line(std::string_view start);
     void refill();
     bool cut_line(std::string_view line);
+    void check_encoding(std::string_view line) const;
     void parse_header(std::string_view line);
+    void find_ramps();
+    TraceColumn header_column(std::string_view header, size_t index) const;
     void parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell);
     void parse_clicks(std::string_view text, size_t index, std::vector<Click>& clicks);
 
@@ -55,6 +73,22 @@ private:
     std::vector<TraceColumn> columns_;
     std::vector<std::string> known_gauges_;
     LineCutter cutter_;
+
+    // Key frames: the next one read ahead, and each number column's value
+    // at the last one (its start on the way to the next).
+    struct Ramp {
+        size_t column;
+        bool angle;
+    };
+    std::optional<size_t> time_column_;
+    std::vector<Ramp> ramps_;
+    TraceRow key_;
+    bool key_ahead_ = false;
+    uint64_t key_cycle_ = 0;
+    uint64_t last_key_cycle_ = 0;   // 0 before the first key frame
+    double key_time_ = 0;
+    std::vector<double> held_;      // per column
+    std::vector<bool> has_held_;    // per column
 };
 
 }  // namespace panelhost

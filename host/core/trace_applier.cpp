@@ -10,6 +10,7 @@ TraceApplier::TraceApplier(const std::vector<TraceColumn>& columns, Panel& panel
         Target target{Target::Kind::click, column.token, nullptr};
         switch (column.kind) {
         case TraceColumn::Kind::click: click_columns_.push_back(targets_.size()); break;
+        case TraceColumn::Kind::time: break;   // when the row happens, not a value
         case TraceColumn::Kind::named:
             target.kind = Target::Kind::switch_value;
             target.switch_cell = &panel.publish_switch(column.header);

@@ -10,7 +10,8 @@
 namespace panelhost {
 
 struct TraceColumn {
-    enum class Kind { token, named, click } kind;
+    // time: seconds from the start; a trace with it has key frames for rows.
+    enum class Kind { token, named, click, time } kind;
     std::string header;
     int32_t token = 0;     // token columns
     TokenForm form = TokenForm::number;   // token columns: the token's form

@@ -39,6 +39,7 @@ std::string nearest_column_hint(std::string_view header_text) {
     for (const TokenInfo& info : TOKEN_CATALOGUE) names.push_back(info.name);
     for (const std::string& name : panel_switch_names()) names.push_back(name);
     names.push_back("click");
+    names.push_back("time");
     std::string_view best;
     size_t best_distance = SIZE_MAX;
     for (const std::string_view name : names)

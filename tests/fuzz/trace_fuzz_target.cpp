@@ -89,9 +89,13 @@ int fuzz_one_input(const uint8_t* data, size_t size) {
         TraceReader reader(file);
         reader.set_known_gauges(panel_order);
         const std::vector<std::string> lines = lines_of(data, size);
+        // With a time column the rows are key frames, not cycles.
+        const bool key_frames = std::any_of(reader.columns().begin(), reader.columns().end(),
+                                            [](const TraceColumn& c) { return c.kind == TraceColumn::Kind::time; });
         TraceRow row;
         for (uint64_t cycle = 1; reader.next(row); ++cycle) {
             check_row(reader, row, cycle);
+            if (key_frames) continue;
             if (cycle >= lines.size()) std::abort();
             check_values(reader, row, lines[cycle]);
         }

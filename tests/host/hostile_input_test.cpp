@@ -119,7 +119,7 @@ TEST_F(HostileInput, Traces) {
         {"short row", "0x276,power\n1\n", t + "2:2: row has 1 cells, the header has 2"},
         {"long row", "0x276\n1,2\n", t + "2:2: row has 2 cells, the header has 1"},
         {"blank line, one column", "0x4a\n1\n\n2\n", t + "3:1: blank line; a row has 1 cells"},
-        {"blank line, two columns", "0x4a,power\n1,1\n\n", t + "3:1: blank line; a row has 2 cells"},
+        {"blank line, two columns", "0x4a,power\n1,1\n\n\n1,1\n", t + "3:1: blank line; a row has 2 cells"},
         {"unterminated quote", "0x347\n\"AB\n", t + "2:1: unterminated quote"},
         {"no header row", "", t + "1:1: the trace has no header row"},
         {"bad click", "click\nqthr1:10\n", t + "2:1: bad click 'qthr1:10': expected gauge:x:y"},

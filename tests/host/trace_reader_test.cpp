@@ -200,6 +200,9 @@ TEST(TraceReader, EveryClassOfNumberReadsAsStrtodReadsIt) {
     std::vector<std::string> accepted, refused;
     while (accepted.size() < 200000) {
         const std::string cell = random_number_cell(random);
+        // An empty cell is no number but a value kept (alone on the last
+        // line, a blank line that ends the file).
+        if (cell.empty()) continue;
         double value;
         (strtod_reads_whole(cell, value) ? accepted : refused).push_back(cell);
     }
@@ -452,7 +455,7 @@ TEST(TraceReader, ColumnsAreNamedByCatalogueNameOrHexInEitherCase) {
         {"altitude", Kind::token, 0x4a},   {"0x4a", Kind::token, 0x4a},    {"0x4A", Kind::token, 0x4a},
         {"0x04A", Kind::token, 0x4a},      {"baro_inhg", Kind::token, 0x4c}, {"0x27F", Kind::token, 0x27f},
         {"0x347", Kind::token, 0x347},     {"waypoint_id", Kind::token, 0x347}, {"power", Kind::named, 0},
-        {"irs", Kind::named, 0},           {"click", Kind::click, 0},
+        {"irs", Kind::named, 0},           {"click", Kind::click, 0},      {"time", Kind::time, 0},
     };
     const auto file = paneltest::scratch_dir() / "header.csv";
     for (const Case& c : cases) {
@@ -482,7 +485,7 @@ TEST(TraceReader, AnUnknownColumnIsShownAndTheNearestNameSuggested) {
         {"powr", "1:1: unknown column 'powr' (did you mean 'power'?)"},
         {"clicks", "1:1: unknown column 'clicks' (did you mean 'click'?)"},
         {"eng1_epr,\xEF\xBB\xBF" "eng2_epr", "1:2: unknown column '\\xef\\xbb\\xbfeng2_epr' (did you mean 'eng2_epr'?)"},
-        {"alt\titude", "1:1: unknown column 'alt\\x09itude' (did you mean 'altitude'?)"},
+        {"alt\x01itude", "1:1: unknown column 'alt\\x01itude' (did you mean 'altitude'?)"},
         {"back\\slash", "1:1: unknown column 'back\\\\slash'"},
         {"windshear", "1:1: unknown column 'windshear'"},
         {"0x4g", "1:1: unknown column '0x4g'"},
