@@ -315,6 +315,44 @@ TEST(DemoFlight, LandsRollsOutAndTaxisToTheStandWhereEnginesAndPowerGoOff) {
     EXPECT_EQ(v.number(last, token_number("altimeter_available")), 0);
 }
 
+// The heading bug as a crew sets it: on the runway heading for the takeoff,
+// along the legs of the route, and from the final leg on the landing
+// runway's heading from the flare through the rollout and the taxi to the
+// stand.
+TEST(DemoFlight, HeadingBugStaysOnTheLandingRunwayFromTheFlareToTheStand) {
+    const TraceValues v(flight());
+    const int32_t bug = token_number("selected_heading");
+    const uint64_t flare = first_cycle_in("flare"), rollout = first_cycle_in("rollout");
+    ASSERT_NE(flare, 0u);
+    ASSERT_LT(flare, rollout);
+    const double landing = v.number(flare, bug);
+    EXPECT_LT(std::fabs(landing - state_at(rollout).heading_magnetic), 3.0);
+    for (uint64_t c = flare; c <= v.cycles(); ++c) ASSERT_EQ(v.number(c, bug), landing) << "cycle " << c;
+    EXPECT_LT(std::fabs(v.number(first_cycle_in("takeoff"), bug) - state_at(first_cycle_in("takeoff")).heading_magnetic), 3.0);
+}
+
+// The thrust rating the switch panel publishes: TO/GA for the takeoff, then
+// climb and cruise, and TO/GA again from the approach on, for a go-around.
+TEST(DemoFlight, ThrustRatingIsToGaForTheTakeoffAndFromTheApproachOn) {
+    const std::map<std::string, std::string> rating_by_phase = {
+        {"takeoff", "toga"}, {"climb", "clb"}, {"cruise", "crz"}, {"descent", "crz"},
+        {"final approach", "toga"}, {"flare", "toga"}, {"rollout", "toga"}};
+    std::set<std::string> checked;
+    std::map<std::string, uint64_t> first_wrong;   // phase: cycle
+    panelhost::demo::fly_demo(panel_options(), false, [&](const panelhost::Panel& panel, const Snapshot& s) {
+        const auto wanted = rating_by_phase.find(s.phase);
+        if (wanted == rating_by_phase.end() || s.switches.power != 1) return;
+        // The first cycles of a phase may still show the crew's click arriving.
+        if (s.cycle - first_cycle_in(s.phase) < 2) return;
+        checked.insert(s.phase);
+        for (const std::string rating : {"toga", "clb", "crz", "con"})
+            if (panel.registry().value(rating).value_or(0) != (rating == wanted->second ? 1 : 0))
+                first_wrong.emplace(s.phase, s.cycle);
+    });
+    EXPECT_EQ(checked.size(), rating_by_phase.size());
+    for (const auto& [phase, cycle] : first_wrong) ADD_FAILURE() << "the " << phase << " shows another rating from cycle " << cycle;
+}
+
 // The rows the flight applied are the rows a replay of its trace reads: the
 // same cells hold values, each number bit for bit, each integer, text and
 // click alike.
