@@ -54,12 +54,10 @@ std::string clock_text(double seconds, bool hours) {
 
 double heading_shown(const Snapshot& s) { return std::fmod(std::round(s.heading_magnetic), 360.0); }
 
-// What the caption strip and the summary say of the aircraft.
-std::string state_line(const Snapshot& s) {
-    char text[160];
-    std::snprintf(text, sizeof text, "IAS %.1f kt   ALT %.0f ft   HDG %03.0f   EPR %.2f / %.2f", s.indicated_kt,
-                  s.altitude_ft, heading_shown(s), s.epr[0], s.epr[1]);
-    return text;
+// What the caption strip and the summary say of a moment: the aircraft's
+// airspeed and altitude, then what the gauges showed.
+std::string state_line(const DemoMoment& m) {
+    return demo::aircraft_line(m.state) + "   " + demo::gauges_line(m.shown);
 }
 
 std::string time_line(const Snapshot& s) {
@@ -145,7 +143,8 @@ SheetTile tile_for(const PanelRenderer& renderer, const Panel& panel, const Demo
         tile.pictures.push_back({renderer.render_panel(fit)});
     }
     tile.title = m.title;
-    tile.lines.push_back(state_line(m.state));
+    tile.lines.push_back(demo::aircraft_line(m.state));
+    tile.lines.push_back(demo::gauges_line(m.shown));
     if (!m.detail.empty()) tile.lines.push_back(m.detail);
     tile.lines.push_back(time_line(m.state));
     return tile;
@@ -378,7 +377,7 @@ void print_summary(const DemoRecording& rec, const DemoCommandOptions& options, 
     for (const DemoMoment& m : rec.moments)
         if (m.detail.empty() && !m.title.starts_with("CDU page"))
             std::printf("  t+%s  cycle %5llu  %-52s %s\n", clock_text(m.state.time_s, false).c_str(),
-                        static_cast<unsigned long long>(m.cycle), m.title.c_str(), state_line(m.state).c_str());
+                        static_cast<unsigned long long>(m.cycle), m.title.c_str(), state_line(m).c_str());
     std::printf("wrote %s: ", options.out.string().c_str());
     if (out.film)
         std::printf("panel.mp4 (%llu frames, one a cycle, %s at 18 fps), ", static_cast<unsigned long long>(out.film->frames()),

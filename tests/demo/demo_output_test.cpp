@@ -233,10 +233,10 @@ TEST(DemoSummary, TellsTheFlightFromGateToGate) {
         at = found + 1;
     }
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("Touchdown +IAS ([0-9.]+) kt +ALT ([0-9]+) ft")));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Touchdown +Aircraft: IAS ([0-9.]+) kt +ALT ([0-9]+) ft")));
     EXPECT_GT(std::stod(m[1]), 100);
     EXPECT_LT(std::stod(m[1]), 145);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("Engines off +IAS ([0-9.]+) kt")));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Engines off +Aircraft: IAS ([0-9.]+) kt")));
     EXPECT_EQ(std::stod(m[1]), 0.0);
     EXPECT_NE(text.find("made in "), std::string::npos);
 }

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "demo_run.h"
 #include "mouse_areas.h"
@@ -351,6 +353,86 @@ TEST(DemoFlight, ThrustRatingIsToGaForTheTakeoffAndFromTheApproachOn) {
     });
     EXPECT_EQ(checked.size(), rating_by_phase.size());
     for (const auto& [phase, cycle] : first_wrong) ADD_FAILURE() << "the " << phase << " shows another rating from cycle " << cycle;
+}
+
+// ---- the moments' captions ---------------------------------------------------------
+
+// A string or icon element as the dump saw it at the end of a cycle.
+struct DumpedElement {
+    bool hidden = true;
+    double value = 0;
+    std::string text;
+};
+
+// The dump's value rows by cycle, gauge and chain position (the last call of
+// the cycle wins).
+std::map<std::tuple<uint64_t, std::string, int>, DumpedElement> dumped_values(const std::string& dump_csv) {
+    const auto file = scratch_dir() / "dump.csv";
+    write_file(file, dump_csv);
+    std::map<std::tuple<uint64_t, std::string, int>, DumpedElement> out;
+    const auto rows = paneltest::read_csv(file);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        if (r.at(3) != "value") continue;
+        out[{std::stoull(r[0]), r[1], std::stoi(r[2])}] = {r[5] == "1", std::stod(r[4]), r[6]};
+    }
+    return out;
+}
+
+int element_position(const char* gauge, const char* name) {
+    return panelhost::read_element_list(paneltest::module_dir(), gauge).position(name);
+}
+
+// The first group a pattern finds in a caption line, or empty.
+std::string found(const std::string& line, const std::string& pattern) {
+    std::smatch m;
+    return std::regex_search(line, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+// Every figure a caption quotes from a gauge is that gauge's text as it
+// printed it in the moment's cycle; a text the gauge hides is not quoted.
+// The airspeed and altitude are the aircraft's, and say so.
+TEST(DemoMoments, CaptionsQuoteTheGaugeTextsOfTheirCycle) {
+    const DemoRecording rec = panelhost::demo::fly_demo(panel_options(), true);
+    const auto dumped = dumped_values(rec.dump_csv);
+    const auto shown_text = [&](uint64_t cycle, const char* gauge, int position) {
+        const DumpedElement& e = dumped.at({cycle, gauge, position});
+        return e.hidden ? std::string() : e.text;
+    };
+    const int epr[] = {element_position("qthr1", "readout"), element_position("qthr2", "readout")};
+    const int heading = element_position("qNavdsp", "heading_readout");
+    const int cover = element_position("qcdu", "screen_cover");
+    const std::vector<panelhost::TitledElement> pages =
+        panelhost::titled_elements(panelhost::read_element_list(paneltest::module_dir(), "qcdu"));
+    ASSERT_FALSE(rec.moments.empty());
+    std::set<std::string> quoted;
+    for (const panelhost::demo::DemoMoment& m : rec.moments) {
+        SCOPED_TRACE(m.title + ", cycle " + std::to_string(m.cycle));
+        const std::string line = panelhost::demo::gauges_line(m.shown);
+        const std::string epr1 = shown_text(m.cycle, "qthr1", epr[0]), epr2 = shown_text(m.cycle, "qthr2", epr[1]);
+        if (!epr1.empty() && !epr2.empty()) {
+            EXPECT_EQ(found(line, "EPR ([^ ]+) / "), epr1) << line;
+            EXPECT_EQ(found(line, "EPR [^ ]+ / ([^ ]+)"), epr2) << line;
+            quoted.insert("EPR");
+        } else {
+            EXPECT_EQ(found(line, "EPR [12] ([^ ]+)"), epr1.empty() ? epr2 : epr1) << line;
+        }
+        EXPECT_EQ(found(line, "HDG ([^ ]+)"), shown_text(m.cycle, "qNavdsp", heading)) << line;
+        std::string page;
+        if (dumped.at({m.cycle, "qcdu", cover}).value == 1.0)
+            for (const panelhost::TitledElement& p : pages)
+                if (const DumpedElement& e = dumped.at({m.cycle, "qcdu", p.position}); !e.hidden && e.value == 1.0) page = p.title;
+        EXPECT_EQ(found(line, "CDU (.+)$"), page) << line;
+        if (!page.empty()) quoted.insert("page");
+        if (line.find("HDG") != std::string::npos) quoted.insert("HDG");
+
+        const std::string aircraft = panelhost::demo::aircraft_line(m.state);
+        EXPECT_EQ(aircraft.rfind("Aircraft: IAS ", 0), 0u) << aircraft;
+        EXPECT_EQ(aircraft.find("EPR"), std::string::npos) << aircraft;
+        EXPECT_EQ(aircraft.find("HDG"), std::string::npos) << aircraft;
+    }
+    // Each kind of reading is quoted somewhere in the flight.
+    EXPECT_EQ(quoted, (std::set<std::string>{"EPR", "HDG", "page"}));
 }
 
 // The rows the flight applied are the rows a replay of its trace reads: the
