@@ -39,8 +39,9 @@ constexpr double PREVIEW_SECONDS = 20.0;
 constexpr double PREVIEW_AFTER_LIFT_OFF_S = 4.0;
 constexpr int PREVIEW_PALETTE_SAMPLES = 30;
 constexpr const char* THRUST_GAUGES[] = {"qthr1", "qthr2"};
-// The EPR gauges' element the plots follow, by its name in the chain.
+// The EPR gauges' elements the plots follow, by their names in the chain.
 constexpr std::string_view THRUST_LIMIT_MARKER = "limit_marker";
+constexpr std::string_view THRUST_NEEDLE = "epr_needle";
 
 std::string clock_text(double seconds, bool hours) {
     const long s = long(std::floor(seconds));
@@ -205,23 +206,35 @@ void add_key_event(std::vector<PlotEvent>& events, double minutes, const std::st
     events.push_back({minutes, PlotEvent::key, label});
 }
 
-// Where each engine's limit marker is: gauge and chain position, the
-// position 0 when the gauge is not on the panel or has no marker.
-struct LimitMarkers {
+// Where each engine's needle and limit marker are: gauge and chain
+// positions, a position 0 when the gauge is not on the panel or has no such
+// element.
+struct ThrustElements {
     int gauge[2] = {-1, -1};
-    int position[2] = {0, 0};
+    int needle[2] = {0, 0};
+    int marker[2] = {0, 0};
 };
 
-LimitMarkers limit_markers(const Panel& panel) {
-    LimitMarkers m;
+ThrustElements thrust_elements(const Panel& panel) {
+    ThrustElements t;
     for (int i = 0; i < 2; ++i) {
-        m.gauge[i] = panel.gauge_index(THRUST_GAUGES[i]);
-        if (m.gauge[i] >= 0) m.position[i] = element_list_of(panel.gauge(m.gauge[i])).position(THRUST_LIMIT_MARKER);
+        t.gauge[i] = panel.gauge_index(THRUST_GAUGES[i]);
+        if (t.gauge[i] < 0) continue;
+        const ElementList list = element_list_of(panel.gauge(t.gauge[i]));
+        t.needle[i] = list.position(THRUST_NEEDLE);
+        t.marker[i] = list.position(THRUST_LIMIT_MARKER);
     }
-    return m;
+    return t;
 }
 
-PlotSample plot_sample(const Panel& panel, const LimitMarkers& markers, const Snapshot& s) {
+// The EPR as its needle shows it: not a number while the gauge hides it.
+double shown_epr(const Panel& panel, const ThrustElements& t, int engine) {
+    if (t.needle[engine] == 0) return std::nan("");
+    const ElementState& needle = panel.element(t.gauge[engine], t.needle[engine]);
+    return needle.hidden ? std::nan("") : needle.values[0];
+}
+
+PlotSample plot_sample(const Panel& panel, const ThrustElements& thrust, const Snapshot& s) {
     PlotSample p;
     p.minutes = s.time_s / 60.0;
     p.altitude_ft = s.altitude_ft;
@@ -229,10 +242,28 @@ PlotSample plot_sample(const Panel& panel, const LimitMarkers& markers, const Sn
     p.indicated_kt = s.indicated_kt;
     p.heading = heading_shown(s);
     for (int i = 0; i < 2; ++i) {
-        p.epr[i] = s.epr[i];
-        if (markers.position[i] > 0) p.epr_limit[i] = panel.element(markers.gauge[i], markers.position[i]).values[0];
+        p.epr[i] = shown_epr(panel, thrust, i);
+        if (thrust.marker[i] > 0) p.epr_limit[i] = panel.element(thrust.gauge[i], thrust.marker[i]).values[0];
     }
     return p;
+}
+
+// The altimeter's reference-marker knob is the crew's too, though its clicks
+// make no key event: the keys row takes them from the flight's rows.
+std::string knob_label(const demo::KeyClicks& keys, const Click& c) {
+    const auto is = [&](demo::Key key) {
+        const Click& k = keys[size_t(key)];
+        return !k.gauge.empty() && k.gauge == c.gauge && k.x == c.x && k.y == c.y;
+    };
+    if (is(demo::Key::marker_up)) return "marker +1";
+    if (is(demo::Key::marker_down)) return "marker -1";
+    return {};
+}
+
+void add_knob_events(std::vector<PlotEvent>& events, const demo::KeyClicks& keys, const TraceRow& row, double minutes) {
+    for (const uint32_t column : row.present_columns)
+        for (const Click& c : row.cells[column].clicks)
+            if (const std::string label = knob_label(keys, c); !label.empty()) add_key_event(events, minutes, label);
 }
 
 TakeoffSpeedMarks takeoff_marks(const DemoRecording& rec) {
@@ -297,16 +328,18 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
     std::multimap<uint64_t, const DemoMoment*> by_cycle;
     for (const DemoMoment& m : rec.moments) by_cycle.emplace(m.cycle, &m);
     const uint64_t sample_step = std::max<uint64_t>(1, (preview.last - preview.first + 1) / PREVIEW_PALETTE_SAMPLES);
-    const LimitMarkers markers = limit_markers(playback.panel());
+    const ThrustElements thrust = thrust_elements(playback.panel());
+    const demo::KeyClicks keys = demo::key_clicks(playback.panel());
     while (playback.next()) {
         const uint64_t cycle = playback.cycle();
         const Panel& panel = playback.panel();
         const Snapshot& state = rec.snapshots[size_t(cycle - 1)];
         for (auto [it, end] = by_cycle.equal_range(cycle); it != end; ++it)
             out.tiles.push_back(tile_for(renderer, panel, *it->second));
+        add_knob_events(out.events, keys, rec.rows[size_t(cycle - 1)], state.time_s / 60.0);
         for (const Event& e : panel.events())
             if (e.kind == "key") add_key_event(out.events, state.time_s / 60.0, key_label(e.detail));
-        out.samples.push_back(plot_sample(panel, markers, state));
+        out.samples.push_back(plot_sample(panel, thrust, state));
         const bool sampled = !options.no_gif && preview.contains(cycle) && (cycle - preview.first) % sample_step == 0;
         if (out.film || sampled) {
             const Image& picture = renderer.render_panel();
