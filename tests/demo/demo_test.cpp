@@ -525,7 +525,7 @@ TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
 
     const size_t cycles = paneltest::read_csv(dir / "flight.csv").size() - 1;
     EXPECT_EQ(cycles, flight().cycles());
-    // The preview is one frame a cycle over 20 s of the takeoff: 360 cycles.
+    // One frame in 500 of the preview's cycles (a few hundred): its first.
     EXPECT_EQ(gif_frames(out / "panel.gif"), 1u);
     EXPECT_FALSE(std::filesystem::exists(out / "panel.mp4"));
     EXPECT_EQ(read_file(out / "moments.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
