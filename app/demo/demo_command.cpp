@@ -1,7 +1,7 @@
 // `panelhost demo`: the built-in demo flight through the whole panel, as a
-// film of every cycle, a short preview of where the panel moves as a GIF, a contact sheet of
-// its key moments, plots of the flight, the replay formats' events and
-// published values, and (on request) the flight as a trace.
+// film of every cycle, a short preview of where the panel moves as a GIF, a
+// contact sheet of its key moments, plots of the flight, the replay formats'
+// events and published values, and (on request) the flight as a trace.
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,8 +313,10 @@ CycleWindow clip_around(const DemoRecording& rec, uint64_t cycle, double before_
     return {cycle > before ? cycle - before : 1, std::min(rec.cycles(), cycle + cycles_in(after_s))};
 }
 
-// The first cycle after `from` that passes the test (0: none).
-uint64_t first_cycle(const DemoRecording& rec, uint64_t from, const std::function<bool(const Snapshot&, const Snapshot&)>& found) {
+// The first cycle after `from` that passes the test of it and the cycle
+// before (0: none).
+using CycleTest = std::function<bool(const Snapshot& before, const Snapshot& now)>;
+uint64_t first_cycle(const DemoRecording& rec, uint64_t from, const CycleTest& found) {
     for (size_t i = std::max<size_t>(1, size_t(from)); i < rec.snapshots.size(); ++i)
         if (found(rec.snapshots[i - 1], rec.snapshots[i])) return rec.snapshots[i].cycle;
     return 0;
@@ -330,18 +332,25 @@ uint64_t callout_cycle(const DemoRecording& rec, const std::string& name) {
 // one-to-go call with the alert lamp, and the first change of the display's
 // mode in the air.
 Preview preview_clips(const DemoRecording& rec) {
-    const uint64_t advance = first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.phase != b.phase && b.phase == "takeoff"; });
-    const uint64_t lift_off = first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.on_ground && !b.on_ground; });
+    const uint64_t advance =
+        first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.phase != b.phase && b.phase == "takeoff"; });
+    const uint64_t lift_off =
+        first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.on_ground && !b.on_ground; });
     // Set: within a hundredth of what the engines give at the lift-off.
     const double takeoff_epr = lift_off ? rec.snapshots[size_t(lift_off - 1)].epr[0] : 0;
-    const uint64_t thrust_set = first_cycle(rec, advance, [takeoff_epr](const Snapshot&, const Snapshot& b) { return b.epr[0] >= takeoff_epr - 0.01; });
+    const uint64_t thrust_set =
+        first_cycle(rec, advance, [takeoff_epr](const Snapshot&, const Snapshot& b) { return b.epr[0] >= takeoff_epr - 0.01; });
     const uint64_t rotate = callout_cycle(rec, "VR"), one_to_go = callout_cycle(rec, "one to go");
     const uint64_t mode = first_cycle(rec, lift_off, [](const Snapshot& a, const Snapshot& b) {
         return a.switches.power == 1 && b.switches.power == 1 && a.switches.mfd != b.switches.mfd;
     });
+    // From `before_s` ahead of one cycle to `after_s` past another.
+    const auto clip = [&rec](uint64_t from, double before_s, uint64_t to, double after_s) {
+        return CycleWindow{clip_around(rec, from, before_s, 0).first, clip_around(rec, to, 0, after_s).last};
+    };
     std::vector<CycleWindow> clips;
-    if (advance && thrust_set) clips.push_back({clip_around(rec, advance, 0.5, 0).first, clip_around(rec, thrust_set, 0, 0.5).last});
-    if (rotate && lift_off) clips.push_back({clip_around(rec, rotate, 1, 0).first, clip_around(rec, lift_off, 0, 6).last});
+    if (advance && thrust_set) clips.push_back(clip(advance, 0.5, thrust_set, 0.5));
+    if (rotate && lift_off) clips.push_back(clip(rotate, 1, lift_off, 6));
     if (one_to_go) clips.push_back(clip_around(rec, one_to_go, 2, 3));
     if (mode) clips.push_back(clip_around(rec, mode, 1, 3));
     std::sort(clips.begin(), clips.end(), [](const CycleWindow& a, const CycleWindow& b) { return a.first < b.first; });

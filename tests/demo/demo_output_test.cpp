@@ -221,20 +221,22 @@ TEST(DemoPreview, IsAFewClipsWhereThePanelMovesAtTheFilmsPace) {
     for (const char* moment : {"Takeoff thrust set", "VR ", "Lift-off", "one to go ", "ND north-up map"}) {
         const uint64_t at = summary_cycle(moment);
         ASSERT_NE(at, 0u) << moment;
-        const bool shown = std::any_of(clips.begin(), clips.end(), [at](const PreviewClip& c) { return at >= c.first && at <= c.last; });
+        const auto holds = [at](const PreviewClip& c) { return at >= c.first && at <= c.last; };
+        const bool shown = std::any_of(clips.begin(), clips.end(), holds);
         EXPECT_TRUE(shown) << moment << " at cycle " << at;
     }
     // In every clip most frames move something larger than a line's
     // sub-pixel wobble: a needle, a drum, a lamp, the map.
     constexpr size_t MOVED_PIXELS = 200;
-    size_t frame = 0;
+    size_t first_frame = 0;
     for (const PreviewClip& clip : clips) {
         SCOPED_TRACE("clip from cycle " + std::to_string(clip.first));
-        size_t changes = 0, moving = 0;
-        for (uint64_t c = clip.first + 1; c <= clip.last; ++c, ++changes)
-            moving += pixels_changed(gif.frames[frame + (c - clip.first) - 1], gif.frames[frame + (c - clip.first)]) >= MOVED_PIXELS;
-        EXPECT_GT(moving * 2, changes) << moving << " of " << changes << " frame changes move";
-        frame += clip.last - clip.first + 1;
+        const size_t frames = clip.last - clip.first + 1;
+        size_t moving = 0;
+        for (size_t f = first_frame + 1; f < first_frame + frames; ++f)
+            moving += pixels_changed(gif.frames[f - 1], gif.frames[f]) >= MOVED_PIXELS;
+        EXPECT_GT(moving * 2, frames - 1) << moving << " of " << frames - 1 << " frame changes move";
+        first_frame += frames;
     }
 }
 

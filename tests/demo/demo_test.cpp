@@ -341,18 +341,22 @@ TEST(DemoFlight, ThrustRatingIsToGaForTheTakeoffAndFromTheApproachOn) {
         {"final approach", "toga"}, {"flare", "toga"}, {"rollout", "toga"}};
     std::set<std::string> checked;
     std::map<std::string, uint64_t> first_wrong;   // phase: cycle
+    std::string phase;
+    uint64_t phase_start = 0;
     panelhost::demo::fly_demo(panel_options(), false, [&](const panelhost::Panel& panel, const Snapshot& s) {
+        if (s.phase != phase) phase = s.phase, phase_start = s.cycle;
         const auto wanted = rating_by_phase.find(s.phase);
         if (wanted == rating_by_phase.end() || s.switches.power != 1) return;
         // The first cycles of a phase may still show the crew's click arriving.
-        if (s.cycle - first_cycle_in(s.phase) < 2) return;
+        if (s.cycle - phase_start < 2) return;
         checked.insert(s.phase);
         for (const std::string rating : {"toga", "clb", "crz", "con"})
             if (panel.registry().value(rating).value_or(0) != (rating == wanted->second ? 1 : 0))
                 first_wrong.emplace(s.phase, s.cycle);
     });
     EXPECT_EQ(checked.size(), rating_by_phase.size());
-    for (const auto& [phase, cycle] : first_wrong) ADD_FAILURE() << "the " << phase << " shows another rating from cycle " << cycle;
+    for (const auto& [phase, cycle] : first_wrong)
+        ADD_FAILURE() << "the " << phase << " shows another rating from cycle " << cycle;
 }
 
 // ---- the moments' captions ---------------------------------------------------------
@@ -420,8 +424,10 @@ TEST(DemoMoments, CaptionsQuoteTheGaugeTextsOfTheirCycle) {
         EXPECT_EQ(found(line, "HDG ([^ ]+)"), shown_text(m.cycle, "qNavdsp", heading)) << line;
         std::string page;
         if (dumped.at({m.cycle, "qcdu", cover}).value == 1.0)
-            for (const panelhost::TitledElement& p : pages)
-                if (const DumpedElement& e = dumped.at({m.cycle, "qcdu", p.position}); !e.hidden && e.value == 1.0) page = p.title;
+            for (const panelhost::TitledElement& p : pages) {
+                const DumpedElement& e = dumped.at({m.cycle, "qcdu", p.position});
+                if (!e.hidden && e.value == 1.0) page = p.title;
+            }
         EXPECT_EQ(found(line, "CDU (.+)$"), page) << line;
         if (!page.empty()) quoted.insert("page");
         if (line.find("HDG") != std::string::npos) quoted.insert("HDG");
