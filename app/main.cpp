@@ -194,10 +194,10 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
         ->check(OUTPUT_PATH);
     cmd->add_option("--trace-out", options->trace_out, "Also write the flight as a trace that `replay` reproduces")
         ->check(OUTPUT_PATH);
-    cmd->add_option("--every", options->every, "A frame of the takeoff preview every N panel cycles")
+    cmd->add_option("--every", options->every, "A frame of the preview every N of its panel cycles")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
-    cmd->add_flag("--no-gif", options->no_gif, "Leave out the takeoff preview");
+    cmd->add_flag("--no-gif", options->no_gif, "Leave out the preview (panel.gif)");
     cmd->add_flag("--no-film", options->no_film, "Leave out the film");
     cmd->add_option("--dump", options->dump, "Also write every update-callback result, as `replay --dump` does")
         ->check(OUTPUT_PATH);

@@ -64,9 +64,14 @@ double reserves_value(const ELEMENT_STRING&) { return RESERVES; }
 double cost_index_value(const ELEMENT_STRING&) { return COST_INDEX; }
 double crz_alt_value(const ELEMENT_STRING&) { return crz_alt; }
 double tas_value(const ELEMENT_STRING&) { return tas; }
-double fuel_used_value(const ELEMENT_STRING&) { return fuel_used; }
-double fuel_used_l_value(const ELEMENT_STRING&) { return fuel_used_l; }
-double fuel_used_r_value(const ELEMENT_STRING&) { return fuel_used_r; }
+// The references are floats and the tank readings doubles, so an unchanged
+// tank leaves a difference of a few millionths of either sign. One that
+// would print as -0.0 shows 0.0; from -0.05 down (fuel added) the sign stays.
+constexpr double HALF_SHOWN_DECIMAL = 0.05;
+double shown_fuel_used(float used) { return used <= 0 && used > -HALF_SHOWN_DECIMAL ? 0.0 : used; }
+double fuel_used_value(const ELEMENT_STRING&) { return shown_fuel_used(fuel_used); }
+double fuel_used_l_value(const ELEMENT_STRING&) { return shown_fuel_used(fuel_used_l); }
+double fuel_used_r_value(const ELEMENT_STRING&) { return shown_fuel_used(fuel_used_r); }
 double flaps_value(const ELEMENT_STRING&) { return flap_sel; }
 double econ_thousandths(const ELEMENT_STRING&) { return round_to_float(econ_mach * 1000.0); }
 double vref20_value(const ELEMENT_STRING&) { return vref20; }

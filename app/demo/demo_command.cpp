@@ -1,7 +1,7 @@
 // `panelhost demo`: the built-in demo flight through the whole panel, as a
-// film of every cycle, a short takeoff preview as a GIF, a contact sheet of
-// its key moments, plots of the flight, the replay formats' events and
-// published values, and (on request) the flight as a trace.
+// film of every cycle, a short preview of where the panel moves as a GIF, a
+// contact sheet of its key moments, plots of the flight, the replay formats'
+// events and published values, and (on request) the flight as a trace.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -34,13 +35,12 @@ using demo::DemoMoment;
 using demo::DemoRecording;
 using demo::Snapshot;
 
-// The preview: the takeoff roll and lift-off, ending this long after it.
-constexpr double PREVIEW_SECONDS = 20.0;
-constexpr double PREVIEW_AFTER_LIFT_OFF_S = 4.0;
+// The preview's palette is made from this many of its pictures.
 constexpr int PREVIEW_PALETTE_SAMPLES = 30;
 constexpr const char* THRUST_GAUGES[] = {"qthr1", "qthr2"};
-// The EPR gauges' element the plots follow, by its name in the chain.
+// The EPR gauges' elements the plots follow, by their names in the chain.
 constexpr std::string_view THRUST_LIMIT_MARKER = "limit_marker";
+constexpr std::string_view THRUST_NEEDLE = "epr_needle";
 
 std::string clock_text(double seconds, bool hours) {
     const long s = long(std::floor(seconds));
@@ -54,12 +54,10 @@ std::string clock_text(double seconds, bool hours) {
 
 double heading_shown(const Snapshot& s) { return std::fmod(std::round(s.heading_magnetic), 360.0); }
 
-// What the caption strip and the summary say of the aircraft.
-std::string state_line(const Snapshot& s) {
-    char text[160];
-    std::snprintf(text, sizeof text, "IAS %.1f kt   ALT %.0f ft   HDG %03.0f   EPR %.2f / %.2f", s.indicated_kt,
-                  s.altitude_ft, heading_shown(s), s.epr[0], s.epr[1]);
-    return text;
+// What the caption strip and the summary say of a moment: the aircraft's
+// airspeed and altitude, then what the gauges showed.
+std::string state_line(const DemoMoment& m) {
+    return demo::aircraft_line(m.state) + "   " + demo::gauges_line(m.shown);
 }
 
 std::string time_line(const Snapshot& s) {
@@ -145,7 +143,8 @@ SheetTile tile_for(const PanelRenderer& renderer, const Panel& panel, const Demo
         tile.pictures.push_back({renderer.render_panel(fit)});
     }
     tile.title = m.title;
-    tile.lines.push_back(state_line(m.state));
+    tile.lines.push_back(demo::aircraft_line(m.state));
+    tile.lines.push_back(demo::gauges_line(m.shown));
     if (!m.detail.empty()) tile.lines.push_back(m.detail);
     tile.lines.push_back(time_line(m.state));
     return tile;
@@ -206,23 +205,35 @@ void add_key_event(std::vector<PlotEvent>& events, double minutes, const std::st
     events.push_back({minutes, PlotEvent::key, label});
 }
 
-// Where each engine's limit marker is: gauge and chain position, the
-// position 0 when the gauge is not on the panel or has no marker.
-struct LimitMarkers {
+// Where each engine's needle and limit marker are: gauge and chain
+// positions, a position 0 when the gauge is not on the panel or has no such
+// element.
+struct ThrustElements {
     int gauge[2] = {-1, -1};
-    int position[2] = {0, 0};
+    int needle[2] = {0, 0};
+    int marker[2] = {0, 0};
 };
 
-LimitMarkers limit_markers(const Panel& panel) {
-    LimitMarkers m;
+ThrustElements thrust_elements(const Panel& panel) {
+    ThrustElements t;
     for (int i = 0; i < 2; ++i) {
-        m.gauge[i] = panel.gauge_index(THRUST_GAUGES[i]);
-        if (m.gauge[i] >= 0) m.position[i] = element_list_of(panel.gauge(m.gauge[i])).position(THRUST_LIMIT_MARKER);
+        t.gauge[i] = panel.gauge_index(THRUST_GAUGES[i]);
+        if (t.gauge[i] < 0) continue;
+        const ElementList list = element_list_of(panel.gauge(t.gauge[i]));
+        t.needle[i] = list.position(THRUST_NEEDLE);
+        t.marker[i] = list.position(THRUST_LIMIT_MARKER);
     }
-    return m;
+    return t;
 }
 
-PlotSample plot_sample(const Panel& panel, const LimitMarkers& markers, const Snapshot& s) {
+// The EPR as its needle shows it: not a number while the gauge hides it.
+double shown_epr(const Panel& panel, const ThrustElements& t, int engine) {
+    if (t.needle[engine] == 0) return std::nan("");
+    const ElementState& needle = panel.element(t.gauge[engine], t.needle[engine]);
+    return needle.hidden ? std::nan("") : needle.values[0];
+}
+
+PlotSample plot_sample(const Panel& panel, const ThrustElements& thrust, const Snapshot& s) {
     PlotSample p;
     p.minutes = s.time_s / 60.0;
     p.altitude_ft = s.altitude_ft;
@@ -230,10 +241,28 @@ PlotSample plot_sample(const Panel& panel, const LimitMarkers& markers, const Sn
     p.indicated_kt = s.indicated_kt;
     p.heading = heading_shown(s);
     for (int i = 0; i < 2; ++i) {
-        p.epr[i] = s.epr[i];
-        if (markers.position[i] > 0) p.epr_limit[i] = panel.element(markers.gauge[i], markers.position[i]).values[0];
+        p.epr[i] = shown_epr(panel, thrust, i);
+        if (thrust.marker[i] > 0) p.epr_limit[i] = panel.element(thrust.gauge[i], thrust.marker[i]).values[0];
     }
     return p;
+}
+
+// The altimeter's reference-marker knob is the crew's too, though its clicks
+// make no key event: the keys row takes them from the flight's rows.
+std::string knob_label(const demo::KeyClicks& keys, const Click& c) {
+    const auto is = [&](demo::Key key) {
+        const Click& k = keys[size_t(key)];
+        return !k.gauge.empty() && k.gauge == c.gauge && k.x == c.x && k.y == c.y;
+    };
+    if (is(demo::Key::marker_up)) return "marker +1";
+    if (is(demo::Key::marker_down)) return "marker -1";
+    return {};
+}
+
+void add_knob_events(std::vector<PlotEvent>& events, const demo::KeyClicks& keys, const TraceRow& row, double minutes) {
+    for (const uint32_t column : row.present_columns)
+        for (const Click& c : row.cells[column].clicks)
+            if (const std::string label = knob_label(keys, c); !label.empty()) add_key_event(events, minutes, label);
 }
 
 TakeoffSpeedMarks takeoff_marks(const DemoRecording& rec) {
@@ -246,24 +275,94 @@ TakeoffSpeedMarks takeoff_marks(const DemoRecording& rec) {
     return marks;
 }
 
-// ---- the preview's window ------------------------------------------------------------
+// ---- the preview's clips ------------------------------------------------------------
 
 struct CycleWindow {
     uint64_t first = 0, last = 0;   // inclusive
     bool contains(uint64_t cycle) const { return cycle >= first && cycle <= last; }
+    uint64_t cycles() const { return last - first + 1; }
 };
 
-CycleWindow takeoff_window(const DemoRecording& rec) {
-    uint64_t lift_off = rec.cycles();
-    for (size_t i = 1; i < rec.snapshots.size(); ++i)
-        if (rec.snapshots[i - 1].on_ground && !rec.snapshots[i].on_ground) {
-            lift_off = rec.snapshots[i].cycle;
-            break;
+// A few clips of the flight where the panel moves, played one after the
+// other at the film's pace.
+struct Preview {
+    std::vector<CycleWindow> clips;   // in cycle order, apart
+
+    // Where a cycle's picture stands among the preview's cycles, if it is one.
+    std::optional<uint64_t> position(uint64_t cycle) const {
+        uint64_t before = 0;
+        for (const CycleWindow& clip : clips) {
+            if (clip.contains(cycle)) return before + (cycle - clip.first);
+            before += clip.cycles();
         }
-    const auto cycles = [](double seconds) { return uint64_t(std::lround(seconds * demo::PANEL_CYCLE_HZ)); };
-    const uint64_t last = std::min(rec.cycles(), lift_off + cycles(PREVIEW_AFTER_LIFT_OFF_S));
-    const uint64_t length = std::min(last, cycles(PREVIEW_SECONDS));
-    return {last - length + 1, last};
+        return std::nullopt;
+    }
+    uint64_t cycles() const {
+        uint64_t n = 0;
+        for (const CycleWindow& clip : clips) n += clip.cycles();
+        return n;
+    }
+    uint64_t last() const { return clips.empty() ? 0 : clips.back().last; }
+};
+
+uint64_t cycles_in(double seconds) { return uint64_t(std::lround(seconds * demo::PANEL_CYCLE_HZ)); }
+
+// The clip from `before_s` ahead of the cycle to `after_s` past it, inside the flight.
+CycleWindow clip_around(const DemoRecording& rec, uint64_t cycle, double before_s, double after_s) {
+    const uint64_t before = cycles_in(before_s);
+    return {cycle > before ? cycle - before : 1, std::min(rec.cycles(), cycle + cycles_in(after_s))};
+}
+
+// The first cycle after `from` that passes the test of it and the cycle
+// before (0: none).
+using CycleTest = std::function<bool(const Snapshot& before, const Snapshot& now)>;
+uint64_t first_cycle(const DemoRecording& rec, uint64_t from, const CycleTest& found) {
+    for (size_t i = std::max<size_t>(1, size_t(from)); i < rec.snapshots.size(); ++i)
+        if (found(rec.snapshots[i - 1], rec.snapshots[i])) return rec.snapshots[i].cycle;
+    return 0;
+}
+
+uint64_t callout_cycle(const DemoRecording& rec, const std::string& name) {
+    for (const demo::Callout& c : rec.callouts)
+        if (c.name == name) return c.cycle;
+    return 0;
+}
+
+// Takeoff thrust coming up to its setting, rotation and the first climb, the
+// one-to-go call with the alert lamp, and the first change of the display's
+// mode in the air.
+Preview preview_clips(const DemoRecording& rec) {
+    const uint64_t advance =
+        first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.phase != b.phase && b.phase == "takeoff"; });
+    const uint64_t lift_off =
+        first_cycle(rec, 1, [](const Snapshot& a, const Snapshot& b) { return a.on_ground && !b.on_ground; });
+    // Set: within a hundredth of what the engines give at the lift-off.
+    const double takeoff_epr = lift_off ? rec.snapshots[size_t(lift_off - 1)].epr[0] : 0;
+    const uint64_t thrust_set =
+        first_cycle(rec, advance, [takeoff_epr](const Snapshot&, const Snapshot& b) { return b.epr[0] >= takeoff_epr - 0.01; });
+    const uint64_t rotate = callout_cycle(rec, "VR"), one_to_go = callout_cycle(rec, "one to go");
+    const uint64_t mode = first_cycle(rec, lift_off, [](const Snapshot& a, const Snapshot& b) {
+        return a.switches.power == 1 && b.switches.power == 1 && a.switches.mfd != b.switches.mfd;
+    });
+    // From `before_s` ahead of one cycle to `after_s` past another.
+    const auto clip = [&rec](uint64_t from, double before_s, uint64_t to, double after_s) {
+        return CycleWindow{clip_around(rec, from, before_s, 0).first, clip_around(rec, to, 0, after_s).last};
+    };
+    std::vector<CycleWindow> clips;
+    if (advance && thrust_set) clips.push_back(clip(advance, 0.5, thrust_set, 0.5));
+    if (rotate && lift_off) clips.push_back(clip(rotate, 1, lift_off, 6));
+    if (one_to_go) clips.push_back(clip_around(rec, one_to_go, 2, 3));
+    if (mode) clips.push_back(clip_around(rec, mode, 1, 3));
+    std::sort(clips.begin(), clips.end(), [](const CycleWindow& a, const CycleWindow& b) { return a.first < b.first; });
+    // Clips that meet are one.
+    Preview preview;
+    for (const CycleWindow& clip : clips) {
+        if (!preview.clips.empty() && clip.first <= preview.clips.back().last + 1)
+            preview.clips.back().last = std::max(preview.clips.back().last, clip.last);
+        else
+            preview.clips.push_back(clip);
+    }
+    return preview;
 }
 
 // Frame i of a film at 18 frames a second stands from i * 100 / 18 to
@@ -286,7 +385,7 @@ struct Outputs {
 // One playback of the whole flight: every cycle a frame of the film, the
 // moments' tiles, the plots' samples and the preview palette's samples.
 Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options, const std::optional<PanelLayoutFile>& layout,
-                    const CycleWindow& preview, OutputFile* film_file, Progress& progress) {
+                    const Preview& preview, OutputFile* film_file, Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
     const PanelRenderer renderer(playback.panel(), options.art, layout);
     Outputs out;
@@ -297,18 +396,21 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
     out.events = recorded_events(rec);
     std::multimap<uint64_t, const DemoMoment*> by_cycle;
     for (const DemoMoment& m : rec.moments) by_cycle.emplace(m.cycle, &m);
-    const uint64_t sample_step = std::max<uint64_t>(1, (preview.last - preview.first + 1) / PREVIEW_PALETTE_SAMPLES);
-    const LimitMarkers markers = limit_markers(playback.panel());
+    const uint64_t sample_step = std::max<uint64_t>(1, preview.cycles() / PREVIEW_PALETTE_SAMPLES);
+    const ThrustElements thrust = thrust_elements(playback.panel());
+    const demo::KeyClicks keys = demo::key_clicks(playback.panel());
     while (playback.next()) {
         const uint64_t cycle = playback.cycle();
         const Panel& panel = playback.panel();
         const Snapshot& state = rec.snapshots[size_t(cycle - 1)];
         for (auto [it, end] = by_cycle.equal_range(cycle); it != end; ++it)
             out.tiles.push_back(tile_for(renderer, panel, *it->second));
+        add_knob_events(out.events, keys, rec.rows[size_t(cycle - 1)], state.time_s / 60.0);
         for (const Event& e : panel.events())
             if (e.kind == "key") add_key_event(out.events, state.time_s / 60.0, key_label(e.detail));
-        out.samples.push_back(plot_sample(panel, markers, state));
-        const bool sampled = !options.no_gif && preview.contains(cycle) && (cycle - preview.first) % sample_step == 0;
+        out.samples.push_back(plot_sample(panel, thrust, state));
+        const std::optional<uint64_t> in_preview = preview.position(cycle);
+        const bool sampled = !options.no_gif && in_preview && *in_preview % sample_step == 0;
         if (out.film || sampled) {
             const Image& picture = renderer.render_panel();
             if (out.film) out.film->add_frame(picture);
@@ -319,10 +421,10 @@ Outputs play_flight(const DemoRecording& rec, const DemoCommandOptions& options,
     return out;
 }
 
-// The second, short playback: the takeoff preview, with a palette made from
+// The second, short playback: the preview's clips, with a palette made from
 // the artwork and from the preview's own pictures.
 std::unique_ptr<GifAnimation> draw_preview(const DemoRecording& rec, const DemoCommandOptions& options,
-                                           const std::optional<PanelLayoutFile>& layout, const CycleWindow& window,
+                                           const std::optional<PanelLayoutFile>& layout, const Preview& preview,
                                            std::span<const Image> samples, OutputFile& gif_file, Progress& progress) {
     demo::DemoPlayback playback(rec, options.panel);
     const PanelRenderer renderer(playback.panel(), options.art, layout);
@@ -330,13 +432,14 @@ std::unique_ptr<GifAnimation> draw_preview(const DemoRecording& rec, const DemoC
     const PIXPOINT size = renderer.panel_size();
     auto gif = std::make_unique<GifAnimation>(gif_file, size.x, size.y, preview_delay_cs(0, options.every), palette);
     uint64_t frame = 0;
-    while (playback.next() && playback.cycle() <= window.last) {
+    while (playback.next() && playback.cycle() <= preview.last()) {
         const uint64_t cycle = playback.cycle();
-        if (window.contains(cycle) && (cycle - window.first) % uint64_t(options.every) == 0) {
+        const std::optional<uint64_t> position = preview.position(cycle);
+        if (position && *position % uint64_t(options.every) == 0) {
             gif->add_frame(renderer.render_panel(), preview_delay_cs(frame, options.every));
             ++frame;
         }
-        progress.update("preview", cycle, window.last);
+        progress.update("preview", cycle, preview.last());
     }
     gif->finish();
     return gif;
@@ -355,7 +458,7 @@ void make_out_folder(const std::filesystem::path& out) {
 }
 
 void print_summary(const DemoRecording& rec, const DemoCommandOptions& options, const Outputs& out, const GifAnimation* gif,
-                   const CycleWindow& preview) {
+                   const Preview& preview) {
     const Snapshot& first = rec.snapshots.front();
     const Snapshot& last = rec.snapshots.back();
     std::printf("demo flight: %llu cycles at 18 Hz (%s on the panel), %s of simulated flight, UTC %s to %s\n",
@@ -378,14 +481,19 @@ void print_summary(const DemoRecording& rec, const DemoCommandOptions& options, 
     for (const DemoMoment& m : rec.moments)
         if (m.detail.empty() && !m.title.starts_with("CDU page"))
             std::printf("  t+%s  cycle %5llu  %-52s %s\n", clock_text(m.state.time_s, false).c_str(),
-                        static_cast<unsigned long long>(m.cycle), m.title.c_str(), state_line(m.state).c_str());
+                        static_cast<unsigned long long>(m.cycle), m.title.c_str(), state_line(m).c_str());
     std::printf("wrote %s: ", options.out.string().c_str());
     if (out.film)
         std::printf("panel.mp4 (%llu frames, one a cycle, %s at 18 fps), ", static_cast<unsigned long long>(out.film->frames()),
                     clock_text(double(out.film->frames()) / demo::PANEL_CYCLE_HZ, false).c_str());
-    if (gif)
-        std::printf("panel.gif (takeoff preview, cycles %llu to %llu, %d frames), ", static_cast<unsigned long long>(preview.first),
-                    static_cast<unsigned long long>(preview.last), gif->frames());
+    if (gif) {
+        std::printf("panel.gif (preview, cycles");
+        for (size_t i = 0; i < preview.clips.size(); ++i)
+            std::printf("%s %llu to %llu", i ? "," : "", static_cast<unsigned long long>(preview.clips[i].first),
+                        static_cast<unsigned long long>(preview.clips[i].last));
+        std::printf("; %d frames, %s at 18 fps), ", gif->frames(),
+                    clock_text(double(preview.cycles()) / demo::PANEL_CYCLE_HZ, false).c_str());
+    }
     std::printf("moments.png (%zu moments), flight.png, flight.svg, events.csv, published.csv", rec.moments.size());
     if (options.trace_out) std::printf("; trace %s", options.trace_out->string().c_str());
     std::printf("\n");
@@ -425,7 +533,7 @@ int run_demo(const DemoCommandOptions& options) {
     if (dump_file) dump_file->write(rec.dump_csv);
 
     Progress progress;
-    const CycleWindow preview = takeoff_window(rec);
+    const Preview preview = preview_clips(rec);
     Outputs out = play_flight(rec, options, layout, preview, film_file, progress);
     if (out.film) out.film->finish();
     std::unique_ptr<GifAnimation> gif;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "demo_text.h"
+#include "demo_timeline.h"
 #include "host_error.h"
 
 namespace panelhost {
@@ -20,6 +21,7 @@ constexpr int STRIP_GAP = 18;
 constexpr int EVENT_ROW_H = 54;
 constexpr int LANES = 3;
 constexpr int LABEL_PX = 12;
+constexpr int EVENT_LABEL_PX = 11;
 
 const Colour INK{0.15, 0.16, 0.18}, GRID{0.86, 0.87, 0.89}, FAINT{0.45, 0.47, 0.5};
 const Colour BLUE{0.12, 0.38, 0.75}, ORANGE{0.9, 0.45, 0.08}, GREEN{0.1, 0.6, 0.25}, RED{0.8, 0.12, 0.12},
@@ -60,7 +62,8 @@ std::string fixed(double v, int decimals) {
     return text;
 }
 
-// A series through every sample; `breaks` splits it where it wraps (heading).
+// A series through every sample; `breaks` splits it where it wraps
+// (heading), and it stops where the value is not a number (not shown).
 void series(cairo_t* cr, const Frame& f, std::span<const PlotSample> samples, const std::function<double(const PlotSample&)>& value,
             const Colour& c, double width, bool dashed = false, double breaks = 0) {
     set(cr, c);
@@ -71,6 +74,10 @@ void series(cairo_t* cr, const Frame& f, std::span<const PlotSample> samples, co
     double previous = 0;
     for (const PlotSample& s : samples) {
         const double v = value(s);
+        if (!std::isfinite(v)) {
+            drawing = false;
+            continue;
+        }
         if (drawing && breaks > 0 && std::fabs(v - previous) > breaks) drawing = false;
         if (drawing)
             cairo_line_to(cr, f.x(s.minutes), f.y(v));
@@ -128,6 +135,8 @@ void legend(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::initializer_l
 const char* const ROW_NAMES[PlotEvent::ROWS] = {"callouts", "keys", "CDU pages", "ND mode", "ND range", "flight"};
 const Colour ROW_COLOURS[PlotEvent::ROWS] = {RED, PURPLE, BLUE, GREEN, ORANGE, INK};
 
+double lane_top(double row_top, int lane) { return row_top + 3 + lane * (EVENT_ROW_H - 6) / double(LANES); }
+
 void timeline(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::span<const PlotEvent> events) {
     set(cr, {1, 1, 1});
     cairo_rectangle(cr, f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
@@ -138,26 +147,29 @@ void timeline(cairo_t* cr, CaptionDrawer& text, const Frame& f, std::span<const 
         line(cr, f.x0, top + EVENT_ROW_H, f.x1, top + EVENT_ROW_H, GRID, 1);
         const TextBlock name{ROW_NAMES[row], LABEL_PX, true, ROW_COLOURS[row]};
         text.draw(cr, name, f.x0 - 8 - text.width(name), top + EVENT_ROW_H / 2.0 - LABEL_PX / 2.0 - 1);
+        std::vector<const PlotEvent*> in_row;
+        std::vector<TimelineLabel> labels;
         for (const PlotEvent& e : events)
-            if (e.row == row) line(cr, f.x(e.minutes), top + 4, f.x(e.minutes), top + EVENT_ROW_H - 4, ROW_COLOURS[row], 1.5);
-        // Labels take turns on three lines, over the ticks; one that would run
-        // into the label before it on each is left to its tick.
-        double free_from[LANES] = {-1e9, -1e9, -1e9};
-        for (const PlotEvent& e : events) {
-            if (e.row != row) continue;
-            const double x = f.x(e.minutes) + 3;
-            const TextBlock label{e.label, 11, false, INK};
-            const int w = text.width(label);
-            for (int lane = 0; lane < LANES; ++lane)
-                if (x >= free_from[lane] && x + w <= f.x1 + RIGHT - 4) {
-                    const double y = top + 3 + lane * (EVENT_ROW_H - 6) / double(LANES);
-                    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-                    cairo_rectangle(cr, x - 1, y, w + 2, 13);
-                    cairo_fill(cr);
-                    text.draw(cr, label, x, y);
-                    free_from[lane] = x + w + 6;
-                    break;
-                }
+            if (e.row == row) {
+                in_row.push_back(&e);
+                labels.push_back({f.x(e.minutes), double(text.width({e.label, EVENT_LABEL_PX, false, INK}))});
+            }
+        const std::vector<TimelinePlace> places = place_timeline_labels(labels, LANES, f.x1 + RIGHT - 4);
+        for (size_t i = 0; i < in_row.size(); ++i) {
+            const double x = labels[i].x;
+            const TimelinePlace& at = places[i];
+            // Down to the foot of the row or to the label below; with no lane
+            // clear at all, a stub at the foot.
+            const double tick_top = at.tick_from < LANES ? lane_top(top, at.tick_from) + 1 : top + EVENT_ROW_H - 6;
+            const double tick_foot = at.tick_to < LANES ? lane_top(top, at.tick_to) - 1
+                                     : top + EVENT_ROW_H - (at.tick_from < LANES ? 4 : 1);
+            line(cr, x, tick_top, x, tick_foot, ROW_COLOURS[row], 1.5);
+            if (at.lane < 0) continue;
+            const double y = lane_top(top, at.lane);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+            cairo_rectangle(cr, x + TIMELINE_LABEL_OFFSET - 1, y, labels[i].width + 2, 13);
+            cairo_fill(cr);
+            text.draw(cr, {in_row[i]->label, EVENT_LABEL_PX, false, INK}, x + TIMELINE_LABEL_OFFSET, y);
         }
     }
 }

@@ -15,7 +15,7 @@ struct PlotSample {
     double altitude_ft = 0, selected_altitude_ft = 0;
     double indicated_kt = 0;
     double heading = 0;
-    double epr[2] = {0, 0};
+    double epr[2] = {0, 0};          // as the needles show it; not a number while hidden
     double epr_limit[2] = {0, 0};
 };
 

@@ -46,6 +46,11 @@ constexpr double EPR_IDLE = 1.02, EPR_TAXI = 1.04, EPR_TAKEOFF = 1.45, EPR_CLIMB
 
 double magnetic(double true_deg) { return wrap_360(true_deg - MAGNETIC_VARIATION_DEG); }
 double from_magnetic(double magnetic_deg) { return wrap_360(magnetic_deg + MAGNETIC_VARIATION_DEG); }
+// The heading bug's whole degrees, 000 to 359.
+double heading_bug(double true_deg) {
+    const double shown = std::round(magnetic(true_deg));
+    return shown >= 360 ? shown - 360 : shown;
+}
 
 AircraftState at_the_gate() {
     AircraftState s;
@@ -115,6 +120,7 @@ DemoFlight::DemoFlight(const KeyClicks& keys)
     selected_altitude_ft_ = CRUISE_ALTITUDE_FT;
     nav1_course_magnetic_ = std::round(magnetic(bearing_deg(route_[0].position, route_[1].position)));
     previous_heading_ = GATE_HEADING_TRUE;
+    selected_heading_ = heading_bug(RUNWAY_33_TRUE);
     // Airspeed and engine readings as they stand before anything moves.
     model_.advance(0, commands_);
 }
@@ -393,6 +399,9 @@ void DemoFlight::script_approach() {
         commands_.epr = EPR_APPROACH;
         switches_.mfd = 1;
         switches_.rangeb = 1;
+        // The go-around rating, ready for a missed approach.
+        switches_.crz = 0;
+        switches_.toga = 1;
         click(Key::cdu_menu);
     }
     if (at(14)) click(Key::cdu_5l);
@@ -483,7 +492,12 @@ double DemoFlight::height_above_field() const { return model_.state().altitude_f
 // ---- autopilot --------------------------------------------------------------
 
 void DemoFlight::fly() {
-    if (lateral_ == Lateral::route) fly_route();
+    if (lateral_ == Lateral::route) {
+        fly_route();
+        // The bug follows the leg; off the route it stays where it was last
+        // set (the runway heading from the final leg through the rollout).
+        selected_heading_ = heading_bug(bearing_deg(leg_start_, route_[active_].position));
+    }
     switch (vertical_) {
     case Vertical::ground: break;
     case Vertical::capture: commands_.vertical_speed_fpm = capture_vertical_speed(climb_limit_fpm_); break;
@@ -569,9 +583,7 @@ void DemoFlight::fill_route(CycleInputs& f) const {
     f.waypoint_distance_m = distance_nm(here, to) * METRES_PER_NM;
     f.cross_track_m = leg_offset(leg_start_, to, here).left_of_leg_nm * METRES_PER_NM;
     f.desired_track_true = bearing_deg(leg_start_, to);
-    const bool on_route = lateral_ == Lateral::route;
-    f.selected_heading = on_route ? std::round(magnetic(f.desired_track_true)) : std::round(magnetic(RUNWAY_33_TRUE));
-    if (f.selected_heading >= 360) f.selected_heading -= 360;
+    f.selected_heading = selected_heading_;
 }
 
 CycleInputs DemoFlight::make_inputs() const {

@@ -184,6 +184,7 @@ private:
     bool nav1_on_ils_ = false;
     double nav1_course_magnetic_ = 0;
     double previous_heading_ = 0;
+    double selected_heading_ = 0;   // the heading bug, magnetic
     bool turned_through_north_ = false;
     bool glideslope_noted_ = false;
     bool takeoff_thrust_noted_ = false;

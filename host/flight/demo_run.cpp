@@ -149,6 +149,7 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
         crew.add_clicks(inputs.switches, panel.registry(), switch_clicks);
         inputs.clicks.insert(inputs.clicks.begin(), switch_clicks.begin(), switch_clicks.end());
         const Snapshot state = flight.snapshot();
+        const size_t first_moment = out.moments.size();
         for (const ScriptNote& n : flight.notes())
             out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
         out.rows.push_back(trace.make_row(inputs, out.trace_text));
@@ -158,6 +159,10 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
         append_published_rows(out.published_csv, panel, state.cycle);
         append_event_rows(out.events_csv, panel);
         watch.after_cycle(panel, state);
+        if (out.moments.size() > first_moment) {
+            const GaugeReadings shown = gauge_readings(panel);
+            for (size_t i = first_moment; i < out.moments.size(); ++i) out.moments[i].shown = shown;
+        }
         if (observer) observer(panel, state);
         panel.clear_events();
         flight.end_cycle();

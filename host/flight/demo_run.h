@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo_caption.h"
 #include "demo_flight.h"
 #include "demo_trace.h"
 #include "element_names.h"
@@ -36,14 +37,15 @@ struct DemoOptions {
     std::filesystem::path modules;
 };
 
-// Something worth a picture: what happens, the gauges that show it and the
-// model's state then.
+// Something worth a picture: what happens, the gauges that show it, the
+// model's state then and what the gauges showed at the end of its cycle.
 struct DemoMoment {
     uint64_t cycle = 0;
     std::string title;
     std::string detail;
     Focus focus;
     Snapshot state;
+    GaugeReadings shown;
 };
 
 struct Callout {

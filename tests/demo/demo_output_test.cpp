@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -108,15 +109,29 @@ TEST(DemoFilm, EachFrameIsThePanelAsRenderAfterThatCycleDrawsIt) {
 
 // ---- the preview ------------------------------------------------------------------------
 
-struct PreviewWindow {
+struct PreviewClip {
     uint64_t first = 0, last = 0;
 };
 
-PreviewWindow preview_window() {
+// The clips the summary names: "panel.gif (preview, cycles A to B, C to D; ...".
+std::vector<PreviewClip> preview_clips() {
     std::smatch m;
     const std::string text = summary();
-    if (!std::regex_search(text, m, std::regex("takeoff preview, cycles ([0-9]+) to ([0-9]+)"))) return {};
-    return {std::stoull(m[1]), std::stoull(m[2])};
+    if (!std::regex_search(text, m, std::regex("panel\\.gif \\(preview, cycles ([0-9 to,]+);"))) return {};
+    std::vector<PreviewClip> clips;
+    const std::string list = m[1];
+    const std::regex clip("([0-9]+) to ([0-9]+)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), clip); it != std::sregex_iterator(); ++it)
+        clips.push_back({std::stoull((*it)[1]), std::stoull((*it)[2])});
+    return clips;
+}
+
+// The cycle each frame of the preview shows, clip after clip.
+std::vector<uint64_t> preview_cycles(const std::vector<PreviewClip>& clips) {
+    std::vector<uint64_t> cycles;
+    for (const PreviewClip& clip : clips)
+        for (uint64_t c = clip.first; c <= clip.last; ++c) cycles.push_back(c);
+    return cycles;
 }
 
 // The GIF's frames as whole pictures (each frame only holds what changed).
@@ -177,22 +192,51 @@ std::set<uint32_t> art_colours() {
     return colours;
 }
 
-TEST(DemoPreview, IsAboutTwentySecondsOfTheTakeoffAtTheFilmsPace) {
-    const PreviewWindow window = preview_window();
-    ASSERT_GT(window.last, window.first);
+// The cycle of each moment the preview is there to show, from the summary.
+uint64_t summary_cycle(const std::string& pattern) {
+    std::smatch m;
+    const std::string text = summary();
+    return std::regex_search(text, m, std::regex("cycle +([0-9]+) +" + pattern)) ? std::stoull(m[1]) : 0;
+}
+
+// How many pixels differ between two whole frames.
+size_t pixels_changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST(DemoPreview, IsAFewClipsWhereThePanelMovesAtTheFilmsPace) {
+    const std::vector<PreviewClip> clips = preview_clips();
+    ASSERT_GE(clips.size(), 2u);
+    const std::vector<uint64_t> cycles = preview_cycles(clips);
     const GifFrames gif = decode_gif(OUT / "panel.gif");
-    EXPECT_EQ(gif.frames.size(), window.last - window.first + 1);
+    ASSERT_EQ(gif.frames.size(), cycles.size());
     int total_cs = 0;
     for (int d : gif.delays_cs) total_cs += d;
     EXPECT_NEAR(total_cs, 100.0 * double(gif.frames.size()) / 18.0, 1.0);
-    EXPECT_NEAR(total_cs / 100.0, 20.0, 1.0);
-    // The three takeoff calls fall inside it.
-    std::smatch m;
-    const std::string text = summary();
-    for (const char* call : {"80 knots", "V1", "VR"}) {
-        ASSERT_TRUE(std::regex_search(text, m, std::regex(std::string("cycle +([0-9]+) +") + call + " ")));
-        EXPECT_GE(std::stoull(m[1]), window.first) << call;
-        EXPECT_LE(std::stoull(m[1]), window.last) << call;
+    EXPECT_GE(total_cs / 100.0, 20.0);
+    EXPECT_LE(total_cs / 100.0, 30.0);
+    // Thrust set, rotation and the climb, the one-to-go, a change of the display's mode.
+    for (const char* moment : {"Takeoff thrust set", "VR ", "Lift-off", "one to go ", "ND north-up map"}) {
+        const uint64_t at = summary_cycle(moment);
+        ASSERT_NE(at, 0u) << moment;
+        const auto holds = [at](const PreviewClip& c) { return at >= c.first && at <= c.last; };
+        const bool shown = std::any_of(clips.begin(), clips.end(), holds);
+        EXPECT_TRUE(shown) << moment << " at cycle " << at;
+    }
+    // In every clip most frames move something larger than a line's
+    // sub-pixel wobble: a needle, a drum, a lamp, the map.
+    constexpr size_t MOVED_PIXELS = 200;
+    size_t first_frame = 0;
+    for (const PreviewClip& clip : clips) {
+        SCOPED_TRACE("clip from cycle " + std::to_string(clip.first));
+        const size_t frames = clip.last - clip.first + 1;
+        size_t moving = 0;
+        for (size_t f = first_frame + 1; f < first_frame + frames; ++f)
+            moving += pixels_changed(gif.frames[f - 1], gif.frames[f]) >= MOVED_PIXELS;
+        EXPECT_GT(moving * 2, frames - 1) << moving << " of " << frames - 1 << " frame changes move";
+        first_frame += frames;
     }
 }
 
@@ -203,10 +247,11 @@ TEST(DemoPreview, DrawsEveryColourOfTheArtworkAsItself) {
     ASSERT_FALSE(gif.frames.empty());
     for (uint32_t colour : art) EXPECT_TRUE(gif.palette.count(colour)) << std::hex << colour;
     // Where the panel shows an artwork colour, the GIF shows that very colour.
-    const PreviewWindow window = preview_window();
+    const std::vector<uint64_t> cycles = preview_cycles(preview_clips());
+    ASSERT_EQ(cycles.size(), gif.frames.size());
     for (const uint64_t offset : {uint64_t(0), uint64_t(gif.frames.size() / 2), uint64_t(gif.frames.size() - 1)}) {
-        SCOPED_TRACE("cycle " + std::to_string(window.first + offset));
-        const panelhost::Image panel = rendered(window.first + offset);
+        SCOPED_TRACE("cycle " + std::to_string(cycles[offset]));
+        const panelhost::Image panel = rendered(cycles[offset]);
         ASSERT_EQ(panel.width, gif.width);
         ASSERT_EQ(panel.height, gif.height);
         size_t checked = 0, wrong = 0;
@@ -233,10 +278,10 @@ TEST(DemoSummary, TellsTheFlightFromGateToGate) {
         at = found + 1;
     }
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("Touchdown +IAS ([0-9.]+) kt +ALT ([0-9]+) ft")));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Touchdown +Aircraft: IAS ([0-9.]+) kt +ALT ([0-9]+) ft")));
     EXPECT_GT(std::stod(m[1]), 100);
     EXPECT_LT(std::stod(m[1]), 145);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("Engines off +IAS ([0-9.]+) kt")));
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("Engines off +Aircraft: IAS ([0-9.]+) kt")));
     EXPECT_EQ(std::stod(m[1]), 0.0);
     EXPECT_NE(text.find("made in "), std::string::npos);
 }

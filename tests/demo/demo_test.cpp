@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "demo_run.h"
 #include "mouse_areas.h"
@@ -315,6 +317,130 @@ TEST(DemoFlight, LandsRollsOutAndTaxisToTheStandWhereEnginesAndPowerGoOff) {
     EXPECT_EQ(v.number(last, token_number("altimeter_available")), 0);
 }
 
+// The heading bug as a crew sets it: on the runway heading for the takeoff,
+// along the legs of the route, and from the final leg on the landing
+// runway's heading from the flare through the rollout and the taxi to the
+// stand.
+TEST(DemoFlight, HeadingBugStaysOnTheLandingRunwayFromTheFlareToTheStand) {
+    const TraceValues v(flight());
+    const int32_t bug = token_number("selected_heading");
+    const uint64_t flare = first_cycle_in("flare"), rollout = first_cycle_in("rollout");
+    ASSERT_NE(flare, 0u);
+    ASSERT_LT(flare, rollout);
+    const double landing = v.number(flare, bug);
+    EXPECT_LT(std::fabs(landing - state_at(rollout).heading_magnetic), 3.0);
+    for (uint64_t c = flare; c <= v.cycles(); ++c) ASSERT_EQ(v.number(c, bug), landing) << "cycle " << c;
+    EXPECT_LT(std::fabs(v.number(first_cycle_in("takeoff"), bug) - state_at(first_cycle_in("takeoff")).heading_magnetic), 3.0);
+}
+
+// The thrust rating the switch panel publishes: TO/GA for the takeoff, then
+// climb and cruise, and TO/GA again from the approach on, for a go-around.
+TEST(DemoFlight, ThrustRatingIsToGaForTheTakeoffAndFromTheApproachOn) {
+    const std::map<std::string, std::string> rating_by_phase = {
+        {"takeoff", "toga"}, {"climb", "clb"}, {"cruise", "crz"}, {"descent", "crz"},
+        {"final approach", "toga"}, {"flare", "toga"}, {"rollout", "toga"}};
+    std::set<std::string> checked;
+    std::map<std::string, uint64_t> first_wrong;   // phase: cycle
+    std::string phase;
+    uint64_t phase_start = 0;
+    panelhost::demo::fly_demo(panel_options(), false, [&](const panelhost::Panel& panel, const Snapshot& s) {
+        if (s.phase != phase) phase = s.phase, phase_start = s.cycle;
+        const auto wanted = rating_by_phase.find(s.phase);
+        if (wanted == rating_by_phase.end() || s.switches.power != 1) return;
+        // The first cycles of a phase may still show the crew's click arriving.
+        if (s.cycle - phase_start < 2) return;
+        checked.insert(s.phase);
+        for (const std::string rating : {"toga", "clb", "crz", "con"})
+            if (panel.registry().value(rating).value_or(0) != (rating == wanted->second ? 1 : 0))
+                first_wrong.emplace(s.phase, s.cycle);
+    });
+    EXPECT_EQ(checked.size(), rating_by_phase.size());
+    for (const auto& [phase, cycle] : first_wrong)
+        ADD_FAILURE() << "the " << phase << " shows another rating from cycle " << cycle;
+}
+
+// ---- the moments' captions ---------------------------------------------------------
+
+// A string or icon element as the dump saw it at the end of a cycle.
+struct DumpedElement {
+    bool hidden = true;
+    double value = 0;
+    std::string text;
+};
+
+// The dump's value rows by cycle, gauge and chain position (the last call of
+// the cycle wins).
+std::map<std::tuple<uint64_t, std::string, int>, DumpedElement> dumped_values(const std::string& dump_csv) {
+    const auto file = scratch_dir() / "dump.csv";
+    write_file(file, dump_csv);
+    std::map<std::tuple<uint64_t, std::string, int>, DumpedElement> out;
+    const auto rows = paneltest::read_csv(file);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        if (r.at(3) != "value") continue;
+        out[{std::stoull(r[0]), r[1], std::stoi(r[2])}] = {r[5] == "1", std::stod(r[4]), r[6]};
+    }
+    return out;
+}
+
+int element_position(const char* gauge, const char* name) {
+    return panelhost::read_element_list(paneltest::module_dir(), gauge).position(name);
+}
+
+// The first group a pattern finds in a caption line, or empty.
+std::string found(const std::string& line, const std::string& pattern) {
+    std::smatch m;
+    return std::regex_search(line, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+// Every figure a caption quotes from a gauge is that gauge's text as it
+// printed it in the moment's cycle; a text the gauge hides is not quoted.
+// The airspeed and altitude are the aircraft's, and say so.
+TEST(DemoMoments, CaptionsQuoteTheGaugeTextsOfTheirCycle) {
+    const DemoRecording rec = panelhost::demo::fly_demo(panel_options(), true);
+    const auto dumped = dumped_values(rec.dump_csv);
+    const auto shown_text = [&](uint64_t cycle, const char* gauge, int position) {
+        const DumpedElement& e = dumped.at({cycle, gauge, position});
+        return e.hidden ? std::string() : e.text;
+    };
+    const int epr[] = {element_position("qthr1", "readout"), element_position("qthr2", "readout")};
+    const int heading = element_position("qNavdsp", "heading_readout");
+    const int cover = element_position("qcdu", "screen_cover");
+    const std::vector<panelhost::TitledElement> pages =
+        panelhost::titled_elements(panelhost::read_element_list(paneltest::module_dir(), "qcdu"));
+    ASSERT_FALSE(rec.moments.empty());
+    std::set<std::string> quoted;
+    for (const panelhost::demo::DemoMoment& m : rec.moments) {
+        SCOPED_TRACE(m.title + ", cycle " + std::to_string(m.cycle));
+        const std::string line = panelhost::demo::gauges_line(m.shown);
+        const std::string epr1 = shown_text(m.cycle, "qthr1", epr[0]), epr2 = shown_text(m.cycle, "qthr2", epr[1]);
+        if (!epr1.empty() && !epr2.empty()) {
+            EXPECT_EQ(found(line, "EPR ([^ ]+) / "), epr1) << line;
+            EXPECT_EQ(found(line, "EPR [^ ]+ / ([^ ]+)"), epr2) << line;
+            quoted.insert("EPR");
+        } else {
+            EXPECT_EQ(found(line, "EPR [12] ([^ ]+)"), epr1.empty() ? epr2 : epr1) << line;
+        }
+        EXPECT_EQ(found(line, "HDG ([^ ]+)"), shown_text(m.cycle, "qNavdsp", heading)) << line;
+        std::string page;
+        if (dumped.at({m.cycle, "qcdu", cover}).value == 1.0)
+            for (const panelhost::TitledElement& p : pages) {
+                const DumpedElement& e = dumped.at({m.cycle, "qcdu", p.position});
+                if (!e.hidden && e.value == 1.0) page = p.title;
+            }
+        EXPECT_EQ(found(line, "CDU (.+)$"), page) << line;
+        if (!page.empty()) quoted.insert("page");
+        if (line.find("HDG") != std::string::npos) quoted.insert("HDG");
+
+        const std::string aircraft = panelhost::demo::aircraft_line(m.state);
+        EXPECT_EQ(aircraft.rfind("Aircraft: IAS ", 0), 0u) << aircraft;
+        EXPECT_EQ(aircraft.find("EPR"), std::string::npos) << aircraft;
+        EXPECT_EQ(aircraft.find("HDG"), std::string::npos) << aircraft;
+    }
+    // Each kind of reading is quoted somewhere in the flight.
+    EXPECT_EQ(quoted, (std::set<std::string>{"EPR", "HDG", "page"}));
+}
+
 // The rows the flight applied are the rows a replay of its trace reads: the
 // same cells hold values, each number bit for bit, each integer, text and
 // click alike.
@@ -405,7 +531,7 @@ TEST_F(DemoCommand, WritesItsFilesAndItsTraceReplaysToTheSameResults) {
 
     const size_t cycles = paneltest::read_csv(dir / "flight.csv").size() - 1;
     EXPECT_EQ(cycles, flight().cycles());
-    // The preview is one frame a cycle over 20 s of the takeoff: 360 cycles.
+    // One frame in 500 of the preview's cycles (a few hundred): its first.
     EXPECT_EQ(gif_frames(out / "panel.gif"), 1u);
     EXPECT_FALSE(std::filesystem::exists(out / "panel.mp4"));
     EXPECT_EQ(read_file(out / "moments.png").substr(0, 8), "\x89PNG\r\n\x1a\n");

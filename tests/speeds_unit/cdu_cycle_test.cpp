@@ -253,6 +253,37 @@ TEST_F(CduCycleTest, FuelUsedCountsFromTheFirstDrawAndFromEachReset) {
     }
 }
 
+// A tank read back unchanged (1000 and 2000 gallons come out a few
+// millionths above their float references) or topped up by less than the
+// shown decimal prints no sign; fuel added from 0.05 thousand pounds on does.
+TEST_F(CduCycleTest, FuelUsedThatRoundsToZeroPrintsWithoutASign) {
+    go_to(Page::PROGRESS);
+    struct Case {
+        double left_at_reset, right_at_reset, left_now, right_now;
+        const char *left_text, *right_text;
+    };
+    const Case cases[] = {
+        {1000, 2000, 1000, 2000, " 0.0", " 0.0"},
+        {1100, 1200, 1100, 1200, " 0.0", " 0.0"},
+        {1000, 2000, 1006, 2006, " 0.0", " 0.0"},    // 0.04 added
+        {1000, 2000, 1007.5, 2007.5, "-0.1", "-0.1"},  // 0.05 added
+        {1000, 2000, 1015, 2015, "-0.1", "-0.1"},
+        {1000, 2000, 985, 1985, " 0.1", " 0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left_now << " and " << c.right_now << " gallons");
+        set(FUEL_LEFT, c.left_at_reset);
+        set(FUEL_RIGHT, c.right_at_reset);
+        cycle();
+        press(Key::FUEL_USED);
+        set(FUEL_LEFT, c.left_now);
+        set(FUEL_RIGHT, c.right_now);
+        cycle();
+        EXPECT_EQ(line_text(15), c.left_text);
+        EXPECT_EQ(line_text(16), c.right_text);
+    }
+}
+
 TEST_F(CduCycleTest, FuelUsedResetsOnlyOnProgress) {
     set(FUEL_WEIGHT, 20000);
     cycle();
