@@ -205,13 +205,15 @@ void PanelThread::run_commands() {
 
 void PanelThread::collect_events() {
     Panel& panel = desk_->panel();
-    if (panel.events().empty()) return;
+    const std::vector<Event> clicks = desk_->take_click_events();
+    if (panel.events().empty() && clicks.empty()) return;
     {
         std::lock_guard lock(state_mutex_);
-        for (const Event& e : panel.events()) {
-            events_.push_back(LoggedEvent{++last_sequence_, e});
-            if (events_.size() > EVENT_LOG_LIMIT) events_.pop_front();
-        }
+        for (const auto* list : {&panel.events(), &clicks})
+            for (const Event& e : *list) {
+                events_.push_back(LoggedEvent{++last_sequence_, e});
+                if (events_.size() > EVENT_LOG_LIMIT) events_.pop_front();
+            }
     }
     panel.clear_events();
 }
