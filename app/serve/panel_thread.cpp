@@ -26,9 +26,9 @@ constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
 // A kind of picture not asked for this long may give its place to another.
 constexpr auto PICTURE_IDLE = std::chrono::seconds(1);
-// Scaled art is kept for scale 2, the page's largest; a larger picture's
-// bitmaps are filtered as it is drawn, so that no request keeps nine or
-// sixteen times the art in memory.
+// Scaled art is kept for scale 2; a larger picture's bitmaps are filtered as
+// it is drawn, so that no request keeps nine or sixteen times the art in
+// memory.
 constexpr int LARGEST_PRESCALED_SCALE = 2;
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
 
