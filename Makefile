@@ -29,7 +29,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
 .PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench demo art docs \
-  package clean
+  package screenshots clean
 
 all: build
 
@@ -110,6 +110,13 @@ fuzz: sanitized
 	$(call fuzz-run,bmp,$(BMP_FUZZ_SECONDS),8192,bmp_corpus)
 	$(call fuzz-run,trace,$(TRACE_FUZZ_SECONDS),4096,trace_corpus)
 	$(call fuzz-run,request,$(REQUEST_FUZZ_SECONDS),4096,request_corpus)
+
+# The manual's pictures of the live bench (docs/bench.png, bench-phone.png,
+# bench-tablet.png, bench-desktop.png), taken in Chromium.
+screenshots: build
+	@tools/install-deps.sh build browser
+	tools/install-browser-test.sh $(BUILD)
+	cmake --build $(BUILD) --target screenshots
 
 # The Debian package of the native host and the simulator bundle (the
 # Windows modules and the callouts laid out as the simulator's folder), both
