@@ -2,9 +2,12 @@
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
 // flight at high speed with its callouts, a malformed request refused, the
 // session saved with the record button, the player's keys; and on a phone,
-// a tablet and a desktop at twice the pixels: the page fits the screen, every
-// key of the speeds unit tapped where it is drawn and its effect seen in the
-// next picture, and the one-gauge page. These run side by side, each on a
+// a tablet and a desktop at twice the pixels: the page fits the screen with
+// the picture at the screen's own pixels, the clock's rate with the first
+// picture, every mouse area and control within a finger's reach and the
+// knobs marked on touch screens, every key of the speeds unit tapped where it
+// is drawn and its effect seen in the next picture, the knobs and the units
+// in words, and the one-gauge page. These run side by side, each on a
 // bench of its own: the test mostly waits for pictures.
 // With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there, and
 // with BENCH_SCREENSHOT_DIR=DIR one of each screen's bench and gauge page.
@@ -478,9 +481,18 @@ async function quickPairsInOrder(page, screen, layout, extent, times) {
     `the screen on the second key's page${wrong.length ? `; not so: ${wrong.join('; ')}` : ''}`);
 }
 
-// Where the page puts the panel: the canvas's boxes (with its border, and its
-// content in CSS pixels, fractions kept), the picture's own pixels, the
-// controls' box and the main grid's spacing.
+// The canvas's content box on the screen, in CSS pixels with their fractions.
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('panel');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop,
+      width: r.width - (canvas.offsetWidth - canvas.clientWidth), height: r.height - (canvas.offsetHeight - canvas.clientHeight) };
+  });
+}
+
+// Where the page puts the panel: the canvas's box with its border, the
+// picture's own pixels, the controls' box and the main grid's spacing.
 async function panelGeometry(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('panel');
@@ -492,7 +504,6 @@ async function panelGeometry(page) {
     return {
       layoutWidth: document.documentElement.clientWidth, scrollWidth: document.documentElement.scrollWidth,
       left: r.left, right: r.right, bottom: r.bottom + window.scrollY,
-      cssWidth: r.width - (canvas.offsetWidth - canvas.clientWidth), cssHeight: r.height - (canvas.offsetHeight - canvas.clientHeight),
       drawn: { width: canvas.width, height: canvas.height }, dpr: window.devicePixelRatio,
       asideTop: controls.top, asideLeft: controls.left, asideWidth: controls.width,
       asideMinWidth: parseFloat(getComputedStyle(aside).minWidth),
@@ -504,13 +515,14 @@ async function panelGeometry(page) {
 
 async function pageFitsTheScreen(page, screen, layout) {
   const fit = await panelGeometry(page);
+  const shown = await canvasBox(page);
   check(fit.layoutWidth === screen.viewport.width && fit.scrollWidth <= screen.viewport.width,
     `${screen.name}: the page lays out at the screen's width (${fit.layoutWidth} px, ${fit.scrollWidth} wide)`);
   check(fit.left >= 0 && fit.right <= screen.viewport.width, `${screen.name}: the panel is inside the screen (${fit.left}..${fit.right})`);
   const narrow = screen.viewport.width <= 960;
   if (narrow) check(fit.asideTop >= fit.bottom, `${screen.name}: the controls are below the panel`);
   else check(fit.asideLeft >= fit.right, `${screen.name}: the controls are beside the panel`);
-  if (screen.name === 'desktop') check(fit.cssWidth > layout.panel.width, `${screen.name}: the panel grows with the screen (${fit.cssWidth} px)`);
+  if (screen.name === 'desktop') check(shown.width > layout.panel.width, `${screen.name}: the panel grows with the screen (${shown.width} px)`);
   // As large as the space allows, to within one step of the host's scales
   // (an eighth of the panel's size, in CSS pixels): across a narrow screen;
   // on a wide one up to the controls, which start where it ends, and as
@@ -528,10 +540,10 @@ async function pageFitsTheScreen(page, screen, layout) {
   }
   // Sharp: one picture pixel to each screen pixel, not a smaller picture
   // stretched by the browser.
-  const wanted = { width: fit.cssWidth * fit.dpr, height: fit.cssHeight * fit.dpr };
+  const wanted = { width: shown.width * fit.dpr, height: shown.height * fit.dpr };
   check(Math.abs(fit.drawn.width - wanted.width) < 0.5 && Math.abs(fit.drawn.height - wanted.height) < 0.5,
     `${screen.name}: the picture is drawn at the screen's pixels (${fit.drawn.width} x ${fit.drawn.height} for ` +
-    `${fit.cssWidth} x ${fit.cssHeight} CSS px at ${fit.dpr}x)`);
+    `${shown.width} x ${shown.height} CSS px at ${fit.dpr}x)`);
 }
 
 // The clock's rate is in the header by the time the first picture is.
@@ -566,11 +578,7 @@ async function everyAreaWithinAFingersReach(page, screen, layout) {
     clicks.push(click);
     await route.fulfill({ json: { ...click, handled: true, cursor: 5, clicks_received: clicks.length } });
   });
-  const fit = await page.evaluate(() => {
-    const canvas = document.getElementById('panel');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop, width: r.width - (canvas.offsetWidth - canvas.clientWidth) };
-  });
+  const fit = await canvasBox(page);
   const k = fit.width / layout.panel.width;
   const side = FINGER_TARGET / 2 - 1;
   const missed = [];
@@ -628,21 +636,17 @@ async function controlsFingerSized(page, screen) {
 // Where no cursor shows what a tap does, each half of a knob carries a mark
 // at its middle that names what it does; with a mouse the marks are hidden.
 async function knobsMarkedWithoutHover(page, screen, layout) {
-  const found = await page.evaluate(() => {
-    const canvas = document.getElementById('panel');
-    const r = canvas.getBoundingClientRect();
-    const marks = [...document.querySelectorAll('.tap-mark')].map((mark) => {
-      const m = mark.getBoundingClientRect();
-      return { x: m.left + m.width / 2, y: m.top + m.height / 2, shown: getComputedStyle(mark).display !== 'none', does: mark.title };
-    });
-    return { marks, fit: { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop, width: r.width - (canvas.offsetWidth - canvas.clientWidth) } };
-  });
-  const k = found.fit.width / layout.panel.width;
+  const fit = await canvasBox(page);
+  const marks = await page.evaluate(() => [...document.querySelectorAll('.tap-mark')].map((mark) => {
+    const m = mark.getBoundingClientRect();
+    return { x: m.left + m.width / 2, y: m.top + m.height / 2, shown: getComputedStyle(mark).display !== 'none', does: mark.title };
+  }));
+  const k = fit.width / layout.panel.width;
   const wrong = [];
   const halves = layout.gauges.flatMap((gauge) => gauge.areas.filter((a) => /\bknob\b/.test(a.does)).map((area) => ({ gauge, area })));
   for (const { gauge, area } of halves) {
-    const box = areaOnScreen(found.fit, k, gauge, area);
-    const mark = found.marks.find((m) => m.does === area.does);
+    const box = areaOnScreen(fit, k, gauge, area);
+    const mark = marks.find((m) => m.does === area.does);
     const shown = Boolean(mark && mark.shown);
     const placed = !shown || Math.hypot(mark.x - (box.x + box.width / 2), mark.y - (box.y + box.height / 2)) <= 2;
     if (!placed || shown !== screen.touch) wrong.push(`${area.does}: ${mark ? `${mark.shown ? 'shown' : 'hidden'} at (${mark.x}, ${mark.y})` : 'no mark'}`);

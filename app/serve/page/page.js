@@ -75,13 +75,14 @@ let view = null;
 function fitPanel() {
   const main = document.querySelector('main');
   const style = getComputedStyle(main);
-  const inside = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const px = (value) => parseFloat(value) || 0;
   const narrow = window.matchMedia('(max-width: 60em)').matches;
-  const controls = narrow ? 0 : parseFloat(getComputedStyle(document.querySelector('aside')).minWidth) + parseFloat(style.columnGap);
-  const top = main.getBoundingClientRect().top + window.scrollY + parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-  const height = narrow ? Infinity : window.innerHeight - top;
+  const controls = narrow ? 0 : px(getComputedStyle(document.querySelector('aside')).minWidth) + px(style.columnGap);
+  const width = main.clientWidth - px(style.paddingLeft) - px(style.paddingRight) - controls;
+  // The header above and the grid's padding above and below the panel.
+  const above = main.getBoundingClientRect().top + window.scrollY + px(style.paddingTop) + px(style.paddingBottom);
   const border = 2;
-  view.fit(inside - controls - border, height - border);
+  view.fit(width - border, narrow ? Infinity : window.innerHeight - above - border);
 }
 
 function wirePicture() {
