@@ -29,7 +29,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
 .PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench demo art docs \
-  deb package clean
+  deb package screenshots clean
 
 all: build
 
@@ -119,6 +119,13 @@ fuzz: sanitized
 deb: build
 	cd $(BUILD) && cpack -G DEB
 	@ls -l $(BUILD)/packages/*.deb
+
+# The manual's pictures of the live bench (docs/bench.png, bench-phone.png,
+# bench-tablet.png, bench-desktop.png), taken in Chromium.
+screenshots: build
+	@tools/install-deps.sh build browser
+	tools/install-browser-test.sh $(BUILD)
+	cmake --build $(BUILD) --target screenshots
 
 # The Debian package and the simulator bundle (the Windows modules and the
 # callouts laid out as the simulator's folder, and the modules' debugging

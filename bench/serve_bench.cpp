@@ -1,14 +1,17 @@
 // `panelhost serve` as its viewers use it: the program started with the demo
 // flight, and viewers that behave like the bench page (the changed pictures
 // fetched as they come, the state and the log polled), one and four of them,
-// in flight at scale 1 and 2 and with the panel still. Each case is one run
+// in flight at scale 1 and 2 and with the panel still, and one in flight at
+// each scale the page asks for on the phone, the tablet and the desktop
+// screens of the browser test. Each case is one run
 // of some seconds (PANEL_BENCH_SECONDS, 10 unless set) against one server;
 // its counters are the server's processor time per viewer in per cent of a
 // core (from /proc/PID/stat over the run), the pictures a second each viewer
 // gets, and, in flight, the median time from a click on the speeds unit to
 // the first picture that shows it. Goals: in flight at most 10 % of a core
-// per viewer at scale 1 and 15 % at scale 2, at 18 pictures a second; still,
-// under 2 %.
+// per viewer at scale 1 and 15 % at scale 2 and at the screens' scales, at
+// 18 pictures a second; still, under 2 %. Scales are given in eighths, as the
+// page asks for them.
 //
 //   PANEL_BENCH_PANELHOST=/other/build/bin/panelhost bench_serve   # another build's server
 #include <fcntl.h>
@@ -135,7 +138,7 @@ struct Arrival {
 
 class Viewer {
 public:
-    Viewer(int port, int scale, bool clicks) : port_(port), scale_(scale), clicks_(clicks) {}
+    Viewer(int port, int eighths, bool clicks) : port_(port), scale_(std::to_string(eighths / 8.0)), clicks_(clicks) {}
 
     void start() {
         threads_.emplace_back([this] { picture_loop(); });
@@ -168,7 +171,7 @@ private:
         httplib::Client c = client();
         unsigned long long after = 0;
         while (!stopping_) {
-            const std::string path = "/api/tiles?after=" + std::to_string(after) + "&scale=" + std::to_string(scale_);
+            const std::string path = "/api/tiles?after=" + std::to_string(after) + "&scale=" + scale_;
             const auto answer = c.Get(path.c_str());
             if (!answer || (answer->status != 200 && answer->status != 204)) {
                 ++failures_;
@@ -233,7 +236,7 @@ private:
     }
 
     int port_;
-    int scale_;
+    std::string scale_;
     bool clicks_;
     std::atomic<bool> stopping_{false};
     std::atomic<size_t> pictures_{0};
@@ -275,12 +278,12 @@ size_t pictures_of(const std::vector<std::unique_ptr<Viewer>>& viewers) {
     return pictures;
 }
 
-// `viewers` viewers at `scale` for the case's time; the first one clicks
+// `viewers` viewers at `eighths` / 8 for the case's time; the first one clicks
 // when asked. The first pictures of a case are whole ones; the figures
 // start after them.
-CaseFigures run_case(int viewers, int scale, bool clicks) {
+CaseFigures run_case(int viewers, int eighths, bool clicks) {
     std::vector<std::unique_ptr<Viewer>> all;
-    for (int v = 0; v < viewers; ++v) all.push_back(std::make_unique<Viewer>(server().port(), scale, clicks && v == 0));
+    for (int v = 0; v < viewers; ++v) all.push_back(std::make_unique<Viewer>(server().port(), eighths, clicks && v == 0));
     for (auto& v : all) v->start();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     CaseFigures figures;
@@ -308,7 +311,7 @@ void post(const std::string& form) {
 
 // One case as a benchmark of one iteration, timed by its run.
 void serve_case(benchmark::State& state, bool in_flight) {
-    const int scale = int(state.range(0)), viewers = int(state.range(1));
+    const int eighths = int(state.range(0)), viewers = int(state.range(1));
     if (server().port() <= 0) {
         state.SkipWithError("panelhost serve did not start");
         for (auto _ : state) {
@@ -323,7 +326,7 @@ void serve_case(benchmark::State& state, bool in_flight) {
     }
     CaseFigures figures;
     for (auto _ : state) {
-        figures = run_case(viewers, scale, in_flight);
+        figures = run_case(viewers, eighths, in_flight);
         state.SetIterationTime(figures.seconds);
     }
     if (figures.failures) state.SkipWithError("requests failed");
@@ -338,16 +341,24 @@ void serve_case(benchmark::State& state, bool in_flight) {
 void BM_ServeInFlight(benchmark::State& state) { serve_case(state, true); }
 void BM_ServeStill(benchmark::State& state) { serve_case(state, false); }
 
+// The page's scales on the browser test's screens: the phone's (390 CSS px
+// wide at 3 pixels each), the tablet's (1024 x 768 at 2) and the desktop's
+// (1920 x 1080 at 2), in eighths.
+constexpr int PHONE_EIGHTHS = 13, TABLET_EIGHTHS = 14, DESKTOP_EIGHTHS = 23;
+
 BENCHMARK(BM_ServeInFlight)
-    ->ArgNames({"scale", "viewers"})
-    ->ArgsProduct({{1, 2}, {1, 4}})
+    ->ArgNames({"eighths", "viewers"})
+    ->ArgsProduct({{8, 16}, {1, 4}})
+    ->Args({PHONE_EIGHTHS, 1})
+    ->Args({TABLET_EIGHTHS, 1})
+    ->Args({DESKTOP_EIGHTHS, 1})
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ServeStill)
-    ->ArgNames({"scale", "viewers"})
-    ->ArgsProduct({{1}, {1, 4}})
+    ->ArgNames({"eighths", "viewers"})
+    ->ArgsProduct({{8}, {1, 4}})
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()
@@ -356,21 +367,26 @@ BENCHMARK(BM_ServeStill)
 using panelbench::Goal;
 using panelbench::GoalRegistration;
 
-// Per viewer: the share of a core in flight and still, the pictures in flight
+// Per viewer: the share of a core in flight (at scale 1, and at scale 2 and
+// the screens' scales) and still, the pictures in flight
 // (one each 18 Hz cycle, less the part of one that the run's ends cut off).
-constexpr double IN_FLIGHT_CPU_SCALE_1 = 10, IN_FLIGHT_CPU_SCALE_2 = 15, STILL_CPU = 2, PICTURES_PER_S = 17.9;
+constexpr double IN_FLIGHT_CPU_SCALE_1 = 10, IN_FLIGHT_CPU_LARGER = 15, STILL_CPU = 2, PICTURES_PER_S = 17.9;
 
 const GoalRegistration goals[] = {
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_2, "%"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_2, "%"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:1/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
-    GoalRegistration(Goal{"BM_ServeInFlight/scale:2/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
-    GoalRegistration(Goal{"BM_ServeStill/scale:1/viewers:1", "cpu_per_viewer", true, STILL_CPU, "%"}),
-    GoalRegistration(Goal{"BM_ServeStill/scale:1/viewers:4", "cpu_per_viewer", true, STILL_CPU, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:8/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:8/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_SCALE_1, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:16/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_LARGER, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:16/viewers:4", "cpu_per_viewer", true, IN_FLIGHT_CPU_LARGER, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:13/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_LARGER, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:14/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_LARGER, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:23/viewers:1", "cpu_per_viewer", true, IN_FLIGHT_CPU_LARGER, "%"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:8/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:8/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:16/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:16/viewers:4", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeInFlight/eighths:23/viewers:1", "pictures_per_s", false, PICTURES_PER_S, "/s"}),
+    GoalRegistration(Goal{"BM_ServeStill/eighths:8/viewers:1", "cpu_per_viewer", true, STILL_CPU, "%"}),
+    GoalRegistration(Goal{"BM_ServeStill/eighths:8/viewers:4", "cpu_per_viewer", true, STILL_CPU, "%"}),
 };
 
 }  // namespace

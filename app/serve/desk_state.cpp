@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cockpit_start.h"
 #include "element_list.h"
@@ -64,7 +65,14 @@ DeskState::DeskState(const ServeSetup& setup) {
         if (id == KEY_BARO_UP) step_barometer_tokens(panel_->tokens(), +1);
         if (id == KEY_BARO_DOWN) step_barometer_tokens(panel_->tokens(), -1);
     });
-    panel_->set_click_observer([this](int gauge, int32_t x, int32_t y) { recorder_.note_click(*panel_, gauge, x, y); });
+    for (int g = 0; g < panel_->gauge_count(); ++g) {
+        auto& words = area_words_.emplace_back();
+        for (const NamedArea& area : named_mouse_areas(panel_->gauge(g))) words[area.rect] = area.does;
+    }
+    panel_->set_click_observer([this](int gauge, int32_t x, int32_t y) {
+        recorder_.note_click(*panel_, gauge, x, y);
+        note_click_words(gauge, x, y);
+    });
     if (setup.dump) {
         dump_file_ = setup.dump;
         dump_ = DUMP_HEADER;
@@ -81,8 +89,35 @@ DeskState::DeskState(const ServeSetup& setup) {
 // Every cycle goes through here, so that the recording has a row for each
 // (a tick's cycles during a seek too).
 void DeskState::run_cycle() {
+    settle_noted_click();
     recorder_.record_cycle(*panel_);
     panel_->run_cycle();
+}
+
+void DeskState::note_click_words(int gauge, int32_t x, int32_t y) {
+    settle_noted_click();
+    const MOUSERECT* area = panel_->hit_test(gauge, x, y);
+    const auto& words = area_words_[size_t(gauge)];
+    const auto found = area ? words.find(area) : words.end();
+    if (found == words.end() || found->second.empty()) return;
+    noted_click_ = NotedClick{panel_->cycle() + 1, gauge, found->second, panel_->events().size()};
+}
+
+// The click noted last goes into the log in its area's words unless its
+// gauge sent a key event for it (the log names those by the key event).
+void DeskState::settle_noted_click() {
+    if (!noted_click_) return;
+    const std::vector<Event>& events = panel_->events();
+    const std::string& gauge = panel_->gauge(noted_click_->gauge).name();
+    const auto from = events.begin() + std::ptrdiff_t(std::min(noted_click_->events_before, events.size()));
+    const bool keyed = std::any_of(from, events.end(), [&](const Event& e) { return e.kind == "key" && e.gauge == gauge; });
+    if (!keyed) click_events_.push_back(Event{noted_click_->cycle, gauge, "click", std::move(noted_click_->words)});
+    noted_click_.reset();
+}
+
+std::vector<Event> DeskState::take_click_events() {
+    settle_noted_click();
+    return std::exchange(click_events_, {});
 }
 
 // A write that fails (a full disk) ends the dump there; the bench goes on

@@ -87,6 +87,12 @@ public:
     // before.
     void finish_dump();
 
+    // The clicks since the last call that reached a mouse area whose click
+    // sent no key event, as events of kind "click" in the area's words
+    // ("marker knob: step up"), so that the log names them as it names a
+    // key event.
+    std::vector<Event> take_click_events();
+
     std::string layout_json() const;
     // The whole live state after the last cycle, with the panel clock's
     // running time and the number of the last event logged (the bench page
@@ -100,7 +106,18 @@ private:
     // however many seeks.
     static constexpr auto SEEK_SHARE = std::chrono::milliseconds(30);
 
+    // A click on the way to a mouse area with words, told before it is
+    // delivered; settled (logged or not) once what it sent is known.
+    struct NotedClick {
+        uint64_t cycle;
+        int gauge;
+        std::string words;
+        size_t events_before;   // the panel's events logged before it
+    };
+
     void run_cycle();
+    void note_click_words(int gauge, int32_t x, int32_t y);
+    void settle_noted_click();
     Reply deliver_click(int gauge, int32_t x, int32_t y);
     Reply describe_player() const;
     TracePlayer* player() const;
@@ -127,6 +144,9 @@ private:
     uint64_t clicks_received_ = 0;
     uint64_t clicks_handled_ = 0;
     bool clicking_by_hand_ = false;
+    std::vector<std::map<const MOUSERECT*, std::string>> area_words_;   // by gauge
+    std::optional<NotedClick> noted_click_;
+    std::vector<Event> click_events_;
     SessionRecorder recorder_;
     OutputFile* dump_file_ = nullptr;   // until the dump is finished
     std::string dump_;                  // its rows not written yet

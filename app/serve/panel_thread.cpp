@@ -26,9 +26,9 @@ constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
 // A kind of picture not asked for this long may give its place to another.
 constexpr auto PICTURE_IDLE = std::chrono::seconds(1);
-// Scaled art is kept for scale 2, the page's largest; a larger picture's
-// bitmaps are filtered as it is drawn, so that no request keeps nine or
-// sixteen times the art in memory.
+// Scaled art is kept for scale 2; a larger picture's bitmaps are filtered as
+// it is drawn, so that no request keeps nine or sixteen times the art in
+// memory.
 constexpr int LARGEST_PRESCALED_SCALE = 2;
 constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(5);
 
@@ -205,13 +205,15 @@ void PanelThread::run_commands() {
 
 void PanelThread::collect_events() {
     Panel& panel = desk_->panel();
-    if (panel.events().empty()) return;
+    const std::vector<Event> clicks = desk_->take_click_events();
+    if (panel.events().empty() && clicks.empty()) return;
     {
         std::lock_guard lock(state_mutex_);
-        for (const Event& e : panel.events()) {
-            events_.push_back(LoggedEvent{++last_sequence_, e});
-            if (events_.size() > EVENT_LOG_LIMIT) events_.pop_front();
-        }
+        for (const auto* list : {&panel.events(), &clicks})
+            for (const Event& e : *list) {
+                events_.push_back(LoggedEvent{++last_sequence_, e});
+                if (events_.size() > EVENT_LOG_LIMIT) events_.pop_front();
+            }
     }
     panel.clear_events();
 }

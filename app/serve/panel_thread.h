@@ -126,9 +126,9 @@ public:
     // was not asked for in the last second; else it is refused for now.
     static constexpr size_t PICTURE_KIND_LIMIT = 4;
     static constexpr double PICTURE_AREA_LIMIT = 24;
-    // A picture larger than the panel at scale 2 (the largest the page asks
-    // for) is encoded on a thread of its own, so that the others never wait
-    // behind it.
+    // A picture larger than the panel at scale 2 (a large screen's) is
+    // encoded on a thread of its own, so that the others never wait behind
+    // it.
     static constexpr double LARGE_PICTURE_AREA = 4;
 
 private:

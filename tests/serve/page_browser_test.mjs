@@ -2,9 +2,12 @@
 // Playwright): a key clicked on the speeds unit, the power switch, the demo
 // flight at high speed with its callouts, a malformed request refused, the
 // session saved with the record button, the player's keys; and on a phone,
-// a tablet and a desktop at twice the pixels: the page fits the screen, every
-// key of the speeds unit tapped where it is drawn and its effect seen in the
-// next picture, and the one-gauge page. These run side by side, each on a
+// a tablet and a desktop at twice the pixels: the page fits the screen with
+// the picture at the screen's own pixels, the clock's rate with the first
+// picture, every mouse area and control within a finger's reach and the
+// knobs marked on touch screens, every key of the speeds unit tapped where it
+// is drawn and its effect seen in the next picture, the knobs and the units
+// in words, and the one-gauge page. These run side by side, each on a
 // bench of its own: the test mostly waits for pictures.
 // With BENCH_SCREENSHOT=FILE it also leaves a picture of the bench there, and
 // with BENCH_SCREENSHOT_DIR=DIR one of each screen's bench and gauge page.
@@ -482,30 +485,178 @@ async function quickPairsInOrder(page, screen, layout, extent, times) {
     `the screen on the second key's page${wrong.length ? `; not so: ${wrong.join('; ')}` : ''}`);
 }
 
-async function pageFitsTheScreen(page, screen, layout) {
-  const fit = await page.evaluate(() => {
+// The canvas's content box on the screen, in CSS pixels with their fractions.
+async function canvasBox(page) {
+  return page.evaluate(() => {
     const canvas = document.getElementById('panel');
     const r = canvas.getBoundingClientRect();
-    const aside = document.querySelector('aside').getBoundingClientRect();
+    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop,
+      width: r.width - (canvas.offsetWidth - canvas.clientWidth), height: r.height - (canvas.offsetHeight - canvas.clientHeight) };
+  });
+}
+
+// Where the page puts the panel: the canvas's box with its border, the
+// picture's own pixels, the controls' box and the main grid's spacing.
+async function panelGeometry(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('panel');
+    const r = canvas.getBoundingClientRect();
+    const aside = document.querySelector('aside');
+    const controls = aside.getBoundingClientRect();
+    const main = document.querySelector('main');
+    const style = getComputedStyle(main);
     return {
       layoutWidth: document.documentElement.clientWidth, scrollWidth: document.documentElement.scrollWidth,
-      left: r.left, right: r.right, bottom: r.bottom, shown: canvas.clientWidth, drawn: canvas.width,
-      asideTop: aside.top, asideLeft: aside.left, dpr: window.devicePixelRatio,
+      left: r.left, right: r.right, bottom: r.bottom + window.scrollY,
+      drawn: { width: canvas.width, height: canvas.height }, dpr: window.devicePixelRatio,
+      asideTop: controls.top, asideLeft: controls.left, asideWidth: controls.width,
+      asideMinWidth: parseFloat(getComputedStyle(aside).minWidth),
+      mainRight: main.getBoundingClientRect().right - parseFloat(style.paddingRight),
+      gap: parseFloat(style.columnGap), paddingBottom: parseFloat(style.paddingBottom), windowHeight: window.innerHeight,
     };
   });
+}
+
+async function pageFitsTheScreen(page, screen, layout) {
+  const fit = await panelGeometry(page);
+  const shown = await canvasBox(page);
   check(fit.layoutWidth === screen.viewport.width && fit.scrollWidth <= screen.viewport.width,
     `${screen.name}: the page lays out at the screen's width (${fit.layoutWidth} px, ${fit.scrollWidth} wide)`);
   check(fit.left >= 0 && fit.right <= screen.viewport.width, `${screen.name}: the panel is inside the screen (${fit.left}..${fit.right})`);
   const narrow = screen.viewport.width <= 960;
   if (narrow) check(fit.asideTop >= fit.bottom, `${screen.name}: the controls are below the panel`);
   else check(fit.asideLeft >= fit.right, `${screen.name}: the controls are beside the panel`);
-  if (screen.name === 'desktop') check(fit.shown > layout.panel.width, `${screen.name}: the panel grows with the screen (${fit.shown} px)`);
-  // Sharp: the picture has at least as many pixels as the screen shows (up
-  // to twice the panel's size, what the page asks for at most), and not more
-  // than an eighth of the panel's size beyond.
-  const wanted = fit.shown * fit.dpr;
-  check(fit.drawn >= Math.min(wanted, layout.panel.width * 2) - 1 && fit.drawn <= wanted + layout.panel.width / 8 + 1,
-    `${screen.name}: the picture is drawn at the screen's pixels (${fit.drawn} for ${fit.shown} CSS px at ${fit.dpr}x)`);
+  if (screen.name === 'desktop') check(shown.width > layout.panel.width, `${screen.name}: the panel grows with the screen (${shown.width} px)`);
+  // As large as the space allows, to within one step of the host's scales
+  // (an eighth of the panel's size, in CSS pixels): across a narrow screen;
+  // on a wide one up to the controls, which start where it ends, and as
+  // tall as the window or as wide as the controls leave it.
+  const step = { width: layout.panel.width / 8 / fit.dpr, height: layout.panel.height / 8 / fit.dpr };
+  if (narrow) {
+    check(fit.mainRight - fit.right <= step.width + 2, `${screen.name}: the panel runs across the screen (${fit.right} of ${fit.mainRight})`);
+  } else {
+    check(fit.asideLeft - fit.right <= fit.gap + 0.5,
+      `${screen.name}: the controls take the width the panel leaves, no empty band (${(fit.asideLeft - fit.right).toFixed(1)} px between)`);
+    const tall = fit.windowHeight - fit.bottom <= fit.paddingBottom + step.height + 2;
+    const controlsAtTheirNarrowest = fit.asideWidth <= fit.asideMinWidth + step.width + 0.5;
+    check(tall || controlsAtTheirNarrowest, `${screen.name}: the panel takes the window's height (bottom at ${fit.bottom} of ` +
+      `${fit.windowHeight}) or all the width the controls leave (${fit.asideWidth} px of controls)`);
+  }
+  // Sharp: one picture pixel to each screen pixel, not a smaller picture
+  // stretched by the browser.
+  const wanted = { width: shown.width * fit.dpr, height: shown.height * fit.dpr };
+  check(Math.abs(fit.drawn.width - wanted.width) < 0.5 && Math.abs(fit.drawn.height - wanted.height) < 0.5,
+    `${screen.name}: the picture is drawn at the screen's pixels (${fit.drawn.width} x ${fit.drawn.height} for ` +
+    `${shown.width} x ${shown.height} CSS px at ${fit.dpr}x)`);
+}
+
+// The clock's rate is in the header by the time the first picture is.
+async function clockShownWithTheFirstPicture(page, screen, layout) {
+  const shown = await page.waitForFunction(() => (document.getElementById('panel').dataset.cycle ?
+    document.getElementById('rate').textContent : null), null, { timeout: GUARD_MS });
+  const rate = await shown.jsonValue();
+  check(/^\d+\.\d$/.test(rate) && Math.abs(Number(rate) - layout.cycle_hz) <= 1,
+    `${screen.name}: the header shows the clock's rate with the first picture ("clock ${rate} Hz")`);
+}
+
+// A mouse area's box on the screen, in CSS pixels.
+function areaOnScreen(origin, k, gauge, area) {
+  const s = gauge.scale || 1;
+  return { x: origin.x + (gauge.x + area.x * s) * k, y: origin.y + (gauge.y + area.y * s) * k,
+    width: area.width * s * k, height: area.height * s * k };
+}
+function distanceToBox(box, p) {
+  return Math.hypot(Math.max(box.x - p.x, 0, p.x - (box.x + box.width)), Math.max(box.y - p.y, 0, p.y - (box.y + box.height)));
+}
+
+// On a touch screen every mouse area is a target of 44 CSS pixels at least:
+// a tap at its middle and at each side of a 44-pixel box around it reaches
+// it, or an area at least as near to the tap. The clicks the taps send are
+// caught and answered here, so the panel never sees them.
+const FINGER_TARGET = 44;
+async function everyAreaWithinAFingersReach(page, screen, layout) {
+  const clicks = [];
+  await page.route('**/api/click', async (route) => {
+    const form = new URLSearchParams(route.request().postData());
+    const click = { gauge: form.get('gauge'), x: Number(form.get('x')), y: Number(form.get('y')) };
+    clicks.push(click);
+    await route.fulfill({ json: { ...click, handled: true, cursor: 5, clicks_received: clicks.length } });
+  });
+  const fit = await canvasBox(page);
+  const k = fit.width / layout.panel.width;
+  const side = FINGER_TARGET / 2 - 1;
+  const missed = [];
+  for (const gauge of layout.gauges) {
+    for (const [index, area] of gauge.areas.entries()) {
+      const box = areaOnScreen(fit, k, gauge, area);
+      const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      for (const [dx, dy] of [[0, 0], [-side, 0], [side, 0], [0, -side], [0, side]]) {
+        const tap = { x: middle.x + dx, y: middle.y + dy };
+        await page.evaluate(() => { document.getElementById('last-click').textContent = ''; });
+        const sent = clicks.length;
+        await page.touchscreen.tap(tap.x, tap.y);
+        await page.waitForFunction(() => document.getElementById('last-click').textContent !== '', null, { timeout: GUARD_MS });
+        const click = clicks.length > sent ? clicks[clicks.length - 1] : null;
+        const on = click && layout.gauges.find((g) => g.name === click.gauge);
+        const reached = on ? on.areas.findIndex((a) => click.x >= a.x && click.y >= a.y && click.x < a.x + a.width && click.y < a.y + a.height) : -1;
+        const fair = reached >= 0 && (on === gauge && reached === index ||
+          distanceToBox(areaOnScreen(fit, k, on, on.areas[reached]), tap) <= distanceToBox(box, tap));
+        if (!fair) missed.push(`${area.does || `${gauge.name} area ${index + 1}`} at (${dx}, ${dy}): ${click ? `${click.gauge} (${click.x}, ${click.y})` : 'nothing'}`);
+      }
+    }
+  }
+  await page.unroute('**/api/click');
+  check(missed.length === 0, `${screen.name}: every mouse area reached by a tap within ${FINGER_TARGET / 2} CSS px of its middle` +
+    `${missed.length ? `; not so: ${missed.join('; ')}` : ''}`);
+}
+
+// On a touch screen every control is a target of 44 CSS pixels each way (a
+// check box's row is its target); on a phone the switches stand in aligned
+// rows, their words on one edge and their controls on the other.
+async function controlsFingerSized(page, screen) {
+  const found = await page.evaluate((size) => {
+    const small = [];
+    for (const control of document.querySelectorAll('aside input, aside select, aside button, aside a')) {
+      if (control.getClientRects().length === 0) continue;   // not shown
+      const target = control.type === 'checkbox' ? control.closest('label') || control : control;
+      const r = target.getBoundingClientRect();
+      if (r.width < size || r.height < size) {
+        small.push(`${control.id || control.dataset.switch || control.name || control.textContent.trim()} ${r.width.toFixed(0)} x ${r.height.toFixed(0)}`);
+      }
+    }
+    const rows = [...document.querySelectorAll('#switches label')].map((row) => ({
+      words: row.querySelector('span').getBoundingClientRect().left,
+      control: row.querySelector('input, select').getBoundingClientRect().right,
+    }));
+    return { small, rows };
+  }, FINGER_TARGET);
+  check(found.small.length === 0, `${screen.name}: every control is a target of ${FINGER_TARGET} CSS px${found.small.length ? `; smaller: ${found.small.join(', ')}` : ''}`);
+  if (screen.name !== 'phone') return;
+  const spread = (values) => Math.max(...values) - Math.min(...values);
+  check(spread(found.rows.map((r) => r.words)) <= 1 && spread(found.rows.map((r) => r.control)) <= 1,
+    `${screen.name}: the ${found.rows.length} switch rows are aligned (words and controls each on one line)`);
+}
+
+// Where no cursor shows what a tap does, each half of a knob carries a mark
+// at its middle that names what it does; with a mouse the marks are hidden.
+async function knobsMarkedWithoutHover(page, screen, layout) {
+  const fit = await canvasBox(page);
+  const marks = await page.evaluate(() => [...document.querySelectorAll('.tap-mark')].map((mark) => {
+    const m = mark.getBoundingClientRect();
+    return { x: m.left + m.width / 2, y: m.top + m.height / 2, shown: getComputedStyle(mark).display !== 'none', does: mark.title };
+  }));
+  const k = fit.width / layout.panel.width;
+  const wrong = [];
+  const halves = layout.gauges.flatMap((gauge) => gauge.areas.filter((a) => /\bknob\b/.test(a.does)).map((area) => ({ gauge, area })));
+  for (const { gauge, area } of halves) {
+    const box = areaOnScreen(fit, k, gauge, area);
+    const mark = marks.find((m) => m.does === area.does);
+    const shown = Boolean(mark && mark.shown);
+    const placed = !shown || Math.hypot(mark.x - (box.x + box.width / 2), mark.y - (box.y + box.height / 2)) <= 2;
+    if (!placed || shown !== screen.touch) wrong.push(`${area.does}: ${mark ? `${mark.shown ? 'shown' : 'hidden'} at (${mark.x}, ${mark.y})` : 'no mark'}`);
+  }
+  check(halves.length === 4 && wrong.length === 0, `${screen.name}: the knobs' ${halves.length} halves ` +
+    `${screen.touch ? 'are marked where a tap turns them' : 'carry no marks beside the cursor'}${wrong.length ? `; not so: ${wrong.join('; ')}` : ''}`);
 }
 
 async function cursorLabels(page, layout) {
@@ -521,12 +672,17 @@ async function cursorLabels(page, layout) {
   saw('the altimeter\'s two knobs label their cursors');
 }
 
-async function baroKnobInWords(page, screen, layout) {
+// The two knobs' clicks in the log as the cursor names them: the baro
+// knob's by its key event, the marker knob's (it sends none) by the click.
+const KNOB_TAPS = [[3, 'baro knob: step down', 'key'], [0, 'marker knob: step up', 'click']];
+async function knobsInWords(page, screen, layout) {
   const alt = layout.gauges.find((g) => g.name === 'qheightind');
-  const a = alt.areas[3];
-  await tapAt(page, screen, await pagePoint(page, { x: alt.x + a.x + 3, y: alt.y + a.y + a.height / 2 }, layout.panel));
-  await page.locator('#log li[data-kind="key"]').filter({ hasText: 'baro knob: step down' }).first().waitFor({ timeout: GUARD_MS });
-  saw(`${screen.name}: the log says "baro knob: step down"`);
+  for (const [index, words, kind] of KNOB_TAPS) {
+    const a = alt.areas[index];
+    await tapAt(page, screen, await pagePoint(page, { x: alt.x + a.x + 3, y: alt.y + a.y + a.height / 2 }, layout.panel));
+    await page.locator(`#log li[data-kind="${kind}"]`).filter({ hasText: words }).first().waitFor({ timeout: GUARD_MS });
+    saw(`${screen.name}: the log says "${words}"`);
+  }
 }
 
 async function tokensByName(page) {
@@ -537,7 +693,22 @@ async function tokensByName(page) {
   check(text.startsWith('nav1_frequency'), `NAV1's frequency shows by name as 110.30: "${text}"`);
   const altitude = (await page.locator('#tokens tr[data-token="0x4a"]').textContent()).trim();
   check(/^altitude.*feet$/.test(altitude), `a token shows with its unit: "${altitude}"`);
+  // Units that are not words read as words: a flag as off or on, a
+  // deviation as its share of full scale.
+  for (const [token, value, words] of UNIT_WORD_CASES) {
+    await page.evaluate(async (f) => fetch('/api/token', { method: 'POST', body: new URLSearchParams(f) }), { token, value });
+    const shown = page.locator(`#tokens tr[data-token="${token}"] td:last-child`);
+    await shown.filter({ hasText: words }).waitFor({ timeout: GUARD_MS });
+    saw(`token ${token} at ${value} reads "${(await shown.textContent()).trim()}"`);
+  }
+  const raw = await page.locator('#tokens td:last-child').allTextContents();
+  const unworded = raw.filter((text) => /0\/1|\+-127|1\/256|1\/20480/.test(text));
+  check(unworded.length === 0, `no token shows a unit that is not words${unworded.length ? `: ${unworded.join(', ')}` : ''}`);
 }
+const UNIT_WORD_CASES = [
+  ['0x2c', '1', /^on$/], ['0x2c', '0', /^off$/],
+  ['0x28', '-63.5', /^-50 % of full-scale deviation/], ['0x29', '127', /^\+100 % of full-scale deviation/],
+];
 
 async function oneGaugePage(context, url, screen, layout, shots) {
   const page = await context.newPage();
@@ -589,6 +760,7 @@ async function onScreenBench(browser, program, screen, lane, steps) {
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
     const layout = await page.evaluate(async () => (await fetch('/api/layout')).json());
+    await clockShownWithTheFirstPicture(page, screen, layout);
     learnChains(layout);   // the same chains on every bench
     const start = await stateWhere(page, () => true, 'anything');
     await pictureAfter(page, start.cycle);
@@ -606,8 +778,11 @@ function onScreen(browser, program, screen) {
   return Promise.all([
     onScreenBench(browser, program, screen, 'keys', async ({ page, layout }) => {
       await pageFitsTheScreen(page, screen, layout);
+      await knobsMarkedWithoutHover(page, screen, layout);
+      if (screen.touch) await controlsFingerSized(page, screen);
+      if (screen.touch) await everyAreaWithinAFingersReach(page, screen, layout);
       await everyCduKeyTapped(page, screen, layout, layout.panel);
-      await baroKnobInWords(page, screen, layout);
+      await knobsInWords(page, screen, layout);
       if (!screen.touch) await cursorLabels(page, layout);
       if (screen.name === 'tablet') await tokensByName(page);
       if (shots) await page.screenshot({ path: path.join(shots, `bench-${screen.name}.png`), fullPage: true });

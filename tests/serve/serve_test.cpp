@@ -421,6 +421,29 @@ TEST(Serve, ClickReachesTheMouseAreaAndReportsItsCursor) {
         << events;
 }
 
+// A click whose area sends no key event (the marker knob, a key of the
+// speeds unit) is logged in the area's words; one that sends a key event (the
+// baro knob) is logged by that event alone; a click beside every area not at all.
+TEST(Serve, ClicksAreLoggedInTheirAreasWordsOrByTheirKeyEvent) {
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    for (const char* click : {"gauge=qheightind&x=240&y=230", "gauge=qheightind&x=30&y=230", "gauge=qheightind&x=130&y=5",
+                              "gauge=qcdu&x=209&y=273"})
+        ASSERT_EQ(post_form(client, "/api/click", click).status, 200) << click;
+
+    const std::string events = member_text(get(client, "/api/events?after=0").body, "events");
+    const auto count = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = events.find(part); at != std::string::npos; at = events.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"gauge\":\"qheightind\",\"kind\":\"click\",\"detail\":\"marker knob: step up\""), 1u) << events;
+    EXPECT_EQ(count("\"gauge\":\"qcdu\",\"kind\":\"click\",\"detail\":\"PROG key\""), 1u) << events;
+    EXPECT_EQ(count("\"kind\":\"click\""), 2u) << events;
+    EXPECT_EQ(count("\"kind\":\"key\",\"detail\":\"" + std::to_string(KEY_BARO_UP) + ":0\""), 1u) << events;
+}
+
 TEST(Serve, PictureIsAPngOfTheWholePanelForALaterCycle) {
     ServedPanel bench;
     ASSERT_TRUE(bench.started());

@@ -17,10 +17,25 @@ function navFrequency(code) {
   return /^[0-9]{4}$/.test(digits) ? `1${digits.slice(0, 2)}.${digits.slice(2)}` : String(code);
 }
 
+const plainNumber = (value) =>
+  typeof value === 'number' && !Number.isInteger(value) ? String(Number(value.toFixed(4))) : String(value);
+const signed = (value) => (value > 0 ? `+${value}` : String(value));
+
+// The catalogue's units that are not words, as words: a flag as what it
+// says, a deviation as its share of full scale, a fraction as the quantity.
+const UNIT_WORDS = {
+  '0/1': (v) => (v === 0 ? 'off' : v === 1 ? 'on' : `${plainNumber(v)} (neither off nor on)`),
+  '1 on the ground, 0 airborne': (v) => (v === 0 ? 'airborne' : v === 1 ? 'on the ground' : `${plainNumber(v)} (neither)`),
+  '+-127 at full scale': (v) => `${signed(Math.round((v / 127) * 100))} % of full-scale deviation (${plainNumber(v)})`,
+  '1/20480 of Mach 1': (v) => `Mach ${(v / 20480).toFixed(3)} (${plainNumber(v)})`,
+  '1/256 metre per second': (v) => `${(v / 256).toFixed(2)} m/s (${plainNumber(v)})`,
+};
+
 function tokenText(info, value) {
   if (info && info.name === 'nav1_frequency') return `${navFrequency(value)} MHz`;
-  const text = typeof value === 'number' && !Number.isInteger(value) ? String(Number(value.toFixed(4))) : String(value);
-  return info && info.unit ? `${text} ${info.unit}` : text;
+  const words = info && typeof value === 'number' ? UNIT_WORDS[info.unit] : null;
+  if (words) return words(value);
+  return info && info.unit ? `${plainNumber(value)} ${info.unit}` : plainNumber(value);
 }
 
 const $ = (id) => document.getElementById(id);
@@ -54,14 +69,20 @@ function act(promise) { promise.then(refreshState).catch(showError); }
 let layout = null;
 let view = null;
 
-// Beside the controls on a wide screen, above them on a narrow one: as wide
-// as its column and no taller than the window below the header.
+// Beside the controls on a wide screen, as large as the window's height below
+// the header allows, the controls taking the width it leaves; above them on
+// a narrow one, as wide as the screen.
 function fitPanel() {
-  const column = document.querySelector('.panel-view');
-  const header = document.querySelector('header');
+  const main = document.querySelector('main');
+  const style = getComputedStyle(main);
+  const px = (value) => parseFloat(value) || 0;
   const narrow = window.matchMedia('(max-width: 60em)').matches;
-  const height = narrow ? Infinity : window.innerHeight - header.offsetHeight - 48;
-  view.fit(column.clientWidth - 2, height);
+  const controls = narrow ? 0 : px(getComputedStyle(document.querySelector('aside')).minWidth) + px(style.columnGap);
+  const width = main.clientWidth - px(style.paddingLeft) - px(style.paddingRight) - controls;
+  // The header above and the grid's padding above and below the panel.
+  const above = main.getBoundingClientRect().top + window.scrollY + px(style.paddingTop) + px(style.paddingBottom);
+  const border = 2;
+  view.fit(width - border, narrow ? Infinity : window.innerHeight - above - border);
 }
 
 function wirePicture() {
@@ -218,13 +239,14 @@ function showTokens(tokens) {
 }
 
 // The panel clock's rate, from its ticks (a fast flight runs several cycles
-// a tick).
+// a tick): at first over the bench's whole run, then over each second.
 let lastRate = null;
 function showRate(state) {
-  if (!lastRate) { lastRate = { ticks: state.ticks, seconds: state.seconds }; return; }
-  const dt = state.seconds - lastRate.seconds;
-  if (dt < 1) return;
-  $('rate').textContent = ((state.ticks - lastRate.ticks) / dt).toFixed(1);
+  if (!lastRate && state.ticks === 0) return;
+  const since = lastRate || { ticks: 0, seconds: 0 };
+  const dt = state.seconds - since.seconds;
+  if (lastRate && dt < 1) return;
+  if (dt > 0) $('rate').textContent = ((state.ticks - since.ticks) / dt).toFixed(1);
   lastRate = { ticks: state.ticks, seconds: state.seconds };
 }
 
@@ -283,6 +305,7 @@ function eventWords(e) {
     return words || `key event ${e.detail}`;
   }
   if (e.kind === 'sound') return e.callout ? `callout: ${CALLOUT_WORDS[e.callout] || e.callout}` : `sound ${e.detail}`;
+  if (e.kind === 'click') return e.detail;   // what the area's click did, in its gauge's words
   return `${e.kind} ${e.detail}`;
 }
 
@@ -349,8 +372,10 @@ async function start() {
   wireTokens();
   wireRecording();
   wireKeys();
-  // What was logged before the page opened is shown, not played.
+  // What was logged before the page opened is shown, not played; the header
+  // is filled before the first picture.
   await readEventsOnce(false);
+  await refreshState();
   document.body.dataset.ready = 'true';
   view.run((error) => { $('status').textContent = 'no picture: ' + error.message; });
   stateLoop();

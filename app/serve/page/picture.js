@@ -1,19 +1,24 @@
 // The live picture of the panel or of one gauge, shared by the bench page
-// and the one-gauge page: sized to the space it has and drawn by the host at
-// the screen's own pixel density, with the gauges' mouse areas following the
-// picture's size and a finger's tap taken by the nearest area.
+// and the one-gauge page: drawn by the host at the screen's own pixels and
+// shown at exactly that size (one picture pixel to one screen pixel), with
+// the gauges' mouse areas following the picture's size and a finger's tap
+// taken by the nearest area.
 
-// The host draws up to four times the panel's size, but every picture is
-// drawn on the panel's own thread 18 times a second: the whole panel beyond
-// twice its size costs more than a cycle, so a 4K screen gets a panel of
-// twice the size, smoothed by the browser. One gauge alone has a quarter of
-// the pixels or fewer and may go to four times.
+// The host draws at a scale in eighths of the panel's size. The whole panel
+// at three times its size (a full-height panel on a large screen at twice
+// the pixels) is still drawn and sent every cycle within the bench's share of
+// a core; a screen that would take more gets the panel at three times, shown
+// at that size. One gauge alone has a quarter of the pixels or fewer and may
+// go to four times.
 const MIN_SCALE = 0.25;
-const MAX_PANEL_SCALE = 2;
+const MAX_PANEL_SCALE = 3;
 const MAX_GAUGE_SCALE = 4;
-// A fingertip covers several screen pixels: a tap this close to a mouse area
-// (in CSS pixels) still reaches it.
+// A fingertip covers several screen pixels: a tap reaches a mouse area this
+// close to it (in CSS pixels), and a small area as far as makes it a target
+// of MIN_TARGET CSS pixels each way; where two such targets overlap the
+// nearer area takes the tap.
 const TOUCH_REACH = 12;
+const MIN_TARGET = 44;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -29,6 +34,8 @@ const CURSORS = {
   2: arrowCursor('8,15 15,7 11,7 11,1 5,1 5,7 1,7', 15, 's-resize'),
   5: 'pointer',
 };
+// The signs on the knobs' halves for screens without a cursor.
+const ARROW_SIGNS = { 1: '+', 2: '−' };
 
 // What a mouse area does, as its gauge names it (the layout's "does").
 export function areaLabel(gauge, index) {
@@ -38,10 +45,26 @@ export function areaLabel(gauge, index) {
 
 // Distance from a point to a box, 0 inside it.
 function distanceTo(box, x, y) {
-  const dx = Math.max(box.x - x, 0, x - (box.x + box.width - 1));
-  const dy = Math.max(box.y - y, 0, y - (box.y + box.height - 1));
-  return Math.hypot(dx, dy);
+  return Math.hypot(Math.max(box.x - x, 0, x - (box.x + box.width)), Math.max(box.y - y, 0, y - (box.y + box.height)));
 }
+
+// A gauge's box in the panel's pixels (the layout may show a gauge larger or
+// smaller than its own pixels), and a panel point in the gauge's pixels.
+function gaugeBox(gauge) {
+  const scale = gauge.scale || 1;
+  return { x: gauge.x, y: gauge.y, width: gauge.width * scale, height: gauge.height * scale };
+}
+function inGauge(gauge, point, exact = false) {
+  const scale = gauge.scale || 1;
+  const x = (point.x - gauge.x) / scale, y = (point.y - gauge.y) / scale;
+  return exact ? { x, y } : { x: Math.floor(x), y: Math.floor(y) };
+}
+// What a point on a gauge reaches: the point in the gauge's pixels and the
+// area (index -1 and null for none).
+function hitOn(gauge, point, index) {
+  return { gauge, ...inGauge(gauge, point), index, area: index >= 0 ? gauge.areas[index] : null };
+}
+const insideBox = (box, x, y) => x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
 
 export class PictureView {
   // `gaugeName` shows that gauge alone; without it the whole panel.
@@ -62,65 +85,117 @@ export class PictureView {
     canvas.after(this.label);
     canvas.width = this.size.width;
     canvas.height = this.size.height;
+    this.scale = 1;
+    this.makeTapMarks();
     canvas.addEventListener('pointermove', (event) => this.showCursor(event));
     canvas.addEventListener('pointerleave', () => { this.label.hidden = true; });
   }
 
-  // Shows the picture as large as fits in width x height CSS pixels.
+  // Shows the picture as large as fits in width x height CSS pixels. The
+  // panel is drawn at the largest scale the host draws (in eighths) whose
+  // picture has no more screen pixels than that, and shown at its own size,
+  // one picture pixel to one screen pixel. A gauge alone fills the space: it
+  // is drawn at the next scale up (the largest at most) and the browser
+  // fits it.
   fit(width, height) {
-    const k = Math.max(0.05, Math.min(width / this.size.width, height / this.size.height));
-    this.cssScale = k;
-    this.canvas.style.width = `${Math.floor(this.size.width * k)}px`;
-    this.canvas.style.height = `${Math.floor(this.size.height * k)}px`;
-  }
-
-  // The host draws the picture at the size it shows on the screen, in eighths.
-  pictureScale() {
-    const wanted = this.cssScale * (window.devicePixelRatio || 1);
+    const ratio = window.devicePixelRatio || 1;
+    const fits = Math.min(width / this.size.width, height / this.size.height) * ratio;
     const max = this.gaugeName ? MAX_GAUGE_SCALE : MAX_PANEL_SCALE;
-    return Math.min(max, Math.max(MIN_SCALE, Math.ceil(wanted * 8) / 8));
+    const eighths = (this.gaugeName ? Math.ceil : Math.floor)(fits * 8);
+    this.scale = Math.min(max, Math.max(MIN_SCALE, eighths / 8));
+    // The picture's size in screen pixels, as CSS pixels; below the smallest
+    // scale the browser shrinks the panel to fit.
+    const shown = this.gaugeName
+      ? (length) => Math.floor((length * fits) / ratio)
+      : (length) => (Math.max(1, Math.round(length * this.scale)) * Math.min(1, fits / this.scale)) / ratio;
+    this.canvas.style.width = `${shown(this.size.width)}px`;
+    this.canvas.style.height = `${shown(this.size.height)}px`;
+    this.cssScale = shown(this.size.width) / this.size.width;
+    this.placeTapMarks();
   }
 
-  // The panel point under a pointer event, in the panel's own pixels.
+  // The scale the host draws the picture at.
+  pictureScale() { return this.scale; }
+
+  // The panel point under a pointer event, in the panel's own pixels (with
+  // their fractions).
   panelPoint(event) {
     const box = this.canvas.getBoundingClientRect();
-    const k = this.canvas.clientWidth / this.size.width;
     return {
-      x: Math.floor((event.clientX - box.left - this.canvas.clientLeft) / k),
-      y: Math.floor((event.clientY - box.top - this.canvas.clientTop) / k),
+      x: (event.clientX - box.left - this.canvas.clientLeft) / this.cssScale,
+      y: (event.clientY - box.top - this.canvas.clientTop) / this.cssScale,
     };
+  }
+
+  // A mark over each half of a knob (an area its gauge calls a knob's, with
+  // an arrow cursor), where no cursor shows what a tap does: the page's style
+  // shows them on screens without hover. Keys are drawn as keys already.
+  makeTapMarks() {
+    this.tapMarks = [];
+    for (const gauge of this.gauges) {
+      gauge.areas.forEach((area, index) => {
+        const sign = ARROW_SIGNS[area.cursor];
+        if (!sign || !/\bknob\b/.test(area.does || '')) return;
+        const mark = document.createElement('div');
+        mark.className = 'tap-mark';
+        mark.textContent = sign;
+        mark.title = areaLabel(gauge, index);
+        this.canvas.after(mark);
+        this.tapMarks.push({ mark, gauge, area });
+      });
+    }
+  }
+
+  placeTapMarks() {
+    const left = this.canvas.offsetLeft + this.canvas.clientLeft, top = this.canvas.offsetTop + this.canvas.clientTop;
+    for (const { mark, gauge, area } of this.tapMarks) {
+      const scale = (gauge.scale || 1) * this.cssScale;
+      mark.style.left = `${left + gauge.x * this.cssScale + (area.x + area.width / 2) * scale}px`;
+      mark.style.top = `${top + gauge.y * this.cssScale + (area.y + area.height / 2) * scale}px`;
+    }
   }
 
   // The gauge under a panel point and the area a click there reaches: the
   // first child area in table order that holds the point, or for a finger
-  // the nearest within its reach.
-  hitTest(point, reach = 0) {
+  // (reach) the nearest within its reach, on any gauge.
+  hitTest(point, reach = false) {
+    const gauge = this.gauges.find((g) => insideBox(gaugeBox(g), point.x, point.y));
+    const at = gauge ? inGauge(gauge, point) : null;
+    const index = gauge ? gauge.areas.findIndex((a) => insideBox(a, at.x, at.y)) : -1;
+    const near = index < 0 && reach ? this.nearestArea(point) : null;
+    if (near) return hitOn(near.gauge, point, near.index);
+    return gauge ? hitOn(gauge, point, index) : null;
+  }
+
+  // The area nearest to a panel point among those whose reach (in CSS
+  // pixels, as the picture is shown) the point is within.
+  nearestArea(point) {
+    let best = null;
     for (const gauge of this.gauges) {
-      // The layout may show a gauge larger or smaller than its own pixels.
       const scale = gauge.scale || 1;
-      const x = Math.floor((point.x - gauge.x) / scale), y = Math.floor((point.y - gauge.y) / scale);
-      if (x < 0 || y < 0 || x >= gauge.width || y >= gauge.height) continue;
-      let index = gauge.areas.findIndex((a) => distanceTo(a, x, y) === 0);
-      if (index < 0 && reach > 0) {
-        let best = reach / (this.cssScale * scale);
-        gauge.areas.forEach((a, i) => {
-          const d = distanceTo(a, x, y);
-          if (d <= best) { best = d; index = i; }
-        });
-      }
-      return { gauge, x, y, index, area: index >= 0 ? gauge.areas[index] : null };
+      const at = inGauge(gauge, point, true);
+      gauge.areas.forEach((a, index) => {
+        const css = distanceTo(a, at.x, at.y) * scale * this.cssScale;
+        if (css <= this.reachOf(gauge, a) && (!best || css < best.css)) best = { gauge, index, css };
+      });
     }
-    return null;
+    return best;
+  }
+
+  // How far beside an area a tap still reaches it, in CSS pixels.
+  reachOf(gauge, area) {
+    const shown = Math.min(area.width, area.height) * (gauge.scale || 1) * this.cssScale;
+    return Math.max(TOUCH_REACH, (MIN_TARGET - shown) / 2);
   }
 
   // Where a click goes, as the host's click request wants it; a tap that
   // only came near an area goes to the area's middle.
   clickFor(event) {
     const touch = event.pointerType === 'touch' || event.pointerType === 'pen';
-    const hit = this.hitTest(this.panelPoint(event), touch ? TOUCH_REACH : 0);
+    const hit = this.hitTest(this.panelPoint(event), touch);
     if (!hit) return null;
     const a = hit.area;
-    const inside = a && hit.x >= a.x && hit.x < a.x + a.width && hit.y >= a.y && hit.y < a.y + a.height;
+    const inside = a && insideBox(a, hit.x, hit.y);
     const x = a && !inside ? a.x + (a.width >> 1) : hit.x;
     const y = a && !inside ? a.y + (a.height >> 1) : hit.y;
     return { gauge: hit.gauge.name, x, y, label: a ? areaLabel(hit.gauge, hit.index) : null };
