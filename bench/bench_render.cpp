@@ -1,5 +1,5 @@
 // The picture of the whole panel, with the bitmaps decoded once beforehand
-// as the renderer does: drawn whole at scale 1 and 2 with the aircraft moving
+// as the renderer does: drawn whole at scales 1 to 4 with the aircraft moving
 // (every needle, rose and symbol at another angle each picture), and with no
 // gauge changed (every gauge's kept picture reused). Goal: the whole panel
 // drawn anew in under 1 ms at scale 1.
@@ -95,8 +95,9 @@ void render_whole(benchmark::State& state, double scale) {
 
 void BM_RenderPanelPicture(benchmark::State& state) { render_whole(state, 1.0); }
 BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
-void BM_RenderPanelPictureScale2(benchmark::State& state) { render_whole(state, 2.0); }
-BENCHMARK(BM_RenderPanelPictureScale2)->Unit(benchmark::kMillisecond);
+// The same at the larger scales a viewer asks for.
+void BM_RenderPanelPictureAtScale(benchmark::State& state) { render_whole(state, double(state.range(0))); }
+BENCHMARK(BM_RenderPanelPictureAtScale)->DenseRange(2, 4)->ArgName("scale")->Unit(benchmark::kMillisecond);
 
 // No gauge changed since the last picture.
 void BM_RenderUnchangedPanelPicture(benchmark::State& state) {
