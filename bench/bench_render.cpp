@@ -54,7 +54,7 @@ Bench& bench() {
         made.panel->start();
         made.panel->run_cycle();
         made.panel->run_cycle();
-        made.renderer = std::make_unique<PanelRenderer>(*made.panel, PANEL_ART_DIR);
+        made.renderer = std::make_unique<PanelRenderer>(*made.panel, PANEL_ART_DIR, std::nullopt, PANEL_ART_SETS_DIR);
         return made;
     }();
     return b;
