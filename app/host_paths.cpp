@@ -109,7 +109,10 @@ std::filesystem::path default_art_dir() {
 std::filesystem::path drawn_art_sets(const std::filesystem::path& art) {
     std::error_code ec;
     if (!std::filesystem::equivalent(art, default_art_dir(), ec) || ec) return {};
-    return installed_dir(PANEL_INSTALLED_DATA_DIR "/art-sets").value_or(PANEL_ART_SETS_DIR);
+    // An installed program takes its own prefix's sets, never the build tree's.
+    if (installed_dir(PANEL_INSTALLED_DATA_DIR "/art"))
+        return installed_dir(PANEL_INSTALLED_DATA_DIR "/art-sets").value_or(std::filesystem::path());
+    return PANEL_ART_SETS_DIR;
 }
 
 std::filesystem::path default_serve_page_dir() {
