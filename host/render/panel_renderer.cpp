@@ -472,7 +472,7 @@ struct PanelRenderer::State {
     // (art of its own); at a whole scale above 1 every one of them scaled
     // once to it, so that drawing it is a copy and no filtering.
     const std::vector<GaugeArt>& art_at(double scale) {
-        const int set = nearest_set(set_scales, scale);
+        const int set = nearest_set(kept_set_scales(), scale);
         // Beyond the largest picture scale (a gauge enlarged on a large
         // picture) the bitmaps would take too much memory: filtered instead.
         const bool prescaled = scale > 1 && scale == std::floor(scale) && scale <= largest_prescaled;
@@ -492,6 +492,15 @@ struct PanelRenderer::State {
                 for (const RenderBitmap*& state : element.states) state = art_for(state);
             }
         return scaled_art.emplace(std::make_pair(k, prescaled), std::move(scaled)).first->second;
+    }
+
+    // The sets whose bitmaps may be kept: those up to the largest scale kept
+    // prescaled (each set takes its scale squared times the art's memory).
+    std::vector<int> kept_set_scales() const {
+        std::vector<int> kept;
+        for (int k : set_scales)
+            if (k <= largest_prescaled) kept.push_back(k);
+        return kept;
     }
 
     // The bitmap as the set of `scale` draws it; null when that set has no

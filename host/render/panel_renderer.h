@@ -56,9 +56,10 @@ public:
     // is the renderer's own and changes with the next one: copy it to keep it.
     const Image& render_panel(double scale = 1.0) const;
     void discard_pictures() const;                             // the next panel picture draws every gauge
-    // Whole scales up to `scale` draw from bitmaps scaled once and kept
-    // (scale squared times the art's memory each); larger ones filter the
-    // bitmaps of the nearest set as they draw. 16, the largest scale, unless set.
+    // Whole scales up to `scale` draw from bitmaps drawn or scaled once and
+    // kept (scale squared times the art's memory each); larger ones filter
+    // the bitmaps of the nearest set up to `scale` as they draw. 16, the
+    // largest scale, unless set.
     void set_largest_prescaled_scale(int scale) const;
     // Off: turned bitmaps are painted over their whole turned content box
     // instead of only where their content tiles land (the same picture, to a

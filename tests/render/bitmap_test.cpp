@@ -262,8 +262,9 @@ protected:
         return folder / name;
     }
     // The colour of the root's top left corner at `scale`.
-    uint32_t corner_at(double scale) {
+    uint32_t corner_at(double scale, int largest_kept = 16) {
         const PanelRenderer renderer(panel(), art_, std::nullopt, sets_);
+        renderer.set_largest_prescaled_scale(largest_kept);
         return rendertest::rgb_at(renderer.render_gauge(0, scale), 0, 0);
     }
     static uint32_t rgb(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
@@ -284,6 +285,11 @@ TEST_F(DrawnSets, APictureTakesTheSetNearestItsScale) {
     for (const auto& row : rows) {
         SCOPED_TRACE("scale " + std::to_string(row.scale));
         EXPECT_EQ(corner_at(row.scale), rgb(row.from));
+    }
+    // With art kept only up to scale 2, larger pictures filter the 2x set.
+    for (double scale : {2.5, 3.0, 4.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale) + ", art kept up to 2");
+        EXPECT_EQ(corner_at(scale, 2), rgb(SET_COLOUR[2]));
     }
 }
 
