@@ -98,6 +98,10 @@ BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
 // The same at the larger scales a viewer asks for.
 void BM_RenderPanelPictureAtScale(benchmark::State& state) { render_whole(state, double(state.range(0))); }
 BENCHMARK(BM_RenderPanelPictureAtScale)->DenseRange(2, 4)->ArgName("scale")->Unit(benchmark::kMillisecond);
+// Between whole scales (a screen of 1.5 or 2.5 pixels a point), in eighths:
+// the nearest set is filtered as it is drawn.
+void BM_RenderPanelPictureAtEighths(benchmark::State& state) { render_whole(state, double(state.range(0)) / 8); }
+BENCHMARK(BM_RenderPanelPictureAtEighths)->Arg(12)->Arg(20)->ArgName("eighths")->Unit(benchmark::kMillisecond);
 
 // No gauge changed since the last picture.
 void BM_RenderUnchangedPanelPicture(benchmark::State& state) {

@@ -109,15 +109,40 @@ std::unique_ptr<RenderBitmap> load_drawn_bitmap(const std::filesystem::path& fil
     return make_render_bitmap(decoded, file, one_to_one.window != nullptr, scale);
 }
 
-void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
-    cairo_set_source_surface(cr, surface, x, y);
+namespace {
+
+// Where the surface's pixels land one on one on the picture's, each is
+// copied as it is. A bitmap drawn larger and shown a little smaller or
+// larger than it was drawn (a set near the picture's scale) is filtered
+// bilinearly: as good so near one to one, and several times cheaper than
+// the resampling the drawing library would choose.
+void choose_filter(cairo_t* cr, cairo_pattern_t* pattern, cairo_surface_t* surface, double x, double y) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     double sx = 1, sy = 1;
     cairo_surface_get_device_scale(surface, &sx, &sy);
     const double px = m.xx * x + m.x0, py = m.yy * y + m.y0;
     if (m.xy == 0 && m.yx == 0 && m.xx == sx && m.yy == sy && px == std::floor(px) && py == std::floor(py))
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    else if (sx > 1)
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+}
+
+}  // namespace
+
+void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
+    cairo_set_source_surface(cr, surface, x, y);
+    choose_filter(cr, cairo_get_source(cr), surface, x, y);
+}
+
+void mask_with_surface_at(cairo_t* cr, cairo_surface_t* surface, double x, double y) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x, -y);
+    cairo_pattern_set_matrix(pattern, &at);
+    choose_filter(cr, pattern, surface, x, y);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
 }
 
 std::string bitmap_file_name(int32_t resource_id) {

@@ -77,8 +77,12 @@ std::unique_ptr<RenderBitmap> load_drawn_bitmap(const std::filesystem::path& fil
 // Sets `surface` as the source of cr with its top left at (x, y). Where its
 // pixels land one on one on the picture's (a whole scale the surface is
 // drawn at, whole pixels), each is copied as it is: the same pixels as
-// filtering gives there, for half the work.
+// filtering gives there, for half the work. A bitmap drawn larger and shown
+// near (not at) its scale is filtered bilinearly.
 void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
+// Paints the source of cr through `surface`'s alpha, its top left at (x, y),
+// filtered as set_source_at filters a source.
+void mask_with_surface_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
 
 // Surfaces made from a decoded bitmap (exposed for the tests of the colour rules).
 Surface image_surface(const IndexedBitmap& bitmap);

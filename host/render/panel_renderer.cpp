@@ -230,7 +230,7 @@ void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, AddRe
     cairo_save(cr);
     PixelBoxClip clip(cr);
     add_reach(clip, window_at(mask, at));
-    if (clip.apply()) cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
+    if (clip.apply()) mask_with_surface_at(cr, mask.window.get(), at.x, at.y);
     cairo_restore(cr);
     draw_mask_artwork(cr, mask, at);
 }
