@@ -62,8 +62,9 @@ void add_mask_parts(RenderBitmap& bitmap, const IndexedBitmap& decoded) {
 }
 
 // `decoded` holds `scale` pixels a side for each bitmap pixel. A bitmap
-// drawn larger is only ever drawn at least that large, so its tiles are the
-// fine ones (in bitmap pixels, as at its own size).
+// drawn larger is shown near that scale, where each of its pixels covers
+// more of the picture: its tiles are the fine ones (in bitmap pixels, as at
+// its own size).
 std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, const std::filesystem::path& file,
                                                  bool as_mask, int scale = 1) {
     auto bitmap = std::make_unique<RenderBitmap>();
@@ -75,8 +76,7 @@ std::unique_ptr<RenderBitmap> make_render_bitmap(const IndexedBitmap& decoded, c
     const auto shows = [](Rgb c) { return !(c == TRANSPARENT_BLACK); };
     bitmap->image_box = in_bitmap_pixels(box_of(decoded, shows), scale);
     bitmap->fine_image_tiles = in_bitmap_pixels(tiles_of(decoded, FINE_CONTENT_TILE * scale, shows), scale);
-    bitmap->image_tiles =
-        scale == 1 ? tiles_of(decoded, CONTENT_TILE, shows) : bitmap->fine_image_tiles;
+    bitmap->image_tiles = scale == 1 ? tiles_of(decoded, CONTENT_TILE, shows) : bitmap->fine_image_tiles;
     if (as_mask) add_mask_parts(*bitmap, decoded);
     return bitmap;
 }

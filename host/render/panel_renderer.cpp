@@ -689,10 +689,15 @@ std::string PanelRenderer::gauge_looks(int gauge) const {
     return looks;
 }
 
+// The art chosen for each scale may change with the limit.
+void PanelRenderer::set_largest_prescaled_scale(int scale) const {
+    state_->largest_prescaled = scale;
+    state_->scaled_art.clear();
+    discard_pictures();
+}
+
 // The pictures' memory is kept for the next ones (the panel picture's
 // background stays as it is: every gauge's box is drawn over whole).
-void PanelRenderer::set_largest_prescaled_scale(int scale) const { state_->largest_prescaled = scale; }
-
 void PanelRenderer::discard_pictures() const {
     for (GaugePicture& picture : state_->pictures) picture.drawn.clear();
 }
