@@ -24,6 +24,9 @@ constexpr bool HAS_INSTALL_LAYOUT = false;
 #if !defined(PANEL_ART_DIR)
 #define PANEL_ART_DIR "art"
 #endif
+#if !defined(PANEL_ART_SETS_DIR)
+#define PANEL_ART_SETS_DIR ""
+#endif
 #if !defined(PANEL_SERVE_PAGE_DIR)
 #define PANEL_SERVE_PAGE_DIR "app/serve/page"
 #endif
@@ -101,6 +104,15 @@ std::optional<std::filesystem::path> program_modules_dir() {
 
 std::filesystem::path default_art_dir() {
     return installed_dir(PANEL_INSTALLED_DATA_DIR "/art").value_or(PANEL_ART_DIR);
+}
+
+std::filesystem::path drawn_art_sets(const std::filesystem::path& art) {
+    std::error_code ec;
+    if (!std::filesystem::equivalent(art, default_art_dir(), ec) || ec) return {};
+    // An installed program takes its own prefix's sets, never the build tree's.
+    if (installed_dir(PANEL_INSTALLED_DATA_DIR "/art"))
+        return installed_dir(PANEL_INSTALLED_DATA_DIR "/art-sets").value_or(std::filesystem::path());
+    return PANEL_ART_SETS_DIR;
 }
 
 std::filesystem::path default_serve_page_dir() {

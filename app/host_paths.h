@@ -21,6 +21,10 @@ std::filesystem::path default_modules_dir();
 // from the current folder); none when the system does not say where that is.
 std::optional<std::filesystem::path> program_modules_dir();
 std::filesystem::path default_art_dir();
+// The sets the art kit drew of the default art for larger pictures (built
+// with it, installed beside it); none for any other art folder, whose
+// bitmaps are only known at their own size.
+std::filesystem::path drawn_art_sets(const std::filesystem::path& art);
 std::filesystem::path default_serve_page_dir();
 
 }  // namespace panelhost

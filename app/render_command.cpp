@@ -4,6 +4,7 @@
 
 #include "command_options.h"
 #include "host_error.h"
+#include "host_paths.h"
 #include "image_io.h"
 #include "output_file.h"
 #include "panel.h"
@@ -50,7 +51,7 @@ int run_render(const RenderOptions& options) {
     }
     // The art is checked before any cycle runs, so a bad bitmap stops the
     // command at once.
-    const PanelRenderer renderer(panel, options.art, layout);
+    const PanelRenderer renderer(panel, options.art, layout, drawn_art_sets(options.art));
     panel.start();
     run_to_cycle(reader, applier, panel, options);
     const Image image = gauge >= 0 ? renderer.render_gauge(gauge, options.scale) : renderer.render_panel(options.scale);

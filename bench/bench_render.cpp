@@ -1,5 +1,5 @@
 // The picture of the whole panel, with the bitmaps decoded once beforehand
-// as the renderer does: drawn whole at scale 1 and 2 with the aircraft moving
+// as the renderer does: drawn whole at scales 1 to 4 with the aircraft moving
 // (every needle, rose and symbol at another angle each picture), and with no
 // gauge changed (every gauge's kept picture reused). Goal: the whole panel
 // drawn anew in under 1 ms at scale 1.
@@ -54,7 +54,7 @@ Bench& bench() {
         made.panel->start();
         made.panel->run_cycle();
         made.panel->run_cycle();
-        made.renderer = std::make_unique<PanelRenderer>(*made.panel, PANEL_ART_DIR);
+        made.renderer = std::make_unique<PanelRenderer>(*made.panel, PANEL_ART_DIR, std::nullopt, PANEL_ART_SETS_DIR);
         return made;
     }();
     return b;
@@ -95,8 +95,13 @@ void render_whole(benchmark::State& state, double scale) {
 
 void BM_RenderPanelPicture(benchmark::State& state) { render_whole(state, 1.0); }
 BENCHMARK(BM_RenderPanelPicture)->Unit(benchmark::kMillisecond);
-void BM_RenderPanelPictureScale2(benchmark::State& state) { render_whole(state, 2.0); }
-BENCHMARK(BM_RenderPanelPictureScale2)->Unit(benchmark::kMillisecond);
+// The same at the larger scales a viewer asks for.
+void BM_RenderPanelPictureAtScale(benchmark::State& state) { render_whole(state, double(state.range(0))); }
+BENCHMARK(BM_RenderPanelPictureAtScale)->DenseRange(2, 4)->ArgName("scale")->Unit(benchmark::kMillisecond);
+// Between whole scales (a screen of 1.5 or 2.5 pixels a point), in eighths:
+// the nearest set is filtered as it is drawn.
+void BM_RenderPanelPictureAtEighths(benchmark::State& state) { render_whole(state, double(state.range(0)) / 8); }
+BENCHMARK(BM_RenderPanelPictureAtEighths)->Arg(12)->Arg(20)->ArgName("eighths")->Unit(benchmark::kMillisecond);
 
 // No gauge changed since the last picture.
 void BM_RenderUnchangedPanelPicture(benchmark::State& state) {

@@ -1,8 +1,9 @@
 # Install layout (GNUInstallDirs): panelhost in bin/; its library, its
-# drawing commands' module and the gauge modules in lib/<project>/; the art,
-# the callouts and the live bench page in share/<project>/; the manual and
-# the bash completion where man and bash look; the licence, the README, the
-# user's guides and the starter files in share/doc/panel-instruments/.
+# drawing commands' module and the gauge modules in lib/<project>/; the art
+# (and its sets drawn larger), the callouts and the live bench page in
+# share/<project>/; the manual and the bash completion where man and bash
+# look; the licence, the README, the user's guides and the starter files in
+# share/doc/panel-instruments/.
 # panelhost reaches its library (RUNPATH) and its modules and data through
 # paths relative to its own bin/, so an installed prefix may be copied or
 # moved anywhere.
@@ -32,6 +33,12 @@ list(TRANSFORM panel_modules REPLACE "(.+)" "${PANEL_BIN_DIR}/\\1.elements" OUTP
 install(FILES ${panel_element_lists} DESTINATION ${PANEL_INSTALL_MODULE_DIR})
 install(DIRECTORY ${PANEL_ART_DIR}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/art
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.wav")
+# The art drawn at 2x, 3x and 4x for larger pictures (mostly transparent:
+# the package holds them in well under a megabyte).
+if(TARGET art_sets)
+  install(DIRECTORY ${PANEL_ART_SETS_DIR}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/art-sets
+          FILES_MATCHING PATTERN "*.bmp")
+endif()
 set(serve_page_dir ${PROJECT_SOURCE_DIR}/app/serve/page)
 if(TARGET host_render AND NOT WIN32)
   install(DIRECTORY ${serve_page_dir}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/serve_page)

@@ -10,6 +10,7 @@
 #include "cockpit_start.h"
 #include "element_list.h"
 #include "element_names.h"
+#include "host_paths.h"
 #include "json.h"
 #include "output_rows.h"
 #include "quoted.h"
@@ -56,7 +57,7 @@ DeskState::DeskState(const ServeSetup& setup) {
     if (setup.trace) players_["trace"] = std::make_unique<TraceFilePlayer>(*setup.trace, *panel_);
     players_["demo"] = make_demo(*panel_);
     source_ = setup.trace ? "trace" : "demo";
-    renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art, setup.layout);
+    renderer_ = std::make_unique<PanelRenderer>(*panel_, setup.art, setup.layout, drawn_art_sets(setup.art));
     // Only the knob turned on the bench moves the setting: a flight's own
     // clicks are already in its rows' settings, and a replay of its trace
     // (which applies no key event) must see the same numbers.

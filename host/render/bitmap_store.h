@@ -26,6 +26,11 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 // (1, 1, 1) and `artwork` holds its other colours: the frame it draws itself.
 struct RenderBitmap {
     int width = 0, height = 0;
+    std::filesystem::path file;   // where it was read from
+    // Surface pixels a side for each bitmap pixel: above 1 for a bitmap
+    // drawn for larger pictures, its surfaces marked with that scale so that
+    // it draws at the bitmap's size. The boxes and tiles are bitmap pixels.
+    int scale = 1;
     Surface image;
     Surface window;
     Surface artwork;
@@ -63,11 +68,21 @@ private:
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<RenderBitmap>> bitmaps_;
 };
 
+// The bitmap `one_to_one` drawn `scale` times as large, from `file` (a
+// bitmap of exactly that many times its size, a mask when it is one). Throws
+// HostError naming the file when it is bad or of another size.
+std::unique_ptr<RenderBitmap> load_drawn_bitmap(const std::filesystem::path& file, const RenderBitmap& one_to_one,
+                                                int scale);
+
 // Sets `surface` as the source of cr with its top left at (x, y). Where its
 // pixels land one on one on the picture's (a whole scale the surface is
 // drawn at, whole pixels), each is copied as it is: the same pixels as
-// filtering gives there, for half the work.
+// filtering gives there, for half the work. A bitmap drawn larger and shown
+// near (not at) its scale is filtered bilinearly.
 void set_source_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
+// Paints the source of cr through `surface`'s alpha, its top left at (x, y),
+// filtered as set_source_at filters a source.
+void mask_with_surface_at(cairo_t* cr, cairo_surface_t* surface, double x, double y);
 
 // Surfaces made from a decoded bitmap (exposed for the tests of the colour rules).
 Surface image_surface(const IndexedBitmap& bitmap);

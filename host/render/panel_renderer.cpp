@@ -230,7 +230,7 @@ void show_through_mask(cairo_t* cr, const RenderBitmap& mask, PIXPOINT at, AddRe
     cairo_save(cr);
     PixelBoxClip clip(cr);
     add_reach(clip, window_at(mask, at));
-    if (clip.apply()) cairo_mask_surface(cr, mask.window.get(), at.x, at.y);
+    if (clip.apply()) mask_with_surface_at(cr, mask.window.get(), at.x, at.y);
     cairo_restore(cr);
     draw_mask_artwork(cr, mask, at);
 }
@@ -331,11 +331,12 @@ bool has_art(int32_t kind, const ElementArt& art) {
     }
 }
 
-// The surface drawn k times as large, filtered as drawing it at that scale
-// would, and marked with the scale so that it draws at the bitmap's size.
-Surface scaled_surface(cairo_surface_t* source, int k) {
+// The surface drawn k times as large as the bitmap (of `width` x `height`
+// bitmap pixels, whatever scale `source` was drawn at), filtered as drawing
+// it at that scale would, and marked with the scale so that it draws at the
+// bitmap's size.
+Surface scaled_surface(cairo_surface_t* source, int width, int height, int k) {
     if (!source) return nullptr;
-    const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
     Surface surface(cairo_image_surface_create(cairo_image_surface_get_format(source), width * k, height * k));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory for a bitmap");
     cairo_t* cr = cairo_create(surface.get());
@@ -353,15 +354,39 @@ std::unique_ptr<RenderBitmap> scale_bitmap(const RenderBitmap& bitmap, int k) {
     auto scaled = std::make_unique<RenderBitmap>();
     scaled->width = bitmap.width;
     scaled->height = bitmap.height;
+    scaled->file = bitmap.file;
+    scaled->scale = k;
     scaled->image_box = bitmap.image_box;
     scaled->window_box = bitmap.window_box;
     scaled->artwork_box = bitmap.artwork_box;
     scaled->image_tiles = bitmap.fine_image_tiles;
     scaled->fine_image_tiles = bitmap.fine_image_tiles;
-    scaled->image = scaled_surface(bitmap.image.get(), k);
-    scaled->window = scaled_surface(bitmap.window.get(), k);
-    scaled->artwork = scaled_surface(bitmap.artwork.get(), k);
+    scaled->image = scaled_surface(bitmap.image.get(), bitmap.width, bitmap.height, k);
+    scaled->window = scaled_surface(bitmap.window.get(), bitmap.width, bitmap.height, k);
+    scaled->artwork = scaled_surface(bitmap.artwork.get(), bitmap.width, bitmap.height, k);
     return scaled;
+}
+
+// The scales the art kit drew sets of bitmaps at: <sets>/<k>x/ (k from 2 to
+// MAX_DRAWN_SET), each holding art folders as the art folder does.
+constexpr int MAX_DRAWN_SET = 8;
+
+std::vector<int> drawn_set_scales(const std::filesystem::path& sets) {
+    std::vector<int> scales{1};
+    if (sets.empty()) return scales;
+    std::error_code ec;
+    for (int k = 2; k <= MAX_DRAWN_SET; ++k)
+        if (std::filesystem::is_directory(sets / (std::to_string(k) + "x"), ec)) scales.push_back(k);
+    return scales;
+}
+
+// The set nearest `scale` (the larger one of two as near: drawn smaller,
+// a bitmap keeps its sharpness).
+int nearest_set(const std::vector<int>& scales, double scale) {
+    int best = 1;
+    for (int k : scales)
+        if (std::abs(k - scale) <= std::abs(best - scale)) best = k;
+    return best;
 }
 
 // What a gauge's elements give, as one text: each one's values bit for bit
@@ -398,7 +423,12 @@ struct PanelRenderer::State {
     mutable std::string looks_now;   // picture_is_current's, kept for its memory
     Image panel_picture;
     Image whole_picture;   // the last one drawn at a fraction of a pixel
-    std::map<int, std::vector<GaugeArt>> scaled_art;
+    // The bitmaps drawn at the sets' scales, where a set has one (null
+    // where it has none), and every bitmap scaled once for a whole scale.
+    std::filesystem::path drawn_sets;
+    std::vector<int> set_scales{1};
+    std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> drawn_bitmaps;
+    std::map<std::pair<int, bool>, std::vector<GaugeArt>> scaled_art;
     std::map<std::pair<int, const RenderBitmap*>, std::unique_ptr<RenderBitmap>> scaled_bitmaps;
     std::map<const RenderBitmap*, Surface> roots_on_panel;   // see draw_gauge_on_panel
     bool tiled_turns = true;
@@ -437,27 +467,59 @@ struct PanelRenderer::State {
     }
     void keep_looks(int gauge) { write_looks(panel.elements(gauge), pictures[size_t(gauge)].drawn); }
 
-    // The gauges' art for drawing at `scale`: at a whole scale above 1 every
-    // bitmap scaled once, so that drawing it is a copy and no filtering.
+    // The gauges' art for drawing at `scale`: the bitmaps of the set drawn
+    // nearest that scale, or the bitmaps themselves where a gauge has no set
+    // (art of its own); at a whole scale above 1 every one of them scaled
+    // once to it, so that drawing it is a copy and no filtering.
     const std::vector<GaugeArt>& art_at(double scale) {
+        const int set = nearest_set(kept_set_scales(), scale);
         // Beyond the largest picture scale (a gauge enlarged on a large
         // picture) the bitmaps would take too much memory: filtered instead.
-        if (scale <= 1 || scale != std::floor(scale) || scale > largest_prescaled) return gauges;
-        const int k = int(scale);
-        auto found = scaled_art.find(k);
+        const bool prescaled = scale > 1 && scale == std::floor(scale) && scale <= largest_prescaled;
+        if (!prescaled && set == 1) return gauges;
+        const int k = prescaled ? int(scale) : set;
+        auto found = scaled_art.find({k, prescaled});
         if (found != scaled_art.end()) return found->second;
+        const auto art_for = [&](const RenderBitmap* bitmap) {
+            const RenderBitmap* drawn = drawn_bitmap(bitmap, set);
+            return prescaled ? scaled_bitmap(drawn ? drawn : bitmap, k) : drawn ? drawn : bitmap;
+        };
         std::vector<GaugeArt> scaled = gauges;
         for (GaugeArt& gauge : scaled)
             for (ElementArt& element : gauge.elements) {
-                element.image = scaled_bitmap(element.image, k);
-                element.mask = scaled_bitmap(element.mask, k);
-                for (const RenderBitmap*& state : element.states) state = scaled_bitmap(state, k);
+                element.image = art_for(element.image);
+                element.mask = art_for(element.mask);
+                for (const RenderBitmap*& state : element.states) state = art_for(state);
             }
-        return scaled_art.emplace(k, std::move(scaled)).first->second;
+        return scaled_art.emplace(std::make_pair(k, prescaled), std::move(scaled)).first->second;
     }
 
+    // The sets whose bitmaps may be kept: those up to the largest scale kept
+    // prescaled (each set takes its scale squared times the art's memory).
+    std::vector<int> kept_set_scales() const {
+        std::vector<int> kept;
+        for (int k : set_scales)
+            if (k <= largest_prescaled) kept.push_back(k);
+        return kept;
+    }
+
+    // The bitmap as the set of `scale` draws it; null when that set has no
+    // such bitmap.
+    const RenderBitmap* drawn_bitmap(const RenderBitmap* bitmap, int scale) {
+        if (!bitmap || scale == 1) return nullptr;
+        const auto key = std::make_pair(scale, bitmap);
+        auto found = drawn_bitmaps.find(key);
+        if (found != drawn_bitmaps.end()) return found->second.get();
+        const std::filesystem::path file = drawn_sets / (std::to_string(scale) + "x") /
+                                           bitmap->file.parent_path().filename() / bitmap->file.filename();
+        std::error_code ec;
+        auto drawn = std::filesystem::exists(file, ec) ? load_drawn_bitmap(file, *bitmap, scale) : nullptr;
+        return drawn_bitmaps.emplace(key, std::move(drawn)).first->second.get();
+    }
+
+    // The bitmap scaled to k (it is itself when it is drawn at k).
     const RenderBitmap* scaled_bitmap(const RenderBitmap* bitmap, int k) {
-        if (!bitmap) return nullptr;
+        if (!bitmap || bitmap->scale == k) return bitmap;
         auto& made = scaled_bitmaps[{k, bitmap}];
         if (!made) made = scale_bitmap(*bitmap, k);
         return made.get();
@@ -575,8 +637,11 @@ Image draw_picture(PIXPOINT size, double scale, Draw&& draw) {
 
 }  // namespace
 
-PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir, const std::optional<PanelLayoutFile>& layout)
+PanelRenderer::PanelRenderer(Panel& panel, const std::filesystem::path& art_dir, const std::optional<PanelLayoutFile>& layout,
+                             const std::filesystem::path& drawn_sets)
     : state_(std::make_unique<State>(panel)) {
+    state_->drawn_sets = drawn_sets;
+    state_->set_scales = drawn_set_scales(drawn_sets);
     std::vector<GaugeBox> boxes;
     for (int g = 0; g < panel.gauge_count(); ++g) {
         state_->gauges.push_back(load_gauge_art(state_->store, art_dir, panel, g));
@@ -624,10 +689,15 @@ std::string PanelRenderer::gauge_looks(int gauge) const {
     return looks;
 }
 
+// The art chosen for each scale may change with the limit.
+void PanelRenderer::set_largest_prescaled_scale(int scale) const {
+    state_->largest_prescaled = scale;
+    state_->scaled_art.clear();
+    discard_pictures();
+}
+
 // The pictures' memory is kept for the next ones (the panel picture's
 // background stays as it is: every gauge's box is drawn over whole).
-void PanelRenderer::set_largest_prescaled_scale(int scale) const { state_->largest_prescaled = scale; }
-
 void PanelRenderer::discard_pictures() const {
     for (GaugePicture& picture : state_->pictures) picture.drawn.clear();
 }

@@ -29,9 +29,13 @@ public:
     // HostError naming the file and what is wrong: missing, truncated, not
     // 8-bit, compressed, wrong palette). The gauges sit where `layout` puts
     // them, else as in the cockpit (throws HostError for a layout that
-    // does not fit these gauges).
+    // does not fit these gauges). `drawn_sets` holds the art drawn larger
+    // (<k>x/<gauge>/, as artgen --scales draws it): a picture at another
+    // scale than 1 takes its bitmaps from the set nearest its scale, and a
+    // gauge without one scales its own (none: every gauge scales its own).
     PanelRenderer(Panel& panel, const std::filesystem::path& art_dir,
-                  const std::optional<PanelLayoutFile>& layout = std::nullopt);
+                  const std::optional<PanelLayoutFile>& layout = std::nullopt,
+                  const std::filesystem::path& drawn_sets = {});
     ~PanelRenderer();
     PanelRenderer(const PanelRenderer&) = delete;
     PanelRenderer& operator=(const PanelRenderer&) = delete;
@@ -52,9 +56,10 @@ public:
     // is the renderer's own and changes with the next one: copy it to keep it.
     const Image& render_panel(double scale = 1.0) const;
     void discard_pictures() const;                             // the next panel picture draws every gauge
-    // Whole scales up to `scale` draw from bitmaps scaled once and kept
-    // (scale squared times the art's memory each); larger ones filter the
-    // bitmaps as they draw. 16, the largest scale, unless set.
+    // Whole scales up to `scale` draw from bitmaps drawn or scaled once and
+    // kept (scale squared times the art's memory each); larger ones filter
+    // the bitmaps of the nearest set up to `scale` as they draw. 16, the
+    // largest scale, unless set.
     void set_largest_prescaled_scale(int scale) const;
     // Off: turned bitmaps are painted over their whole turned content box
     // instead of only where their content tiles land (the same picture, to a

@@ -273,7 +273,7 @@ void ElementTextDrawer::draw(cairo_t* cr, const ELEMENT_STRING& element, const c
     }
 
     cairo_save(cr);
-    clip_to(cr, at.x, at.y, at.x + box.x, at.y + box.y);
+    clip_to(cr, at.x - style.reach_left, at.y, at.x + box.x, at.y + box.y);
     if (!style.room.empty()) clip_to(cr, style.room.x0, style.room.y0, style.room.x1, style.room.y1);
     double clip_left, clip_top, clip_right, clip_bottom;
     cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);

@@ -23,7 +23,7 @@ struct GaugeStyles {
 // inside its border; the box the gauge declares reaches past the frame and
 // the dial. Four digits of a 35-pixel cell leave a margin of some 5 pixels
 // each side.
-constexpr TextRoom EPR_FRAME = {108, 9, 187, 55};
+constexpr TextRoom EPR_FRAME = {108, 9, 187, 51};
 constexpr ElementStyle epr_elements[] = {
     {"readout", {{}, 35, TextAlign::left, 0, EPR_FRAME}},
 };
@@ -33,17 +33,18 @@ constexpr ElementStyle epr_elements[] = {
 // minutes at x 77, and CRZ ALT's five digits fit between the box's left edge
 // and the screen's. Values in the right-hand column end where the page's own
 // right-hand texts end (x 255.5), as the page's "18000" and "3°C" do; their
-// boxes run on past the screen. CALCULATED has only 26 pixels of box on the
-// screen for its four characters: the narrow face, its capitals as high as
-// the others'.
+// boxes run on past the screen. CALCULATED's box starts 26 pixels before
+// that column: its four characters, at the size of TOTALIZER's beside it,
+// begin a few pixels left of it, on the screen that is empty there.
 constexpr TextRoom CDU_SCREEN = {54, 38, 257, 198};
 constexpr double CDU_RIGHT_COLUMN = 255.5;
-constexpr int CDU_CELL = 14, CDU_NARROW_CELL = 12;
+constexpr int CDU_CELL = 14;
+constexpr double CDU_CALCULATED_REACH = 4;
 constexpr TextStyle CDU_LINE = {{}, CDU_CELL, TextAlign::left, 0, CDU_SCREEN};
 constexpr TextStyle CDU_RIGHT_LINE = {{}, CDU_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN};
 constexpr ElementStyle cdu_elements[] = {
     {"perf_crz_alt", CDU_RIGHT_LINE},
-    {"fuel_calculated", {NARROW_SANS, CDU_NARROW_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN}},
+    {"fuel_calculated", {{}, CDU_CELL, TextAlign::right, CDU_RIGHT_COLUMN, CDU_SCREEN, CDU_CALCULATED_REACH}},
     {"crosswind", CDU_RIGHT_LINE},
     {"max_epr", CDU_RIGHT_LINE},
 };

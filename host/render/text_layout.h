@@ -22,6 +22,9 @@ struct TextStyle {
     TextAlign align = TextAlign::left; // left: from the box's left edge
     double right = 0;                  // right-aligned texts end at this column
     TextRoom room;                     // where the text may show besides its box; empty: the box alone
+    // Pixels left of its box a right-aligned text may show in: a box that
+    // starts too near the column its text ends at for the text's size.
+    double reach_left = 0;
 };
 
 // The name without its trailing number: gauges built from one definition

@@ -277,7 +277,9 @@ void draw_glideslope_scale(Canvas& canvas) {
     cairo_t* cr = canvas.art();
     const double x = 10.5, mid = canvas.height() / 2.0;
     for (double dy : {-30.0, -15.0, 15.0, 30.0}) fill_diamond(cr, {x, mid + dy}, 3, ink::white);
-    line(cr, {x - 5, mid}, {x + 4.5, mid}, 2.0, ink::white);
+    // The centre bar starts where the dots do: on the centred rose the
+    // scale stands beside the 90-degree tick, and a gap keeps the two apart.
+    line(cr, {x - 3, mid}, {x + 4.5, mid}, 2.0, ink::white);
 }
 
 void draw_glideslope_pointer(Canvas& canvas) {

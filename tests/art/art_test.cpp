@@ -442,11 +442,13 @@ TEST(ArtSounds, EachIsA16BitMonoPcmWave) {
 
 // ---- the generator ----------------------------------------------------------------
 
-int run_artgen(const fs::path& out_dir) {
-    std::string exe = ARTGEN_EXE, out = out_dir.string();
-    char* argv[] = {exe.data(), out.data(), nullptr};
+int run_artgen(std::vector<std::string> args) {
+    std::string exe = ARTGEN_EXE;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -461,8 +463,8 @@ std::map<std::string, std::string> tree_contents(const fs::path& root) {
 
 TEST(ArtGenerator, TwoRunsWriteTheSameBytesAsTheArtFolder) {
     const fs::path first = paneltest::scratch_dir() / "first", second = paneltest::scratch_dir() / "second";
-    ASSERT_EQ(run_artgen(first), 0);
-    ASSERT_EQ(run_artgen(second), 0);
+    ASSERT_EQ(run_artgen({first.string()}), 0);
+    ASSERT_EQ(run_artgen({second.string()}), 0);
     const auto a = tree_contents(first), b = tree_contents(second);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a.size(), b.size());
@@ -478,6 +480,42 @@ TEST(ArtGenerator, TwoRunsWriteTheSameBytesAsTheArtFolder) {
     // The bitmaps in the repository are the generator's, unchanged.
     for (const auto& [name, bytes] : a)
         EXPECT_TRUE(bytes == paneltest::read_file(paneltest::art_dir() / name)) << name << " differs from art/";
+}
+
+// The sets for larger pictures: every bitmap of the art folder, each that
+// many times its size and drawn there, not its pixels repeated.
+TEST(ArtGenerator, DrawsEachSetAtItsScale) {
+    const fs::path sets = paneltest::scratch_dir() / "sets";
+    ASSERT_EQ(run_artgen({"--scales", "2,3", sets.string()}), 0);
+    for (int k : {2, 3}) {
+        const fs::path set = sets / (std::to_string(k) + "x");
+        size_t repeated = 0, bitmaps = 0;
+        for (const GaugeArt& art : gauge_art())
+            for (const auto& [id, size] : art.bitmaps) {
+                SCOPED_TRACE(std::string(art.gauge) + " " + hex(id) + " at " + std::to_string(k) + "x");
+                const IndexedBitmap one = load(art.gauge, id);
+                const IndexedBitmap drawn = panelhost::read_bmp(bitmap_file(set, art.gauge, id));
+                ASSERT_EQ(drawn.width, k * one.width);
+                ASSERT_EQ(drawn.height, k * one.height);
+                bool same_as_repeated = true;
+                for (int y = 0; y < drawn.height && same_as_repeated; ++y)
+                    for (int x = 0; x < drawn.width && same_as_repeated; ++x)
+                        same_as_repeated = drawn.at(x, y) == one.at(x / k, y / k);
+                repeated += same_as_repeated;
+                ++bitmaps;
+            }
+        // Plain fills (covers, empty states, windows) look the same either way.
+        EXPECT_LT(repeated * 2, bitmaps) << repeated << " of " << bitmaps << " bitmaps are their 1x pixels repeated";
+    }
+}
+
+TEST(ArtGenerator, RefusesAScaleItCannotDraw) {
+    const fs::path out = paneltest::scratch_dir() / "refused";
+    for (const char* scales : {"1", "2,", "x", "9", ""}) {
+        SCOPED_TRACE(std::string("--scales '") + scales + "'");
+        EXPECT_EQ(run_artgen({"--scales", scales, out.string()}), 2);
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 }  // namespace

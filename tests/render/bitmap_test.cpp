@@ -14,6 +14,7 @@
 #include "image_io.h"
 #include "panel_fixture.h"
 #include "panel_renderer.h"
+#include "render_support.h"
 
 namespace panelhost {
 namespace {
@@ -231,6 +232,88 @@ TEST_F(ArtChecks, AnIconStateWithoutABitmapIsAllowedAnIconWithoutAnyIsNot) {
     std::filesystem::remove(file(0x1800));
     const std::string message = construction_error();
     EXPECT_NE(message.find("0x1800.bmp: missing"), std::string::npos) << message;
+}
+
+// Sets of the same art drawn larger beside the plain folder: each bitmap of
+// a set in a colour of its own, so that a picture shows which one it took.
+class DrawnSets : public ArtChecks {
+protected:
+    static constexpr Rgb RED{255, 0, 0};
+    static inline const Rgb SET_COLOUR[] = {{}, {}, {0, 0, 255}, {0, 255, 0}};   // 2x blue, 3x green
+
+    void SetUp() override {
+        ArtChecks::SetUp();
+        sets_ = art_.parent_path() / (art_.filename().string() + "-sets");
+        std::filesystem::remove_all(sets_);
+    }
+    void draw_set(int k, int scale_of_files) {
+        for (const auto& entry : std::filesystem::directory_iterator(art_ / "qthr1")) {
+            const IndexedBitmap one = read_bmp(entry.path());
+            BmpSpec spec;
+            spec.width = one.width * scale_of_files;
+            spec.height = one.height * scale_of_files;
+            spec.palette[3] = SET_COLOUR[k];
+            rendertest::write_bytes(set_file(k, entry.path().filename()), bmp_bytes(spec));
+        }
+    }
+    std::filesystem::path set_file(int k, const std::filesystem::path& name) const {
+        const std::filesystem::path folder = sets_ / (std::to_string(k) + "x") / "qthr1";
+        std::filesystem::create_directories(folder);
+        return folder / name;
+    }
+    // The colour of the root's top left corner at `scale`.
+    uint32_t corner_at(double scale, int largest_kept = 16) {
+        const PanelRenderer renderer(panel(), art_, std::nullopt, sets_);
+        renderer.set_largest_prescaled_scale(largest_kept);
+        return rendertest::rgb_at(renderer.render_gauge(0, scale), 0, 0);
+    }
+    static uint32_t rgb(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+    std::filesystem::path sets_;
+};
+
+TEST_F(DrawnSets, APictureTakesTheSetNearestItsScale) {
+    draw_set(2, 2);
+    draw_set(3, 3);
+    cycle();
+    const struct {
+        double scale;
+        Rgb from;
+    } rows[] = {
+        {1, RED}, {1.25, RED}, {1.5, SET_COLOUR[2]}, {2, SET_COLOUR[2]}, {2.5, SET_COLOUR[3]},
+        {3, SET_COLOUR[3]}, {4, SET_COLOUR[3]}, {7.5, SET_COLOUR[3]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("scale " + std::to_string(row.scale));
+        EXPECT_EQ(corner_at(row.scale), rgb(row.from));
+    }
+    // With art kept only up to scale 2, larger pictures filter the 2x set.
+    for (double scale : {2.5, 3.0, 4.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale) + ", art kept up to 2");
+        EXPECT_EQ(corner_at(scale, 2), rgb(SET_COLOUR[2]));
+    }
+}
+
+TEST_F(DrawnSets, AGaugeOrABitmapWithoutASetScalesItsOwn) {
+    draw_set(2, 2);
+    // The dial and the cover over it, both at the corner.
+    for (const char* name : {"0x1600.bmp", "0x1800.bmp", "0x1801.bmp"}) std::filesystem::remove(set_file(2, name));
+    cycle();
+    EXPECT_EQ(corner_at(2), rgb(RED));
+    std::filesystem::remove_all(sets_ / "2x" / "qthr1");
+    EXPECT_EQ(corner_at(2), rgb(RED));
+}
+
+TEST_F(DrawnSets, ASetBitmapOfAnotherSizeIsRefusedNamingIt) {
+    draw_set(2, 3);
+    cycle();
+    try {
+        corner_at(2);
+        ADD_FAILURE() << "a 3x bitmap in the 2x set was taken";
+    } catch (const HostError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find((sets_ / "2x" / "qthr1").string()), std::string::npos) << message;
+        EXPECT_NE(message.find("must be"), std::string::npos) << message;
+    }
 }
 
 }  // namespace

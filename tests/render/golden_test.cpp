@@ -88,7 +88,7 @@ const GaugeState states[] = {
 class GoldenPictures : public paneltest::PanelTest {
 protected:
     // Loads the gauge, sets the state and runs it until the state shows.
-    void bring_to(const GaugeState& state) {
+    void bring_to(const GaugeState& state, const std::filesystem::path& drawn_sets = {}) {
         load({state.gauge});
         for (const SwitchValue& s : state.switches) set_switch(s.name, s.value);
         for (const TokenValue& t : state.tokens) set_token(t);
@@ -98,7 +98,7 @@ protected:
             panel().click(0, c.x, c.y);
             cycle();
         }
-        renderer_ = std::make_unique<PanelRenderer>(panel(), paneltest::art_dir());
+        renderer_ = std::make_unique<PanelRenderer>(panel(), paneltest::art_dir(), std::nullopt, drawn_sets);
     }
     void set_token(const TokenValue& t) {
         if (panelhost::token_form(t.token) == TokenForm::integer)
@@ -131,6 +131,52 @@ TEST_F(GoldenPictures, DrawingTheSameStateTwiceGivesTheSamePicture) {
     const Image big = picture(2.0);
     EXPECT_EQ(big.width, 2 * first.width);
     EXPECT_EQ(big.height, 2 * first.height);
+}
+
+// The pixels of the row of `image` holding the most pixels of `ink` with the
+// screen colour right above and below them, away from the ends of their
+// runs: the inside of a one-pixel rule.
+struct RulePixels {
+    int y = -1;
+    std::vector<int> xs;
+};
+
+RulePixels thin_rule(const Image& image, uint32_t ink, uint32_t screen) {
+    RulePixels best;
+    for (int y = 1; y + 1 < image.height; ++y) {
+        RulePixels row{y, {}};
+        for (int x = 1; x + 1 < image.width; ++x) {
+            const auto thin_ink = [&](int at) {
+                return rendertest::rgb_at(image, at, y) == ink && rendertest::rgb_at(image, at, y - 1) == screen &&
+                       rendertest::rgb_at(image, at, y + 1) == screen;
+            };
+            if (thin_ink(x - 1) && thin_ink(x) && thin_ink(x + 1)) row.xs.push_back(x);
+        }
+        if (row.xs.size() > best.xs.size()) best = row;
+    }
+    return best;
+}
+
+// Larger pictures take the bitmaps the art kit drew at their scale: a rule
+// one pixel thick at scale 1 is two whole rows of its ink at scale 2, with
+// the screen right above and below, where the enlarged 1x bitmap would
+// blend it over three or four rows.
+TEST_F(GoldenPictures, AtScaleTwoARuleOnePixelThickIsTwoCrispRows) {
+    constexpr uint32_t CDU_GREEN = 0x28FF31, CDU_SCREEN = 0x000800;
+    bring_to(states[6], paneltest::art_sets_dir());
+    const RulePixels rule = thin_rule(picture(), CDU_GREEN, CDU_SCREEN);
+    ASSERT_GE(rule.xs.size(), 20u) << "no page rule on the takeoff page";
+    const Image big = picture(2.0);
+    for (int x : rule.xs) {
+        SCOPED_TRACE("column " + std::to_string(x) + " of the rule at row " + std::to_string(rule.y));
+        for (int dx : {0, 1}) {
+            const int bx = 2 * x + dx, by = 2 * rule.y;
+            EXPECT_EQ(rendertest::rgb_at(big, bx, by - 1), CDU_SCREEN);
+            EXPECT_EQ(rendertest::rgb_at(big, bx, by), CDU_GREEN);
+            EXPECT_EQ(rendertest::rgb_at(big, bx, by + 1), CDU_GREEN);
+            EXPECT_EQ(rendertest::rgb_at(big, bx, by + 2), CDU_SCREEN);
+        }
+    }
 }
 
 // The value that turns a needle `degrees` further from `value`, from its

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 
 #include "bmp_reader.h"
 #include "bitmap_store.h"
+#include "render_geometry.h"
 #include "render_support.h"
 
 namespace panelhost {
@@ -59,6 +61,7 @@ struct StringRow {
     int element;                      // chain position
     const char* what;
     std::vector<const char*> texts;   // the widest it shows on a real flight
+    double reach_left = 0;            // pixels left of its box it may show in (the screen is empty there)
 };
 
 // Fixed texts of the artwork beside the strings: a bitmap region holding them.
@@ -84,7 +87,7 @@ struct GaugeRows {
 
 const GaugeRows gauges[] = {
     {"qthr1",
-     {107, 8, 188, 56},   // inside the readout's white frame
+     {107, 8, 188, 52},   // inside the readout's white frame
      {{2, "EPR readout", {"0.00", "1.32", "2.20"}}},
      {{"readout", {2}}}},
     {"qcdu",
@@ -102,7 +105,7 @@ const GaugeRows gauges[] = {
          {21, "SAT", {"-56", " 45"}},
          {22, "TAS", {"453", "520"}},
          {23, "TOTALIZER", {"42.1", "60.0"}},
-         {24, "CALCULATED", {"42.3", "60.2"}},
+         {24, "CALCULATED", {"42.3", "60.2"}, 4},
          {25, "FUEL USED TOT", {"-0.0", "24.9"}},
          {26, "FUEL USED L", {"12.5"}},
          {27, "FUEL USED R", {"12.5"}},
@@ -173,7 +176,7 @@ TEST_F(TextLayout, EveryTextStaysInItsBoxAndItsGaugesViewClearOfItsNeighbours) {
                 const ElementState& state = panel().element(0, row.element);
                 ASSERT_EQ(state.kind, ELEMENT_TYPE_STRING) << g.gauge << " element " << row.element;
                 const auto& e = *reinterpret_cast<const ELEMENT_STRING*>(state.element);
-                const Box box{double(e.header.position.x), double(e.header.position.y),
+                const Box box{double(e.header.position.x) - row.reach_left, double(e.header.position.y),
                               double(e.header.position.x + e.img_size.x), double(e.header.position.y + e.img_size.y)};
                 for (const char* text : row.texts) {
                     SCOPED_TRACE(testing::Message() << g.gauge << " " << row.what << " \"" << text << "\" at scale " << scale);
@@ -200,6 +203,130 @@ TEST_F(TextLayout, EveryTextStaysInItsBoxAndItsGaugesViewClearOfItsNeighbours) {
                                                        << art.what << " (" << art_box << ")";
                     }
                 }
+            }
+        }
+    }
+}
+
+// ---- artwork beside artwork ---------------------------------------------------
+
+// Pixel centres of the ink of a part of a bitmap, in gauge pixels: the
+// bitmap drawn at `at`, its pixels in `region` (bitmap pixels) for which
+// `ink` holds.
+struct ArtPart {
+    const char* what;
+    int32_t bitmap;
+    PIXPOINT at;
+    Box region;
+    bool (*ink)(Rgb);
+};
+
+bool bright(Rgb c) { return c.r + c.g + c.b > 3 * 150; }
+bool any_colour(Rgb c) { return c.r + c.g + c.b > 3; }
+bool hub_grey(Rgb c) { return c == Rgb{120, 120, 120}; }
+
+std::vector<Point> ink_points(const std::string& folder, const ArtPart& part) {
+    const IndexedBitmap bitmap = read_bmp(bitmap_file(paneltest::art_dir() / folder, part.bitmap));
+    std::vector<Point> points;
+    for (int y = std::max(0, int(part.region.y0)); y < std::min(bitmap.height, int(part.region.y1)); ++y)
+        for (int x = std::max(0, int(part.region.x0)); x < std::min(bitmap.width, int(part.region.x1)); ++x)
+            if (part.ink(bitmap.at(x, y))) points.push_back({part.at.x + x + 0.5, part.at.y + y + 0.5});
+    return points;
+}
+
+// The least distance between two sets of pixel centres: 2 or more leaves
+// a clear pixel between them, 1 is touching.
+double nearest(const std::vector<Point>& a, const std::vector<Point>& b) {
+    double best = 1e9;
+    for (const Point& p : a)
+        for (const Point& q : b) best = std::min(best, std::max(std::abs(p.x - q.x), std::abs(p.y - q.y)));
+    return best;
+}
+
+constexpr Box WHOLE{0, 0, 1e4, 1e4};
+
+// Artwork that shows together and reads as two things keeps a clear pixel
+// between them.
+TEST(ArtLayout, ArtworkThatShowsTogetherKeepsAClearPixelBetween) {
+    const struct {
+        const char* folder;
+        ArtPart a, b;
+    } rows[] = {
+        // On the centred rose the glideslope scale stands beside the
+        // 90-degree tick of the rose's frame.
+        {"qNavdsp",
+         {"rose frame's 90-degree tick", 0x4501, {0, 0}, {150, 105, 165, 120}, bright},
+         {"glideslope scale", 0x2701, {158, 80}, WHOLE, any_colour}},
+        // The needle's hub below the readout's frame.
+        {"qthr1",
+         {"readout frame", 0x1600, {0, 0}, {100, 0, 193, 60}, bright},
+         {"needle hub", 0x1600, {0, 0}, {95, 47, 126, 78}, hub_grey}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.folder << ": " << row.a.what << " and " << row.b.what);
+        const std::vector<Point> a = ink_points(row.folder, row.a), b = ink_points(row.folder, row.b);
+        ASSERT_FALSE(a.empty() || b.empty()) << "a part has no ink";
+        EXPECT_GE(nearest(a, b), 2.0);
+    }
+}
+
+// At idle the pressure-ratio needle rests on 1.0 (the reading is held there
+// below it): the numeral and the EPR legend beside it stay clear of it.
+class IdleNeedle : public paneltest::PanelTest {};
+
+TEST_F(IdleNeedle, LiesClearOfTheNumeralsAndTheLegend) {
+    load({"qthr1"});
+    const ElementState& state = panel().element(0, 3);
+    ASSERT_EQ(state.kind, ELEMENT_TYPE_NEEDLE);
+    const auto& needle = *reinterpret_cast<const ELEMENT_NEEDLE*>(state.element);
+    const std::span<const NONLINEARITY> table(needle.nonlinearity_table, size_t(needle.nonlinearity_table_size));
+    const auto direction = needle_direction(table, needle.header.position, 1.0);
+    ASSERT_TRUE(direction.has_value());
+    const Affine turned = needle_transform(needle.header.position, needle.header.ofs, *direction);
+    std::vector<Point> needle_ink;
+    for (const Point& p : ink_points("qthr1", {"needle", 0x1100, {0, 0}, WHOLE, any_colour}))
+        needle_ink.push_back(turned.apply(p));
+    const std::vector<Point> legends =
+        ink_points("qthr1", {"1.0 and EPR", 0x1600, {0, 0}, {130, 64, 190, 112}, bright});
+    ASSERT_FALSE(needle_ink.empty() || legends.empty());
+    // The turned needle's pixel centres fall between the dial's: two
+    // pixels' distance leaves a clear one between.
+    double least = 1e9;
+    for (const Point& p : needle_ink)
+        for (const Point& q : legends) least = std::min(least, std::hypot(p.x - q.x, p.y - q.y));
+    EXPECT_GE(least, 2.0);
+}
+
+// Texts that stand side by side on a screen read at one size: the same
+// characters give ink as high and as wide; texts of a right-hand column end
+// at one column.
+TEST_F(TextLayout, NeighbouringTextsAreDrawnAtOneSize) {
+    enum class Same { size, right_end };
+    const struct {
+        const char* what;
+        const char* gauge;
+        int element, neighbour;
+        const char *text, *neighbour_text;
+        Same same;
+    } rows[] = {
+        {"CALCULATED beside TOTALIZER", "qcdu", 24, 23, "15.7", "15.7", Same::size},
+        {"CALCULATED under X/WIND's column", "qcdu", 24, 44, "15.7", "17", Same::right_end},
+        {"MAX EPR under CRZ ALT's column", "qcdu", 45, 17, "1.46", "35006", Same::right_end},
+    };
+    for (const auto& row : rows) {
+        load({row.gauge});
+        cycle();
+        const PanelRenderer renderer(panel(), paneltest::art_dir());
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << row.what << " at scale " << scale);
+            const Box ink = ink_of(renderer.render_text(0, row.element, row.text, scale), scale);
+            const Box other = ink_of(renderer.render_text(0, row.neighbour, row.neighbour_text, scale), scale);
+            const double pixel = 1 / scale;
+            if (row.same == Same::size) {
+                EXPECT_NEAR(ink.y1 - ink.y0, other.y1 - other.y0, pixel) << ink << " beside " << other;
+                EXPECT_NEAR(ink.x1 - ink.x0, other.x1 - other.x0, pixel) << ink << " beside " << other;
+            } else {
+                EXPECT_NEAR(ink.x1, other.x1, pixel) << ink << " under " << other;
             }
         }
     }

@@ -15,6 +15,8 @@ namespace paneltest {
 
 inline std::filesystem::path module_dir() { return PANEL_MODULE_DIR; }
 inline std::filesystem::path art_dir() { return PANEL_ART_DIR; }
+// The art drawn at 2x, 3x and 4x by the build (<k>x/<gauge>/).
+inline std::filesystem::path art_sets_dir() { return PANEL_ART_SETS_DIR; }
 inline std::filesystem::path source_dir() { return PANEL_SOURCE_DIR; }
 
 // A panel of the given gauges with the given panel switches published (all

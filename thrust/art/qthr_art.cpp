@@ -36,6 +36,9 @@ double scale_direction(double value) {
 
 constexpr double SCALE_OUTER = 78;
 constexpr double LABEL_RADIUS = 53;
+// The numerals stand a little counter-clockwise of their marks, so that the
+// needle on a mark (at idle, on 1.0) lies beside its numeral, not across it.
+constexpr double LABEL_TURN = 17;
 
 void draw_scale(cairo_t* cr) {
     cairo_new_path(cr);
@@ -56,7 +59,7 @@ void draw_scale(cairo_t* cr) {
     for (const ScalePoint& p : scale_points) {
         char label[8];
         std::snprintf(label, sizeof label, "%.1f", p.value);
-        const Point at = polar(PIVOT, LABEL_RADIUS, scale_direction(p.value));
+        const Point at = polar(PIVOT, LABEL_RADIUS, scale_direction(p.value) - LABEL_TURN);
         draw_text_centred(cr, numerals, label, at.x, at.y, ink::white);
     }
 }
@@ -68,8 +71,8 @@ void draw_epr_dial(Canvas& canvas) {
     set_colour(cr, ink::dial_face);
     cairo_fill(cr);
     draw_scale(cr);
-    // Frame of the digital readout, upper right.
-    stroke_rect(cr, 106, 7, 83, 50, 2.0, ink::white);
+    // Frame of the digital readout, upper right, ending two pixels above the hub.
+    stroke_rect(cr, 106, 7, 83, 45, 2.0, ink::white);
     draw_text(cr, font_by_cap("Liberation Sans", true, 10), "EPR", 160, 70, Align::centre, ink::white);
     fill_circle(cr, PIVOT, 7, ink::mid_grey);
 }

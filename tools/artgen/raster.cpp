@@ -31,10 +31,16 @@ uint32_t Surface::pixel(int x, int y) const {
     return *reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4);
 }
 
-Canvas::Canvas(int width, int height) : art_(width, height, CAIRO_ANTIALIAS_GRAY) {}
+Canvas::Canvas(int width, int height, int scale)
+    : width_(width), height_(height), scale_(scale), art_(width * scale, height * scale, CAIRO_ANTIALIAS_GRAY) {
+    cairo_scale(art_.cr(), scale, scale);
+}
 
 cairo_t* Canvas::window() {
-    if (!window_) window_ = std::make_unique<Surface>(width(), height(), CAIRO_ANTIALIAS_NONE);
+    if (!window_) {
+        window_ = std::make_unique<Surface>(art_.width(), art_.height(), CAIRO_ANTIALIAS_NONE);
+        cairo_scale(window_->cr(), scale_, scale_);
+    }
     return window_->cr();
 }
 
@@ -53,9 +59,10 @@ constexpr uint32_t EDGE_ALPHA = 24;
 }  // namespace
 
 IndexedImage Canvas::quantize(const Palette& palette) const {
-    IndexedImage image{width(), height(), std::vector<uint8_t>(size_t(width()) * size_t(height()))};
-    for (int y = 0; y < height(); ++y) {
-        for (int x = 0; x < width(); ++x) {
+    const int width = art_.width(), height = art_.height();
+    IndexedImage image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const uint32_t argb = art_.pixel(x, y);
             const uint32_t alpha = argb >> 24;
             const bool in_window = window_ && (window_->pixel(x, y) >> 24) >= 128;
@@ -69,7 +76,7 @@ IndexedImage Canvas::quantize(const Palette& palette) const {
             } else {
                 index = in_window ? INDEX_WINDOW : INDEX_TRANSPARENT;
             }
-            image.index[size_t(y) * size_t(width()) + size_t(x)] = index;
+            image.index[size_t(y) * size_t(width) + size_t(x)] = index;
         }
     }
     return image;

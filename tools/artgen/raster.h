@@ -49,11 +49,15 @@ class Palette;
 // One bitmap being drawn. Artwork goes on the anti-aliased layer; masks also
 // paint their see-through window on the window layer, which is drawn without
 // anti-aliasing so that the window colour is never blended into anything.
+// The drawing is in the bitmap's own pixels; at a scale above 1 the layers
+// have `scale` pixels a side for each of them, so that the same drawing
+// gives a sharp bitmap for a picture that large.
 class Canvas {
 public:
-    Canvas(int width, int height);
-    int width() const { return art_.width(); }
-    int height() const { return art_.height(); }
+    Canvas(int width, int height, int scale = 1);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int scale() const { return scale_; }
     cairo_t* art() const { return art_.cr(); }
     cairo_t* window();
 
@@ -70,6 +74,7 @@ public:
     void blend_edges_over(Rgb backdrop) { backdrop_ = backdrop; has_backdrop_ = true; }
 
 private:
+    int width_, height_, scale_;
     Surface art_;
     std::unique_ptr<Surface> window_;
     Rgb backdrop_;
