@@ -46,6 +46,75 @@ bool is_switch_name(std::string_view h) {
 
 }  // namespace
 
+std::string read_column_header(std::string_view h, TraceColumn& column) {
+    const std::string shown = quoted_text(h);
+    column = TraceColumn{TraceColumn::Kind::token, std::string(h), 0};
+    if (is_token_header(h)) {
+        const long value = std::strtol(column.header.c_str() + 2, nullptr, 16);
+        if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) return "unknown column " + shown + ": no such token";
+        column.token = int32_t(value);
+    } else if (const TokenInfo* info = find_token(h)) {
+        column.token = info->number;
+    } else if (is_switch_name(h)) {
+        column.kind = TraceColumn::Kind::named;
+    } else if (h == "click") {
+        column.kind = TraceColumn::Kind::click;
+    } else {
+        return "unknown column " + shown + nearest_column_hint(h);
+    }
+    if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+    return {};
+}
+
+std::string column_clash(const std::vector<TraceColumn>& earlier, const TraceColumn& column) {
+    const std::string shown = quoted_text(column.header);
+    for (const TraceColumn& e : earlier) {
+        if (e.header == column.header) return "column " + shown + " appears twice";
+        if (column.kind == TraceColumn::Kind::token && e.kind == column.kind && e.token == column.token)
+            return "column " + shown + " is the token of column " + quoted_text(e.header) + " again";
+    }
+    return {};
+}
+
+std::string read_value_cell(const TraceColumn& column, std::string_view text, TraceCell& cell) {
+    // Only text cells hold text: the others' need not be touched (a row's
+    // cells are most of what parsing reads).
+    cell.present = false;
+    if (column.form == TokenForm::text) cell.text.clear();
+    if (text.empty()) return {};
+    cell.present = true;
+    // "bad value 'x' for altitude: why".
+    auto refusal = [&](const char* what, const char* why) {
+        return what + (" " + quoted_text(text)) + " for " + text_excerpt(column.header) + why;
+    };
+    if (column.kind == TraceColumn::Kind::named) {
+        long long value = 0;
+        if (!read_whole_integer(text, 10, value)) return refusal("bad value", ": not an integer");
+        if (value < INT32_MIN || value > INT32_MAX) return refusal("bad value", ": outside the 32-bit range");
+        cell.integer = int32_t(value);
+        return {};
+    }
+    switch (column.form) {
+    case TokenForm::text:
+        if (text.size() > TOKEN_TEXT_MAX) return refusal("text", " is longer than 15 bytes");
+        cell.text.assign(text);
+        return {};
+    case TokenForm::integer: {
+        long long value = 0;
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
+            return refusal("bad value", ": not an integer");
+        if (value < INT32_MIN || value > UINT32_MAX) return refusal("bad value", ": outside 32 bits");
+        cell.integer = int32_t(uint32_t(value));
+        return {};
+    }
+    case TokenForm::number:
+        if (!read_whole_double(text, cell.number)) return refusal("bad number", "");
+        return {};
+    }
+    return {};
+}
+
 TraceReader::TraceReader(const std::filesystem::path& file, const std::filesystem::path& source)
     // Not zeroed: a short trace touches only the pages it is read into.
     : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(READ_BLOCK)), capacity_(READ_BLOCK) {
@@ -136,28 +205,9 @@ void TraceReader::parse_header(std::string_view line) {
     if (!cut_line(line)) fail(1, "unterminated quote in the header");
     const std::vector<std::string> headers(cutter_.cells().begin(), cutter_.cells().end());
     for (size_t i = 0; i < headers.size(); ++i) {
-        const std::string& h = headers[i];
-        const std::string shown = quoted_text(h);
-        TraceColumn column{TraceColumn::Kind::token, h, 0};
-        if (is_token_header(h)) {
-            const long value = std::strtol(h.c_str() + 2, nullptr, 16);
-            if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) fail(i + 1, "unknown column " + shown + ": no such token");
-            column.token = int32_t(value);
-        } else if (const TokenInfo* info = find_token(h)) {
-            column.token = info->number;
-        } else if (is_switch_name(h)) {
-            column.kind = TraceColumn::Kind::named;
-        } else if (h == "click") {
-            column.kind = TraceColumn::Kind::click;
-        } else {
-            fail(i + 1, "unknown column " + shown + nearest_column_hint(h));
-        }
-        for (const TraceColumn& earlier : columns_) {
-            if (earlier.header == h) fail(i + 1, "column " + shown + " appears twice");
-            if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
-                fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
-        }
-        if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+        TraceColumn column;
+        if (const std::string error = read_column_header(headers[i], column); !error.empty()) fail(i + 1, error);
+        if (const std::string clash = column_clash(columns_, column); !clash.empty()) fail(i + 1, clash);
         columns_.push_back(std::move(column));
     }
 }
@@ -184,46 +234,13 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
 }
 
 void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell) {
-    // Only click cells hold clicks and only text cells text: the others'
-    // need not be touched (a row's cells are most of what parsing reads).
-    cell.present = false;
-    if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
-    if (column.kind == TraceColumn::Kind::token && column.form == TokenForm::text) cell.text.clear();
-    if (text.empty()) return;
-    cell.present = true;
-    // "bad value 'x' for altitude: why".
-    auto refuse = [&](const char* what, const char* why) {
-        fail(index + 1, what + (" " + quoted_text(text)) + " for " + text_excerpt(column.header) + why);
-    };
-    switch (column.kind) {
-    case TraceColumn::Kind::click: parse_clicks(text, index, cell.clicks); return;
-    case TraceColumn::Kind::named: {
-        long long value = 0;
-        if (!read_whole_integer(text, 10, value)) refuse("bad value", ": not an integer");
-        if (value < INT32_MIN || value > INT32_MAX) refuse("bad value", ": outside the 32-bit range");
-        cell.integer = int32_t(value);
+    if (column.kind != TraceColumn::Kind::click) {
+        if (const std::string error = read_value_cell(column, text, cell); !error.empty()) fail(index + 1, error);
         return;
     }
-    case TraceColumn::Kind::token: break;
-    }
-    switch (column.form) {
-    case TokenForm::text:
-        if (text.size() > TOKEN_TEXT_MAX) refuse("text", " is longer than 15 bytes");
-        cell.text.assign(text);
-        return;
-    case TokenForm::integer: {
-        long long value = 0;
-        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            refuse("bad value", ": not an integer");
-        if (value < INT32_MIN || value > UINT32_MAX) refuse("bad value", ": outside 32 bits");
-        cell.integer = int32_t(uint32_t(value));
-        return;
-    }
-    case TokenForm::number:
-        if (!read_whole_double(text, cell.number)) refuse("bad number", "");
-        return;
-    }
+    cell.clicks.clear();
+    cell.present = !text.empty();
+    if (cell.present) parse_clicks(text, index, cell.clicks);
 }
 
 // Cut into cells first, then each cell read, so that a line's first fault
