@@ -18,82 +18,18 @@
 namespace panelhost {
 namespace {
 
-// An address literal as bytes (an IPv4 address in the first four); the
-// family, or 0 when the text is no literal.
-int address_bytes(const std::string& text, std::array<unsigned char, 16>& bytes) {
-    bytes = {};
-    if (text.find('\0') != std::string::npos) return 0;
-    if (inet_pton(AF_INET, text.c_str(), bytes.data()) == 1) return AF_INET;
-    if (inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1) return AF_INET6;
-    return 0;
-}
-
-bool is_loopback(int family, const std::array<unsigned char, 16>& bytes) {
-    static const std::array<unsigned char, 16> v6_loopback = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return family == AF_INET ? bytes[0] == 127 : bytes == v6_loopback;
-}
-
-std::string excerpt(std::string_view line) {
-    constexpr size_t SHOWN = 120;
-    return line.size() <= SHOWN ? std::string(line) : std::string(line.substr(0, SHOWN)) + "...";
-}
-
 int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-FeedSetup parse_feed_setup(const std::string& address, const std::vector<std::string>& senders) {
-    const std::string shown = "--feed " + quoted_text(address);
-    if (!address.starts_with("udp:")) throw HostError(shown + ": give udp:ADDR:PORT, e.g. udp:127.0.0.1:5018");
-    const std::string rest = address.substr(4);
-    const size_t colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0) throw HostError(shown + ": give udp:ADDR:PORT, e.g. udp:127.0.0.1:5018");
-    FeedSetup setup;
-    setup.host = rest.substr(0, colon);
-    if (setup.host.size() >= 2 && setup.host.front() == '[' && setup.host.back() == ']')
-        setup.host = setup.host.substr(1, setup.host.size() - 2);
-    const auto port = parse_count(rest.substr(colon + 1));
-    if (!port || *port > 65535) throw HostError(shown + ": the port must be 0 to 65535");
-    setup.port = int(*port);
-    std::array<unsigned char, 16> bytes;
-    const int family = address_bytes(setup.host, bytes);
-    if (!family) throw HostError(shown + ": " + quoted_text(setup.host) + " is not an IPv4 or IPv6 address");
-    for (const std::string& sender : senders) {
-        std::array<unsigned char, 16> sender_bytes;
-        if (address_bytes(sender, sender_bytes) != family)
-            throw HostError("--feed-from " + quoted_text(sender) + ": not an " + (family == AF_INET ? "IPv4" : "IPv6") +
-                            " address like the feed's");
-    }
-    if (!is_loopback(family, bytes) && senders.empty())
-        throw HostError(shown + " is not a loopback address: name the senders allowed with --feed-from ADDR");
-    setup.senders = senders;
-    return setup;
-}
-
-bool split_feed_line(std::string_view line, std::vector<NamedValue>& values, std::string& why) {
-    values.clear();
-    for (size_t start = 0; start <= line.size();) {
-        const size_t end = std::min(line.find(',', start), line.size());
-        const std::string_view pair = line.substr(start, end - start);
-        const size_t equals = pair.find('=');
-        if (equals == std::string_view::npos) {
-            why = "the item " + quoted_text(pair) + " is not name=value";
-            return false;
-        }
-        values.emplace_back(std::string(pair.substr(0, equals)), std::string(pair.substr(equals + 1)));
-        start = end + 1;
-    }
-    return true;
-}
-
 FeedReceiver::FeedReceiver(const FeedSetup& setup, PanelThread& panel) : panel_(panel), setup_(setup) {
     std::array<unsigned char, 16> bytes;
-    family_ = address_bytes(setup.host, bytes);
+    family_ = feed_address_bytes(setup.host, bytes);
     for (const std::string& sender : setup.senders) {
         std::array<unsigned char, 16> sender_bytes;
-        address_bytes(sender, sender_bytes);
+        feed_address_bytes(sender, sender_bytes);
         allowed_.push_back(sender_bytes);
     }
     sockaddr_storage address{};
@@ -146,7 +82,7 @@ bool FeedReceiver::allowed(const sockaddr_storage& sender) const {
         std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in&>(sender).sin_addr, 4);
     else
         std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6&>(sender).sin6_addr, 16);
-    if (allowed_.empty()) return is_loopback(family_, bytes);
+    if (allowed_.empty()) return is_loopback_address_bytes(family_, bytes);
     return std::find(allowed_.begin(), allowed_.end(), bytes) != allowed_.end();
 }
 
@@ -192,7 +128,7 @@ void FeedReceiver::take(std::string_view datagram) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty()) continue;
         FeedLine& read = lines->emplace_back();
-        read.text = excerpt(line);
+        read.text = text_excerpt(line);
         if (line.size() > FEED_LINE_BYTES)
             read.error = "line of " + std::to_string(line.size()) + " bytes, longer than " + std::to_string(FEED_LINE_BYTES);
         else if (split_feed_line(line, values, read.error))

@@ -39,6 +39,11 @@ struct FeedSetup {
 // address that is not loopback needs its senders named.
 FeedSetup parse_feed_setup(const std::string& address, const std::vector<std::string>& senders);
 
+// An address literal as bytes (an IPv4 address in the first four); its
+// family, or 0 when the text is no address literal.
+int feed_address_bytes(const std::string& text, std::array<unsigned char, 16>& bytes);
+bool is_loopback_address_bytes(int family, const std::array<unsigned char, 16>& bytes);
+
 // A line of a datagram: its pairs split out, no more. False (with why)
 // when a pair has no '='.
 bool split_feed_line(std::string_view line, std::vector<NamedValue>& values, std::string& why);
