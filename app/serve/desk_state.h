@@ -53,7 +53,7 @@ std::string token_catalogue_json();
 inline constexpr double SERVE_CYCLE_HZ = 18.0;
 // A feed whose last datagram is younger than this is live: the flight
 // player waits for it to stop.
-inline constexpr double FEED_LIVE_SECONDS = 1.0;
+inline constexpr double FEED_LIVE_SECONDS = 2.0;
 inline constexpr double MIN_FLIGHT_SPEED = 0.25;
 inline constexpr double MAX_FLIGHT_SPEED = 64.0;
 

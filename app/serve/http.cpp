@@ -136,18 +136,18 @@ Reply post_token(const httplib::Request& req, PanelThread& panel) {
     return panel.call([t = *token, v = *fields.get("value")](DeskState& desk) { return desk.set_token(t, v); });
 }
 
-// A JSON object's members as named values: numbers as their text, texts
-// as they are; any other kind of value, or a name given twice, refuses it.
+// A JSON object's members as named values, in the body's order: numbers
+// as their text, texts as they are; any other kind of value, or a name given twice, refuses it.
 std::optional<Reply> json_values(const std::string& body, std::vector<NamedValue>& values) {
     std::string twice;
     std::set<std::string> names;
-    const auto note_names = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if (depth == 1 && event == nlohmann::json::parse_event_t::key && !names.insert(parsed.get<std::string>()).second &&
+    const auto note_names = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
+        if (depth == 1 && event == nlohmann::ordered_json::parse_event_t::key && !names.insert(parsed.get<std::string>()).second &&
             twice.empty())
             twice = parsed.get<std::string>();
         return true;
     };
-    const nlohmann::json object = nlohmann::json::parse(body, note_names, false);
+    const nlohmann::ordered_json object = nlohmann::ordered_json::parse(body, note_names, false);
     if (object.is_discarded()) return refuse(400, "the body is not JSON");
     if (!object.is_object()) return refuse(400, "the body is not a JSON object of names and values");
     if (!twice.empty()) return refuse(400, "the name " + quoted_text(twice) + " is given twice");
