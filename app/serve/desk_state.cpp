@@ -315,6 +315,7 @@ Reply DeskState::set_values(const ValueSet& set) {
 
 Reply DeskState::take_feed_lines(const std::vector<FeedLine>& lines) {
     playing_ = false;
+    seek_to_.reset();
     for (const FeedLine& line : lines) {
         std::string error = line.error.empty() ? apply_values(line.set) : line.error;
         if (error.empty()) {
@@ -379,6 +380,8 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     }
     TracePlayer* f = player();
     if (!f) return refuse(409, "this bench has no flight to play");
+    if ((action == "play" || action == "seek") && feed_live())
+        return refuse(409, "the feed is live: the flight plays and seeks once it stops");
     if (action == "speed") {
         const auto speed = parse_number(*value);
         if (!speed || !(*speed >= MIN_FLIGHT_SPEED && *speed <= MAX_FLIGHT_SPEED))
@@ -395,7 +398,6 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
         if (*value != "on" && *value != "off") return refuse(400, "loop is on or off, not " + quoted_text(*value));
         f->set_looping(*value == "on");
     } else if (action == "play") {
-        if (feed_live()) return refuse(409, "the feed is live: the flight plays once it stops");
         // Play at the end starts the flight again: what a user pressing play
         // after the landing means.
         player_error_.clear();

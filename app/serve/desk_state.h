@@ -76,7 +76,8 @@ public:
     // next cycle), or none.
     Reply set_values(const ValueSet& set);
     // The feed's lines of one datagram, in order: each that reads is set,
-    // each that does not is counted with its reason. The flight pauses.
+    // each that does not is counted with its reason. The flight pauses and
+    // a seek stops where it is: a feed and a trace never set one cycle.
     Reply take_feed_lines(const std::vector<FeedLine>& lines);
     void attach_feed(std::shared_ptr<const FeedCounters> counters) { feed_ = std::move(counters); }
     Reply player_command(const std::string& action, const std::optional<std::string>& value);
@@ -149,8 +150,8 @@ private:
     std::shared_ptr<const FeedCounters> feed_;   // none without --feed
     uint64_t feed_lines_set_ = 0;
     uint64_t feed_lines_refused_ = 0;
-    std::string feed_last_refusal_;         // why, and the line
-    std::string feed_last_refused_line_;
+    std::string feed_last_refusal_;         // the last refused line's reason
+    std::string feed_last_refused_line_;    // and an excerpt of it
     OutputFile* dump_file_ = nullptr;   // until the dump is finished
     std::string dump_;                  // its rows not written yet
     std::string dump_error_;            // the first write that failed

@@ -295,8 +295,11 @@ TEST_P(FedSession, SetsTheValuesHoldsThemWhenItStopsAndItsRecordingReplaysToTheL
     EXPECT_EQ(fed(state, "lines_refused"), 0u) << state["feed"];
     EXPECT_EQ(state["flight"]["playing"], false) << "the feed paused the flight";
     const Answer play = post_form(client, "/api/flight", "action=play");
-    if (state_of(client)["feed"]["live"] == true)   // the last datagram came under two seconds ago
+    const Answer seek = post_form(client, "/api/flight", "action=seek&value=100");
+    if (state_of(client)["feed"]["live"] == true) {   // the last datagram came under two seconds ago
         EXPECT_EQ(play.status, 409) << play.body;
+        EXPECT_EQ(seek.status, 409) << seek.body;
+    }
     expect_fed_values(state, last_values(lines), keys);
 
     const Json stopped = wait_for(client, [](const Json& s) { return s["feed"]["live"] == false; }, "the feed stopped");
