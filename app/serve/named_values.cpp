@@ -120,8 +120,7 @@ std::string ValueSetter::apply(const ValueSet& set, Panel& panel) {
     TokenStore& tokens = panel.tokens();
     if (frequency) tokens.set_integer(token_number("nav1_frequency"), *packed_nav_frequency(*frequency));
     if (magvar_given) tokens.set_number(token_number("magnetic_variation"), *magvar_given * std::numbers::pi / 180);
-    if ((true_heading_given || magvar_given) && true_heading && magvar)
-        tokens.set_number(token_number("heading"), compass_degrees(*true_heading - *magvar));
+    if (true_heading_given) tokens.set_number(token_number("heading"), compass_degrees(*true_heading_given - *magvar));
     if (true_bearing)
         tokens.set_number(token_number("nav1_relative_bearing"), compass_degrees(*true_bearing - *true_heading));
     true_heading_ = true_heading;

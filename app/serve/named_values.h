@@ -23,21 +23,19 @@ class Panel;
 enum class SourceForm {
     nav1_mhz,            // NAV1 frequency in MHz -> nav1_frequency's packed digits
     nav1_true_bearing,   // NAV1 station's true bearing -> nav1_relative_bearing
-    true_heading,        // with magvar -> heading (magnetic)
+    true_heading,        // less magvar (given or held) -> heading (magnetic)
     magvar,              // magnetic variation in degrees, east positive -> magnetic_variation
 };
 
 struct SourceFormInfo {
     SourceForm form;
     const char* name;
-    const char* meaning;
 };
 inline constexpr SourceFormInfo SOURCE_FORMS[] = {
-    {SourceForm::nav1_mhz, "nav1_mhz", "NAV1 frequency in MHz (111.3), set as nav1_frequency's packed digits (0x1130)"},
-    {SourceForm::nav1_true_bearing, "nav1_true_bearing",
-     "true bearing to the NAV1 station in degrees, set as nav1_relative_bearing against the true heading"},
-    {SourceForm::true_heading, "true_heading", "true heading in degrees, set with magvar as heading (magnetic)"},
-    {SourceForm::magvar, "magvar", "magnetic variation in degrees, east positive, set as magnetic_variation (radians)"},
+    {SourceForm::nav1_mhz, "nav1_mhz"},
+    {SourceForm::nav1_true_bearing, "nav1_true_bearing"},
+    {SourceForm::true_heading, "true_heading"},
+    {SourceForm::magvar, "magvar"},
 };
 
 const char* source_form_name(SourceForm form);
@@ -77,7 +75,8 @@ private:
 };
 
 // Sets read sets on the panel. Remembers the last true heading and
-// magnetic variation given, so that a set may bring one without the other.
+// magnetic variation given: a true heading needs a variation, given or
+// held, and a true bearing a true heading.
 class ValueSetter {
 public:
     // The converted values are worked out first; "" when all were set, else

@@ -179,8 +179,8 @@ TEST_F(NamedValuesTest, SourceFormsAreConvertedWithTheHeadingAndVariationHeld) {
         // magnetic = true - variation (east positive); relative = bearing - true heading; both wrapped.
         {{{"true_heading", "1"}, {"magvar", "3"}}, 358, 0, 3},
         {{{"nav1_true_bearing", "350"}}, 358, 349, 3},              // the true heading held
-        {{{"magvar", "-2"}}, 3, 349, -2},                           // the held true heading, the new variation
-        {{{"true_heading", "359.5"}, {"nav1_true_bearing", "0.5"}}, 1.5, 1, -2},   // across north both ways
+        {{{"magvar", "-2"}}, 358, 349, -2},                         // the variation alone sets only itself
+        {{{"true_heading", "359.5"}, {"nav1_true_bearing", "0.5"}}, 1.5, 1, -2},   // the variation held; across north both ways
         {{{"true_heading", "2"}, {"magvar", "2"}}, 0, 1, 2},        // exactly north
     };
     for (const auto& s : steps) {
