@@ -190,6 +190,21 @@ TEST(ServeFeed, ABadLineIsCountedWithItsReasonAndSetsNothing) {
     EXPECT_EQ(fed(last, "datagrams"), 7u) << "every datagram from an allowed sender, within its bound";
 }
 
+TEST(ServeFeed, TheExampleSenderFeedsAClimbThatEveryLineOfReads) {
+    ServedPanel bench({"--feed", "udp:127.0.0.1:0"});
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    const std::string to = "127.0.0.1:" + std::to_string(feed_port(client));
+    const auto sent = paneltest::run_program(
+        {"python3", (paneltest::source_dir() / "tools" / "feed_sender.py").string(), "--to", to, "--climb", "1", "--rate", "50"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    const Json state = wait_for(client, [](const Json& s) { return fed(s, "lines_set") + fed(s, "lines_refused") == 51; }, "the climb's 51 lines taken");
+    EXPECT_EQ(fed(state, "lines_refused"), 0u) << state["feed"];
+    EXPECT_GT(number_token(state, "0x41"), 0) << "climbing";
+    const auto refused = paneltest::run_program({"python3", (paneltest::source_dir() / "tools" / "feed_sender.py").string(), "--to", "nowhere"});
+    EXPECT_NE(refused.status, 0);
+}
+
 TEST(ServeFeed, AnAddressNotLoopbackNeedsItsSendersNamed) {
     const struct {
         std::vector<std::string> args;
