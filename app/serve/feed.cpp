@@ -24,7 +24,7 @@ int64_t steady_ns() {
 
 }  // namespace
 
-FeedReceiver::FeedReceiver(const FeedSetup& setup, PanelThread& panel) : panel_(panel), setup_(setup) {
+FeedReceiver::FeedReceiver(const FeedSetup& setup, PanelThread& panel) : panel_(panel) {
     std::array<unsigned char, 16> bytes;
     family_ = feed_address_bytes(setup.host, bytes);
     for (const std::string& sender : setup.senders) {
@@ -53,16 +53,18 @@ FeedReceiver::FeedReceiver(const FeedSetup& setup, PanelThread& panel) : panel_(
     if (family_ == AF_INET6) setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, &v6_only, sizeof v6_only);
     if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string why = std::strerror(errno);
         if (socket_ >= 0) ::close(socket_);
-        throw HostError("cannot take the feed at " + shown + ":" + std::to_string(setup.port) + ": " + std::strerror(errno));
+        throw HostError("cannot take the feed at " + shown + ":" + std::to_string(setup.port) + ": " + why);
     }
     const uint16_t port = ntohs(family_ == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
                                                    : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
     counters_->address = shown + ":" + std::to_string(port);
     wake_ = eventfd(0, EFD_CLOEXEC);
     if (wake_ < 0) {
+        const std::string why = std::strerror(errno);
         ::close(socket_);
-        throw HostError("cannot start the feed: " + std::string(std::strerror(errno)));
+        throw HostError("cannot start the feed: " + why);
     }
     thread_ = std::thread([this] { run(); });
 }

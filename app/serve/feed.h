@@ -83,7 +83,6 @@ private:
     bool allowed(const sockaddr_storage& sender) const;
 
     PanelThread& panel_;
-    FeedSetup setup_;
     int family_ = 0;
     std::vector<std::array<unsigned char, 16>> allowed_;   // the senders' addresses; empty: loopback
     std::shared_ptr<FeedCounters> counters_ = std::make_shared<FeedCounters>();

@@ -205,14 +205,22 @@ TEST(ServeFeed, TheExampleSenderFeedsAClimbThatEveryLineOfReads) {
     EXPECT_NE(refused.status, 0);
 }
 
-TEST(ServeFeed, AnAddressNotLoopbackNeedsItsSendersNamed) {
+TEST(ServeFeed, AnAddressNotLoopbackNeedsItsSendersNamedAndATakenPortIsRefused) {
+    // A port some other program holds.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in bound{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const std::string taken = "udp:127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
     const struct {
         std::vector<std::string> args;
-        const char* error;
+        std::string error;
     } refused[] = {
         {{"--feed", "udp:192.0.2.1:0"}, "is not a loopback address: name the senders allowed with --feed-from ADDR"},
         {{"--feed-from", "127.0.0.1"}, "--feed-from names the senders of a --feed: give --feed too"},
         {{"--feed", "127.0.0.1:5018"}, "give udp:ADDR:PORT"},
+        {{"--feed", taken}, "cannot take the feed at " + taken + ": Address already in use"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.error);
@@ -222,6 +230,7 @@ TEST(ServeFeed, AnAddressNotLoopbackNeedsItsSendersNamed) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(r.error), std::string::npos) << run.err;
     }
+    close(holder);
 }
 
 // A fed session end to end, from a file of lines (one datagram each).
