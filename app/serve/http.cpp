@@ -156,8 +156,11 @@ std::optional<Reply> json_values(const std::string& body, std::vector<NamedValue
             values.emplace_back(name, value.get<std::string>());
         else if (value.is_number())   // the shortest text that reads back as the same number
             values.emplace_back(name, value.dump());
-        else
-            return refuse(400, quoted_text(name) + " has a " + value.type_name() + " value: give a number or a text");
+        else {
+            const std::string kind = value.type_name();
+            const char* article = kind.front() == 'a' || kind.front() == 'o' ? " has an " : " has a ";
+            return refuse(400, quoted_text(name) + article + kind + " value: give a number or a text");
+        }
     }
     return std::nullopt;
 }

@@ -120,13 +120,16 @@ TEST(ServeValues, ABadItemIsNamedAndNothingIsSet) {
     httplib::Client client = bench.client();
     ASSERT_EQ(post_json(client, R"({"altitude": 1000})").status, 200);
     const struct {
-        const char* body;
+        std::string body;
         const char* type;
         int status;
         const char* error;
     } refused[] = {
         {R"({"altitude": 3000, "ias": "fast"})", "application/json", 400, "'ias=fast': bad number 'fast' for ias"},
         {R"({"altitude": 3000, "ias": true})", "application/json", 400, "'ias' has a boolean value: give a number or a text"},
+        {R"({"altitude": 3000, "ias": {"knots": 150}})", "application/json", 400, "'ias' has an object value"},
+        {R"({"altitude": 3000, "ias": [150]})", "application/json", 400, "'ias' has an array value"},
+        {std::string(9000, '['), "application/json", 400, "the body is not JSON"},
         {R"({"altitude": 3000, "altitude": 4000})", "application/json", 400, "the name 'altitude' is given twice"},
         {R"([["altitude", 3000]])", "application/json", 400, "the body is not a JSON object of names and values"},
         {R"({"altitude": 30)", "application/json", 400, "the body is not JSON"},
@@ -137,7 +140,7 @@ TEST(ServeValues, ABadItemIsNamedAndNothingIsSet) {
         {"altitude=3000", "text/plain", 415, "send the values as a JSON object (application/json) or a form"},
     };
     for (const auto& r : refused) {
-        SCOPED_TRACE(r.body);
+        SCOPED_TRACE(r.body.substr(0, 60));
         const Answer answer = post_json(client, r.body, r.type);
         EXPECT_EQ(answer.status, r.status) << answer.body;
         EXPECT_NE(error_of(answer).find(r.error), std::string::npos) << answer.body;
