@@ -72,11 +72,23 @@ int feed_port(httplib::Client& client) {
     return std::atoi(address.substr(address.rfind(':') + 1).c_str());
 }
 
-// The catalogue's token names to the state's keys ("altitude" -> "0x4a").
-std::map<std::string, std::string> token_keys(httplib::Client& client) {
-    std::map<std::string, std::string> keys;
-    for (const Json& token : Json::parse(get(client, "/api/tokens").body)) keys[token["name"]] = token["token"];
+// The catalogue's tokens by name: the state's key ("altitude" -> "0x4a")
+// and the token's form.
+struct TokenKey {
+    std::string key;
+    std::string form;
+};
+std::map<std::string, TokenKey> token_keys(httplib::Client& client) {
+    std::map<std::string, TokenKey> keys;
+    for (const Json& token : Json::parse(get(client, "/api/tokens").body)) keys[token["name"]] = {token["token"], token["form"]};
     return keys;
+}
+
+// A fed value as the state shows it, by the token's form.
+Json as_state_shows(const std::string& value, const std::string& form) {
+    if (form == "text") return value;
+    if (form == "integer") return int32_t(uint32_t(std::strtoll(value.c_str(), nullptr, 0)));
+    return std::strtod(value.c_str(), nullptr);
 }
 
 double number_token(const Json& state, const std::string& key) { return state["tokens"][key].get<double>(); }
@@ -265,13 +277,14 @@ double wrapped(double degrees) { return std::fmod(std::fmod(degrees, 360) + 360,
 // What the state must show for the values last fed: every token by its
 // name, and what the source forms convert to.
 void expect_fed_values(const Json& state, const std::map<std::string, std::string>& fed_values,
-                       const std::map<std::string, std::string>& keys) {
+                       const std::map<std::string, TokenKey>& keys) {
     auto given = [&](const char* name) { return std::strtod(fed_values.at(name).c_str(), nullptr); };
     size_t checked = 0;
     for (const auto& [name, value] : fed_values) {
         if (!keys.count(name)) continue;
         ++checked;
-        EXPECT_EQ(state["tokens"][keys.at(name)], Json::parse(value)) << name;
+        const TokenKey& token = keys.at(name);
+        EXPECT_EQ(state["tokens"][token.key], as_state_shows(value, token.form)) << name << "=" << value;
     }
     EXPECT_GT(checked, 0u) << "the lines name tokens";
     if (fed_values.count("nav1_mhz")) {
@@ -311,7 +324,7 @@ TEST_P(FedSession, SetsTheValuesHoldsThemWhenItStopsAndItsRecordingReplaysToTheL
 
     // A few datagrams ahead of the bench at most, so that none is lost in
     // the socket's buffer; each one a line, as a simulator sends them.
-    constexpr size_t AHEAD = 8;
+    constexpr size_t AHEAD = 32;
     for (size_t sent = 0; sent < lines.size(); ++sent) {
         if (sent % AHEAD == 0)
             wait_for(client, [&](const Json& s) { return fed(s, "datagrams") == sent; }, "the datagrams sent taken in");
