@@ -47,6 +47,10 @@ struct ServeOptions {
     std::optional<std::filesystem::path> layout;
     std::filesystem::path modules;
     std::filesystem::path art;
+    // The live feed, udp:ADDR:PORT, and the senders allowed to it (an
+    // address that is not loopback needs them).
+    std::optional<std::string> feed;
+    std::vector<std::string> feed_from;
 };
 int run_serve(const ServeOptions& options);
 

@@ -229,6 +229,12 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");
+    cmd->add_option("--feed", options->feed,
+                    "Take live values over UDP at udp:ADDR:PORT (loopback unless told otherwise; port 0: any free port), "
+                    "lines of name=value pairs named as a trace's columns");
+    cmd->add_option("--feed-from", options->feed_from,
+                    "The senders the feed takes datagrams from (comma-separated addresses; default: loopback only)")
+        ->delimiter(',');
     run_when_parsed(cmd, action, options, run_in_drawing_module<ServeOptions, &DrawingCommands::serve>);
 }
 #endif

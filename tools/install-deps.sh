@@ -10,7 +10,7 @@ packages_for() {
         echo cmake make g++ pkg-config python3 googletest libgtest-dev libgmock-dev libbenchmark-dev \
             libcli11-dev libcairo2-dev libpango1.0-dev libpng-dev fonts-liberation libgif-dev libstb-dev \
             espeak-ng sox imagemagick ffmpeg clang libclang-rt-14-dev libcpp-httplib-dev \
-            help2man groff-base dpkg-dev file nlohmann-json3-dev ninja-build
+            help2man groff-base dpkg-dev file nlohmann-json3-dev ninja-build curl
         ;;
     windows)
         echo g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 icoutils

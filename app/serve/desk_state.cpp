@@ -300,6 +300,68 @@ Reply DeskState::set_token(int32_t token, const std::string& text) {
     return ok(json);
 }
 
+std::string DeskState::apply_values(const ValueSet& set) {
+    if (std::string error = value_setter_.apply(set, *panel_); !error.empty()) return error;
+    for (const TraceColumn& column : set.columns)
+        if (column.kind == TraceColumn::Kind::token) tokens_set_by_hand_.insert(column.token);
+    return {};
+}
+
+Reply DeskState::set_values(const ValueSet& set) {
+    if (std::string error = apply_values(set); !error.empty()) return refuse(400, error);
+    JsonWriter json;
+    json.begin_object().member("cycle", panel_->cycle() + 1).key("set").begin_array();
+    for (const TraceColumn& column : set.columns) json.value(column.header);
+    for (const auto& [form, _] : set.sources) json.value(source_form_name(form));
+    json.end_array().end_object();
+    return ok(json);
+}
+
+Reply DeskState::take_feed_lines(const std::vector<FeedLine>& lines) {
+    playing_ = false;
+    seek_to_.reset();
+    for (const FeedLine& line : lines) {
+        std::string error = line.error.empty() ? apply_values(line.set) : line.error;
+        if (error.empty()) {
+            ++feed_lines_set_;
+            continue;
+        }
+        ++feed_lines_refused_;
+        feed_last_refusal_ = std::move(error);
+        feed_last_refused_line_ = line.text;
+    }
+    return Reply{};
+}
+
+std::optional<double> DeskState::feed_quiet_seconds() const {
+    const int64_t last = feed_ ? feed_->last_datagram_ns.load() : 0;
+    if (last == 0) return std::nullopt;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - last) * 1e-9;
+}
+
+bool DeskState::feed_live() const {
+    const auto quiet = feed_quiet_seconds();
+    return quiet && *quiet < FEED_LIVE_SECONDS;
+}
+
+void DeskState::write_feed(JsonWriter& json) const {
+    if (!feed_) {
+        json.null();
+        return;
+    }
+    json.begin_object().member("address", feed_->address).member("live", feed_live()).key("seconds_since_datagram");
+    if (const auto quiet = feed_quiet_seconds())
+        json.value(*quiet);
+    else
+        json.null();
+    json.member("datagrams", feed_->datagrams.load()).member("lines_set", feed_lines_set_);
+    json.member("lines_refused", feed_lines_refused_).member("last_refusal", feed_last_refusal_);
+    json.member("last_refused_line", feed_last_refused_line_);
+    json.key("dropped").begin_object().member("foreign", feed_->foreign.load()).member("oversized", feed_->oversized.load());
+    json.member("lost", feed_->lost.load()).end_object().end_object();
+}
+
 Reply DeskState::describe_player() const {
     JsonWriter json;
     write_player(json);
@@ -322,6 +384,8 @@ Reply DeskState::player_command(const std::string& action, const std::optional<s
     }
     TracePlayer* f = player();
     if (!f) return refuse(409, "this bench has no flight to play");
+    if ((action == "play" || action == "seek") && feed_live())
+        return refuse(409, "the feed is live: the flight plays and seeks once it stops");
     if (action == "speed") {
         const auto speed = parse_number(*value);
         if (!speed || !(*speed >= MIN_FLIGHT_SPEED && *speed <= MAX_FLIGHT_SPEED))
@@ -435,6 +499,8 @@ std::string DeskState::state_json(double seconds, uint64_t last_event) const {
     write_player(json);
     json.key("clicks").begin_object().member("received", clicks_received_).member("handled", clicks_handled_).end_object();
     json.key("recording").begin_object().member("rows", recorder_.rows()).member("full", recorder_.full()).end_object();
+    json.key("feed");
+    write_feed(json);
 
     // Every token of the catalogue (the gauges read them all) and any other set by hand.
     std::set<int32_t> reported(tokens_set_by_hand_.begin(), tokens_set_by_hand_.end());

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "feed.h"
+#include "named_values.h"
 #include "output_file.h"
 #include "session_recorder.h"
 #include "trace_player.h"
@@ -49,6 +51,9 @@ Reply refuse(int status, const std::string& reason);
 std::string token_catalogue_json();
 
 inline constexpr double SERVE_CYCLE_HZ = 18.0;
+// A feed whose last datagram is younger than this is live: the flight
+// player waits for it to stop.
+inline constexpr double FEED_LIVE_SECONDS = 2.0;
 inline constexpr double MIN_FLIGHT_SPEED = 0.25;
 inline constexpr double MAX_FLIGHT_SPEED = 64.0;
 
@@ -67,6 +72,14 @@ public:
     Reply click_gauge(const std::string& gauge, int32_t x, int32_t y);
     Reply set_switch(const std::string& name, int32_t value);
     Reply set_token(int32_t token, const std::string& value);
+    // A set of named values, read off this thread: all set now (for the
+    // next cycle), or none.
+    Reply set_values(const ValueSet& set);
+    // The feed's lines of one datagram, in order: each that reads is set,
+    // each that does not is counted with its reason. The flight pauses and
+    // a seek stops where it is: a feed and a trace never set one cycle.
+    Reply take_feed_lines(const std::vector<FeedLine>& lines);
+    void attach_feed(std::shared_ptr<const FeedCounters> counters) { feed_ = std::move(counters); }
     Reply player_command(const std::string& action, const std::optional<std::string>& value);
 
     // The whole panel (gauge -1) or one gauge, at `scale` times its size.
@@ -128,6 +141,11 @@ private:
     bool guarded(F&& step);
     void write_player(JsonWriter& json) const;
     void write_dump_block();
+    std::string apply_values(const ValueSet& set);
+    // Seconds since the feed's last datagram; none before the first.
+    std::optional<double> feed_quiet_seconds() const;
+    bool feed_live() const;
+    void write_feed(JsonWriter& json) const;
 
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<PanelRenderer> renderer_;
@@ -148,6 +166,12 @@ private:
     std::optional<NotedClick> noted_click_;
     std::vector<Event> click_events_;
     SessionRecorder recorder_;
+    ValueSetter value_setter_;
+    std::shared_ptr<const FeedCounters> feed_;   // none without --feed
+    uint64_t feed_lines_set_ = 0;
+    uint64_t feed_lines_refused_ = 0;
+    std::string feed_last_refusal_;         // the last refused line's reason
+    std::string feed_last_refused_line_;    // and an excerpt of it
     OutputFile* dump_file_ = nullptr;   // until the dump is finished
     std::string dump_;                  // its rows not written yet
     std::string dump_error_;            // the first write that failed

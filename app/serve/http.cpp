@@ -1,6 +1,7 @@
 #include "http.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -132,6 +134,53 @@ Reply post_token(const httplib::Request& req, PanelThread& panel) {
     const auto token = parse_token_number(*fields.get("token"));
     if (!token) return refuse(400, quoted_text(*fields.get("token")) + " is not a token number (0x1 to 0xfff)");
     return panel.call([t = *token, v = *fields.get("value")](DeskState& desk) { return desk.set_token(t, v); });
+}
+
+// A JSON object's members as named values, in the body's order: numbers
+// as their text, texts as they are; any other kind of value, or a name given twice, refuses it.
+std::optional<Reply> json_values(const std::string& body, std::vector<NamedValue>& values) {
+    std::string twice;
+    std::set<std::string> names;
+    const auto note_names = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
+        if (depth == 1 && event == nlohmann::ordered_json::parse_event_t::key && !names.insert(parsed.get<std::string>()).second &&
+            twice.empty())
+            twice = parsed.get<std::string>();
+        return true;
+    };
+    const nlohmann::ordered_json object = nlohmann::ordered_json::parse(body, note_names, false);
+    if (object.is_discarded()) return refuse(400, "the body is not JSON");
+    if (!object.is_object()) return refuse(400, "the body is not a JSON object of names and values");
+    if (!twice.empty()) return refuse(400, "the name " + quoted_text(twice) + " is given twice");
+    for (const auto& [name, value] : object.items()) {
+        if (value.is_string())
+            values.emplace_back(name, value.get<std::string>());
+        else if (value.is_number())   // the shortest text that reads back as the same number
+            values.emplace_back(name, value.dump());
+        else {
+            const std::string kind = value.type_name();
+            const char* article = kind.front() == 'a' || kind.front() == 'o' ? " has an " : " has a ";
+            return refuse(400, quoted_text(name) + article + kind + " value: give a number or a text");
+        }
+    }
+    return std::nullopt;
+}
+
+// Many values by name at once, as a JSON object or as form fields (or the
+// query): all are set before the next cycle, or none.
+void post_values(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
+    std::vector<NamedValue> values;
+    const std::string type = req.get_header_value("Content-Type");
+    if (!req.body.empty() && type.rfind("application/json", 0) == 0) {
+        if (!req.params.empty()) return answer(res, refuse(400, "give the values in the JSON body or as fields, not both"));
+        if (auto refusal = json_values(req.body, values)) return answer(res, *refusal);
+    } else {
+        if (!req.body.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0)
+            return answer(res, refuse(415, "send the values as a JSON object (application/json) or a form (application/x-www-form-urlencoded)"));
+        for (const auto& [name, value] : req.params) values.emplace_back(name, value);
+    }
+    auto set = std::make_shared<ValueSet>();
+    if (std::string error = panel.value_reader().read(values, *set); !error.empty()) return answer(res, refuse(400, error));
+    answer(res, panel.call([set](DeskState& desk) { return desk.set_values(*set); }));
 }
 
 Reply post_player(const httplib::Request& req, PanelThread& panel) {
@@ -421,6 +470,7 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     add_post(server, s, "/api/switch", post_switch);
     add_post(server, s, "/api/token", post_token);
     add_post(server, s, "/api/flight", post_player);
+    server.Post("/api/values", [panel](const httplib::Request& req, httplib::Response& res) { post_values(req, res, *panel); });
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ void PanelThread::run(const ServeSetup& setup, std::promise<void>& ready) {
         desk_ = std::make_unique<DeskState>(setup);
         layout_ = desk_->layout_json();
         gauge_names_ = desk_->gauge_names();
+        value_reader_ = std::make_unique<const ValueReader>(desk_->panel());
         desk_->renderer().set_largest_prescaled_scale(LARGEST_PRESCALED_SCALE);
         panel_size_ = desk_->renderer().panel_size();
         for (int g = 0; g < int(gauge_names_.size()); ++g) gauge_sizes_.push_back(desk_->renderer().gauge_size(g));

@@ -108,6 +108,8 @@ public:
 
     const std::string& layout() const { return layout_; }
     const std::vector<std::string>& gauge_names() const { return gauge_names_; }
+    // Reads named values for this panel, on any thread.
+    const ValueReader& value_reader() const { return *value_reader_; }
     std::shared_ptr<const std::string> state() const;
     // Events with a sequence number above `after`, as a JSON object.
     std::string events_after(uint64_t after) const;
@@ -228,6 +230,7 @@ private:
     std::string tick_error_;            // panel thread only
     std::string layout_;
     std::vector<std::string> gauge_names_;
+    std::unique_ptr<const ValueReader> value_reader_;
     PIXPOINT panel_size_{};
     std::vector<PIXPOINT> gauge_sizes_;
     std::thread encoder_;

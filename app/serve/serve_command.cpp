@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include "host_paths.h"
+#include "feed.h"
 #include "http.h"
 #include "panel_thread.h"
 #include "request.h"
@@ -120,6 +121,9 @@ int run_serve(const ServeOptions& options) {
     // after which a scale-4 picture stays in the heap for good).
     mallopt(M_MMAP_THRESHOLD, PICTURE_MMAP_THRESHOLD);
     const ListenAddress address = parse_listen(options.listen);
+    if (!options.feed && !options.feed_from.empty()) throw HostError("--feed-from names the senders of a --feed: give --feed too");
+    const std::optional<FeedSetup> feed_setup =
+        options.feed ? std::optional(parse_feed_setup(*options.feed, options.feed_from)) : std::nullopt;
     std::optional<PanelLayoutFile> layout = read_panel_layout(options.layout);
     std::vector<std::string> gauges = panel_gauges_asked(options.gauges, layout);
     const ServePage page(default_serve_page_dir());
@@ -138,15 +142,25 @@ int run_serve(const ServeOptions& options) {
     StopOnSignal stop_on_signal(server);
     PanelThread panel(ServeSetup{options.modules, options.art, options.trace, dump, std::move(gauges), std::move(layout)});
 
+    std::optional<FeedReceiver> feed;
+    if (feed_setup) {
+        feed.emplace(*feed_setup, panel);
+        panel.call([counters = feed->counters()](DeskState& desk) {
+            desk.attach_feed(counters);
+            return Reply{};
+        });
+    }
     server.add_routes(ServeSite{panel, page, sounds, address.host});
     const int port = server.bind(address.host, address.port);
     if (port <= 0) throw HostError("cannot listen on " + options.listen + " (address in use, or not an address of this machine)");
+    if (feed) std::printf("panelhost serve: the feed takes datagrams at %s\n", feed->counters()->address.c_str());
     std::printf("panelhost serve: the bench is at http://%s:%d/ (Ctrl-C stops it)\n", url_host(address.host).c_str(), port);
     if (!is_loopback_address(address.host))
         std::printf("panelhost serve: %s is not a loopback address: anyone who reaches it can drive the bench\n",
                     address.host.c_str());
     std::fflush(stdout);
     if (!stop_on_signal.requested()) server.listen();
+    feed.reset();   // the session ends with the server: no value comes after it
     const Reply last = panel.call([](DeskState& desk) { return Reply{200, std::to_string(desk.cycle())}; });
     if (record || dump) write_session(panel, record, outputs);
     const std::string written = written_outputs({{options.record, "the session as a trace"}, {options.dump, "dump"}});

@@ -89,6 +89,80 @@ double turned(double from, double to, double fraction) {
 
 }  // namespace
 
+std::string read_column_header(std::string_view h, TraceColumn& column) {
+    // A spreadsheet's export with its own separator reads as one long name.
+    if (h.find(';') != std::string_view::npos) return "the header uses ';' between columns; traces are comma-separated";
+    if (h.find('\t') != std::string_view::npos) return "the header uses tabs between columns; traces are comma-separated";
+    const std::string shown = quoted_text(h);
+    column = TraceColumn{TraceColumn::Kind::token, std::string(h), 0};
+    if (is_token_header(h)) {
+        const long value = std::strtol(column.header.c_str() + 2, nullptr, 16);
+        if (value <= 0 || value >= TokenStore::TOKEN_LIMIT) return "unknown column " + shown + ": no such token";
+        column.token = int32_t(value);
+    } else if (const TokenInfo* info = find_token(h)) {
+        column.token = info->number;
+    } else if (is_switch_name(h)) {
+        column.kind = TraceColumn::Kind::named;
+    } else if (h == "click") {
+        column.kind = TraceColumn::Kind::click;
+    } else if (h == "time") {
+        column.kind = TraceColumn::Kind::time;
+    } else {
+        return "unknown column " + shown + nearest_column_hint(h);
+    }
+    if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+    return {};
+}
+
+std::string column_clash(const std::vector<TraceColumn>& earlier, const TraceColumn& column) {
+    const std::string shown = quoted_text(column.header);
+    for (const TraceColumn& e : earlier) {
+        if (e.header == column.header) return "column " + shown + " appears twice";
+        if (column.kind == TraceColumn::Kind::token && e.kind == column.kind && e.token == column.token)
+            return "column " + shown + " is the token of column " + quoted_text(e.header) + " again";
+    }
+    return {};
+}
+
+std::string read_value_cell(const TraceColumn& column, std::string_view text, TraceCell& cell) {
+    // Only text cells hold text: the others' need not be touched (a row's
+    // cells are most of what parsing reads).
+    cell.present = false;
+    if (column.form == TokenForm::text) cell.text.clear();
+    if (text.empty()) return {};
+    cell.present = true;
+    // "bad value 'x' for altitude: why".
+    auto refusal = [&](const char* what, const char* why) {
+        return what + (" " + quoted_text(text)) + " for " + text_excerpt(column.header) + why;
+    };
+    if (column.kind == TraceColumn::Kind::named) {
+        long long value = 0;
+        if (!read_whole_integer(text, 10, value)) return refusal("bad value", ": not an integer");
+        if (value < INT32_MIN || value > INT32_MAX) return refusal("bad value", ": outside the 32-bit range");
+        cell.integer = int32_t(value);
+        return {};
+    }
+    switch (column.form) {
+    case TokenForm::text:
+        if (text.size() > TOKEN_TEXT_MAX) return refusal("text", " is longer than 15 bytes");
+        cell.text.assign(text);
+        return {};
+    case TokenForm::integer: {
+        long long value = 0;
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
+            return refusal("bad value", ": not an integer");
+        if (value < INT32_MIN || value > UINT32_MAX) return refusal("bad value", ": outside 32 bits");
+        cell.integer = int32_t(uint32_t(value));
+        return {};
+    }
+    case TokenForm::number:
+        if (!read_whole_double(text, cell.number)) return refusal("bad number", decimal_comma_hint(text).c_str());
+        return {};
+    }
+    return {};
+}
+
 TraceReader::TraceReader(const std::filesystem::path& file, const std::filesystem::path& source)
     // Not zeroed: a short trace touches only the pages it is read into.
     : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(READ_BLOCK)), capacity_(READ_BLOCK) {
@@ -195,13 +269,7 @@ void TraceReader::parse_header(std::string_view line) {
         const std::string& h = headers[i];
         if (h.empty()) fail(i + 1, i + 1 == headers.size() ? "empty column name (a trailing comma?)" : "empty column name");
         TraceColumn column = header_column(h, i);
-        const std::string shown = quoted_text(h);
-        for (const TraceColumn& earlier : columns_) {
-            if (earlier.header == h) fail(i + 1, "column " + shown + " appears twice");
-            if (column.kind == TraceColumn::Kind::token && earlier.kind == column.kind && earlier.token == column.token)
-                fail(i + 1, "column " + shown + " is the token of column " + quoted_text(earlier.header) + " again");
-        }
-        if (column.kind == TraceColumn::Kind::token) column.form = token_form(column.token);
+        if (const std::string clash = column_clash(columns_, column); !clash.empty()) fail(i + 1, clash);
         if (column.kind == TraceColumn::Kind::time) time_column_ = i;
         columns_.push_back(std::move(column));
     }
@@ -223,28 +291,8 @@ void TraceReader::find_ramps() {
 }
 
 TraceColumn TraceReader::header_column(std::string_view h, size_t index) const {
-    // A spreadsheet's export with its own separator reads as one long name.
-    if (h.find(';') != std::string_view::npos)
-        fail(index + 1, "the header uses ';' between columns; traces are comma-separated");
-    if (h.find('\t') != std::string_view::npos)
-        fail(index + 1, "the header uses tabs between columns; traces are comma-separated");
-    TraceColumn column{TraceColumn::Kind::token, std::string(h), 0};
-    if (is_token_header(h)) {
-        const long value = std::strtol(column.header.c_str() + 2, nullptr, 16);
-        if (value <= 0 || value >= TokenStore::TOKEN_LIMIT)
-            fail(index + 1, "unknown column " + quoted_text(h) + ": no such token");
-        column.token = int32_t(value);
-    } else if (const TokenInfo* info = find_token(h)) {
-        column.token = info->number;
-    } else if (is_switch_name(h)) {
-        column.kind = TraceColumn::Kind::named;
-    } else if (h == "click") {
-        column.kind = TraceColumn::Kind::click;
-    } else if (h == "time") {
-        column.kind = TraceColumn::Kind::time;
-    } else {
-        fail(index + 1, "unknown column " + quoted_text(h) + nearest_column_hint(h));
-    }
+    TraceColumn column;
+    if (const std::string error = read_column_header(h, column); !error.empty()) fail(index + 1, error);
     return column;
 }
 
@@ -270,47 +318,20 @@ void TraceReader::parse_clicks(std::string_view text, size_t index, std::vector<
 }
 
 void TraceReader::parse_cell(const TraceColumn& column, std::string_view text, size_t index, TraceCell& cell) {
-    // Only click cells hold clicks and only text cells text: the others'
-    // need not be touched (a row's cells are most of what parsing reads).
-    cell.present = false;
-    if (column.kind == TraceColumn::Kind::click) cell.clicks.clear();
-    if (column.kind == TraceColumn::Kind::token && column.form == TokenForm::text) cell.text.clear();
-    if (text.empty()) return;
-    cell.present = true;
-    // "bad value 'x' for altitude: why".
-    auto refuse = [&](const char* what, const char* why) {
-        fail(index + 1, what + (" " + quoted_text(text)) + " for " + text_excerpt(column.header) + why);
-    };
     switch (column.kind) {
-    case TraceColumn::Kind::click: parse_clicks(text, index, cell.clicks); return;
+    case TraceColumn::Kind::click:
+        cell.clicks.clear();
+        cell.present = !text.empty();
+        if (cell.present) parse_clicks(text, index, cell.clicks);
+        return;
     case TraceColumn::Kind::time:
-        if (!read_whole_double(text, cell.number)) refuse("bad time", decimal_comma_hint(text).c_str());
+        cell.present = !text.empty();
+        if (cell.present && !read_whole_double(text, cell.number))
+            fail(index + 1, "bad time " + quoted_text(text) + " for " + text_excerpt(column.header) + decimal_comma_hint(text));
         return;
-    case TraceColumn::Kind::named: {
-        long long value = 0;
-        if (!read_whole_integer(text, 10, value)) refuse("bad value", ": not an integer");
-        if (value < INT32_MIN || value > INT32_MAX) refuse("bad value", ": outside the 32-bit range");
-        cell.integer = int32_t(value);
-        return;
-    }
-    case TraceColumn::Kind::token: break;
-    }
-    switch (column.form) {
-    case TokenForm::text:
-        if (text.size() > TOKEN_TEXT_MAX) refuse("text", " is longer than 15 bytes");
-        cell.text.assign(text);
-        return;
-    case TokenForm::integer: {
-        long long value = 0;
-        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (!read_whole_integer(hex ? text.substr(2) : text, hex ? 16 : 10, value) || (hex && text[2] == '-'))
-            refuse("bad value", ": not an integer");
-        if (value < INT32_MIN || value > UINT32_MAX) refuse("bad value", ": outside 32 bits");
-        cell.integer = int32_t(uint32_t(value));
-        return;
-    }
-    case TokenForm::number:
-        if (!read_whole_double(text, cell.number)) refuse("bad number", decimal_comma_hint(text).c_str());
+    case TraceColumn::Kind::token:
+    case TraceColumn::Kind::named:
+        if (const std::string error = read_value_cell(column, text, cell); !error.empty()) fail(index + 1, error);
         return;
     }
 }

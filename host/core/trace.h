@@ -19,6 +19,16 @@
 
 namespace panelhost {
 
+// The names a trace's header gives its columns, read the same way wherever
+// values come by name. Each returns "" when the text reads, else why not.
+// A header: a token by number (0x4a) or name, a panel switch, click or time.
+std::string read_column_header(std::string_view header, TraceColumn& column);
+// `column` beside `earlier`: the same name, or the same token, twice.
+std::string column_clash(const std::vector<TraceColumn>& earlier, const TraceColumn& column);
+// A value for a token or switch column (not a click or time column); an empty text
+// is no value.
+std::string read_value_cell(const TraceColumn& column, std::string_view text, TraceCell& cell);
+
 // Reads a trace cycle by cycle; every error throws HostError "file:line:column: message".
 // The file is read in large blocks and each row is cut into cells in place,
 // so that after the first rows nothing is allocated per row.

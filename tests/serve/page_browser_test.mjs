@@ -710,6 +710,21 @@ const UNIT_WORD_CASES = [
   ['0x28', '-63.5', /^-50 % of full-scale deviation/], ['0x29', '127', /^\+100 % of full-scale deviation/],
 ];
 
+// The token box takes a name as a trace's header does, and says what is
+// wrong with a value, naming it.
+async function tokenBoxTakesNames(page) {
+  await page.evaluate(async () => fetch('/api/flight', { method: 'POST', body: new URLSearchParams({ action: 'pause' }) }));
+  await page.fill('#token-number', 'altitude');
+  await page.fill('#token-value', '2345');
+  await page.click('#token-form button');
+  await stateWhere(page, (s) => s.tokens['0x4a'] === 2345, 'the altitude set by name in the token box');
+  await page.fill('#token-number', 'ias');
+  await page.fill('#token-value', 'fast');
+  await page.click('#token-form button');
+  await page.locator('#error').filter({ hasText: "'ias=fast': bad number 'fast' for ias" }).waitFor({ timeout: GUARD_MS });
+  saw('the token box sets a token by name and names a bad value');
+}
+
 async function oneGaugePage(context, url, screen, layout, shots) {
   const page = await context.newPage();
   const problems = watchProblems(page);
@@ -858,6 +873,7 @@ async function onTheBenchPage(browser, url) {
   await demoFlightCallsOut(page, process.env.BENCH_SCREENSHOT);
   await recordButtonSavesTheSession(page);
   await playerKeys(page);
+  await tokenBoxTakesNames(page);
   check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
   await page.close();
   await unknownGaugeRefused(url);

@@ -131,10 +131,11 @@ function wireFlight() {
     act(post('/api/flight', { action: 'seek', value: event.target.value })));
 }
 
+// A token by its name or number (any name a trace's header takes).
 function wireTokens() {
   $('token-form').addEventListener('submit', (event) => {
     event.preventDefault();
-    act(post('/api/token', { token: $('token-number').value.trim(), value: $('token-value').value }));
+    act(post('/api/values', { [$('token-number').value.trim()]: $('token-value').value }));
   });
 }
 
