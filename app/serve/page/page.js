@@ -233,8 +233,9 @@ function showRate(state) {
 // (by the panel clock's time when it was taken) never replaces a newer one.
 let lastEvent = 0;
 let shownSeconds = -1;
-async function refreshState() {
-  const state = await getJson('/api/state');
+async function refreshState() { await showState(await getJson('/api/state')); }
+
+async function showState(state) {
   if (state.seconds < shownSeconds) return;
   shownSeconds = state.seconds;
   $('status').textContent = 'live';
@@ -338,15 +339,25 @@ function showRecording(recording) {
     `${recording.rows} cycles recorded${recording.full ? ' (full: the recording ends there)' : ''}.`;
 }
 
+// The state comes with the pictures while they are pushed; else the page
+// asks for it.
 async function stateLoop() {
   for (;;) {
     try {
-      await refreshState();
+      if (!view.streaming) await refreshState();
     } catch (error) {
       $('status').textContent = 'disconnected: ' + error.message;
     }
     await sleep(STATE_PERIOD_MS);
   }
+}
+
+// A pushed state is shown at the next frame: the latest of those that came
+// meanwhile.
+let pushedState = null;
+function statePushed(state) {
+  if (!pushedState) requestAnimationFrame(() => { const s = pushedState; pushedState = null; showState(s).catch(showError); });
+  pushedState = state;
 }
 
 async function start() {
@@ -361,7 +372,7 @@ async function start() {
   // What was logged before the page opened is shown, not played.
   await readEventsOnce(false);
   document.body.dataset.ready = 'true';
-  view.run((error) => { $('status').textContent = 'no picture: ' + error.message; });
+  view.run((error) => { $('status').textContent = 'no picture: ' + error.message; }, statePushed);
   stateLoop();
 }
 
