@@ -352,12 +352,20 @@ async function stateLoop() {
   }
 }
 
-// A pushed state is shown at the next frame: the latest of those that came
-// meanwhile.
+// A pushed state comes every cycle; the page shows the latest one as often
+// as it asked for one before, so that its tables leave the pictures time.
 let pushedState = null;
+let stateShownAt = -Infinity;
 function statePushed(state) {
-  if (!pushedState) requestAnimationFrame(() => { const s = pushedState; pushedState = null; showState(s).catch(showError); });
+  const waiting = pushedState !== null;
   pushedState = state;
+  if (waiting) return;
+  setTimeout(() => requestAnimationFrame(() => {
+    const latest = pushedState;
+    pushedState = null;
+    stateShownAt = performance.now();
+    showState(latest).catch(showError);
+  }), Math.max(0, stateShownAt + STATE_PERIOD_MS - performance.now()));
 }
 
 async function start() {
