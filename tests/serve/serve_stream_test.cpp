@@ -62,6 +62,7 @@ private:
             head_ = raw_.substr(0, end + 4);
             raw_.erase(0, end + 4);
         }
+        if (head_.rfind("HTTP/1.1 200 ", 0) != 0) return StreamEvent{"refused", head_};
         // Whole chunks into the body.
         for (;;) {
             const size_t line = raw_.find("\r\n");
@@ -198,6 +199,38 @@ TEST(ServeStream, AHundredViewersHoldNoWorker) {
     for (int n = 0; n < VIEWERS; ++n)
         ASSERT_FALSE(viewers[size_t(n)]->next_with("tiles", "\"gauge\":\"qheightind\"").name.empty()) << "viewer " << n;
     EXPECT_EQ(bench.stop().status, 0);
+}
+
+// The stream takes a bounded number of viewers: one more is refused with its
+// reason (the page then asks instead), and a place that frees is taken again.
+// The bench stops with them all connected.
+TEST(ServeStream, BeyondItsViewersTheStreamIsRefused) {
+    constexpr int MOST = 256;   // the bench's bound
+    ServedPanel bench;
+    ASSERT_TRUE(bench.started());
+    httplib::Client client = bench.client();
+    std::vector<std::unique_ptr<StreamViewer>> viewers;
+    for (int n = 0; n < MOST; ++n) {
+        viewers.push_back(std::make_unique<StreamViewer>(bench.port(), "state=0"));
+        ASSERT_FALSE(viewers.back()->next_with("tiles", "\"cycle\"").name.empty()) << "viewer " << n;
+    }
+    StreamViewer one_more(bench.port(), "state=0");
+    const StreamEvent refused = one_more.next();
+    EXPECT_EQ(refused.name, "refused");
+    EXPECT_NE(one_more.head().find("HTTP/1.1 503 "), std::string::npos) << one_more.head();
+    EXPECT_EQ(get(client, "/api/state").status, 200);
+
+    viewers.pop_back();
+    bool taken_again = false;
+    for (int attempt = 0; attempt < 100 && !taken_again; ++attempt) {
+        StreamViewer again(bench.port(), "state=0");
+        const StreamEvent first = again.next();
+        taken_again = first.name == "tiles";
+        if (!taken_again) ASSERT_NE(first.data.find(" 503 "), std::string::npos) << first.name << " " << first.data;
+    }
+    EXPECT_TRUE(taken_again);
+    const ServedPanel::Exit exit = bench.stop();
+    EXPECT_EQ(exit.status, 0) << exit.err;
 }
 
 }  // namespace
