@@ -28,7 +28,7 @@ CHECK_SKIPS ?= windows|browser|install|tree_copy
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench demo art docs \
+.PHONY: all deps deps-test build windows test test-plain test-asan test-fuzz fuzz sanitized check bench bench-browser demo art docs \
   deb package screenshots clean
 
 all: build
@@ -141,6 +141,14 @@ package: build windows
 BENCH_CPU ?= 2
 bench: build
 	for b in $(BUILD)/bin/bench_*; do taskset -c $(BENCH_CPU) $$b || exit 1; done
+
+# The live bench's page in Chromium: a tap to its picture on three screens,
+# and the processor per viewer (PANELHOST_BEFORE=another build's panelhost
+# measures that one too, in the same run).
+bench-browser: build
+	tools/install-browser-test.sh $(BUILD)
+	PANELHOST=$(CURDIR)/$(BUILD)/bin/panelhost PLAYWRIGHT_CORE=$(CURDIR)/$(BUILD)/npm/node_modules/playwright-core \
+	  CHROMIUM=$$(command -v chromium) node bench/tap_to_picture.mjs
 
 # The built-in demo flight: out/demo/panel.mp4, panel.gif, moments.png,
 # flight.png, flight.svg, events.csv, published.csv and a summary on the terminal.

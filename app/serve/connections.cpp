@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "json.h"
 
@@ -219,6 +220,9 @@ private:
     bool write_failed_ = false;
 };
 
+// The taker of the connection the worker serves, when its route took it over.
+thread_local ConnectionTaker connection_taker;
+
 // httplib's default shares the port (SO_REUSEPORT): a second bench on the
 // same address would start and take half of the first one's requests.
 // SO_REUSEADDR alone still lets a bench start again right after one stopped.
@@ -228,6 +232,8 @@ void reuse_address_only(socket_t sock) {
 }
 
 }  // namespace
+
+void take_connection_over(ConnectionTaker taker) { connection_taker = std::move(taker); }
 
 void BenchWorkers::enqueue(std::function<void()> fn) {
     {
@@ -307,7 +313,13 @@ bool LimitedServer::process_and_close_socket(socket_t sock) {
         }
         if (head.length == 0) break;
         bool closed = false;
+        connection_taker = nullptr;
         ok = process_request(stream, n == limits_.requests_per_connection, closed, nullptr);
+        if (connection_taker) {
+            const ConnectionTaker taker = std::exchange(connection_taker, nullptr);
+            taker(sock);
+            return true;
+        }
         if (!ok || closed || stream.failed()) break;
     }
     ::shutdown(sock, SHUT_RDWR);

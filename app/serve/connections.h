@@ -63,6 +63,13 @@ private:
     std::atomic<size_t> waiting_{0};
 };
 
+// A route may take its connection over: called from the reply's content
+// provider (the reply's head has gone out by then), the connection is handed
+// to `taker` once httplib is done with it, neither read on nor closed here;
+// the taker closes it. So a viewer that stays connected holds no worker.
+using ConnectionTaker = std::function<void(socket_t)>;
+void take_connection_over(ConnectionTaker taker);
+
 class LimitedServer : public httplib::Server {
 public:
     explicit LimitedServer(const ConnectionLimits& limits);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "connections.h"
+#include "stream_pusher.h"
 #include "request.h"
 #include "host_error.h"
 #include "quoted.h"
@@ -209,16 +210,9 @@ int gauge_index(const PanelThread& panel, const std::string& name) {
     return found == names.end() ? -1 : int(found - names.begin());
 }
 
-// after (a cycle), scale (the picture's size against the panel's own, taken
-// in eighths) and gauge (one gauge alone), each optional.
-std::optional<Reply> read_frame_fields(const httplib::Request& req, const PanelThread& panel, uint64_t& after, PictureKind& kind) {
-    const Fields fields(req, {"after", "scale", "gauge"});
-    if (fields.error()) return refuse(400, *fields.error());
-    if (const auto text = fields.get("after")) {
-        const auto count = parse_count(*text);
-        if (!count) return refuse(400, "'after' must be a whole number, not '" + *text + "'");
-        after = *count;
-    }
+// scale (the picture's size against the panel's own, taken in eighths) and
+// gauge (one gauge alone), each optional.
+std::optional<Reply> read_picture_kind(const Fields& fields, const PanelThread& panel, PictureKind& kind) {
     if (const auto text = fields.get("scale")) {
         const auto scale = parse_number(*text);
         if (!scale || !(*scale >= MIN_PICTURE_SCALE && *scale <= MAX_PICTURE_SCALE))
@@ -230,6 +224,18 @@ std::optional<Reply> read_frame_fields(const httplib::Request& req, const PanelT
         if (kind.gauge < 0) return refuse(400, "no gauge named '" + *name + "' on the panel");
     }
     return std::nullopt;
+}
+
+// after (a cycle), and the picture's kind.
+std::optional<Reply> read_frame_fields(const httplib::Request& req, const PanelThread& panel, uint64_t& after, PictureKind& kind) {
+    const Fields fields(req, {"after", "scale", "gauge"});
+    if (fields.error()) return refuse(400, *fields.error());
+    if (const auto text = fields.get("after")) {
+        const auto count = parse_count(*text);
+        if (!count) return refuse(400, "'after' must be a whole number, not '" + *text + "'");
+        after = *count;
+    }
+    return read_picture_kind(fields, panel, kind);
 }
 
 void get_frame(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
@@ -266,19 +272,12 @@ void get_tiles(const httplib::Request& req, httplib::Response& res, PanelThread&
     JsonWriter index;
     index.begin_object().member("width", frame->width).member("height", frame->height).key("tiles").begin_array();
     std::string body;
-    for (const auto& tile : frame->tiles) {
-        if (tile->changed <= after) continue;
-        // A viewer who has the tile as it was before gets the parts that
-        // changed; one further behind, the whole tile.
-        if (after >= tile->before) {
-            for (const TilePart& part : tile->parts) add_tile(index, body, tile->gauge, part.x, part.y, part.png);
-            continue;
-        }
-        try {
-            add_tile(index, body, tile->gauge, tile->x, tile->y, tile->whole_png());
-        } catch (const HostError& e) {
-            return answer(res, refuse(500, e.what()));
-        }
+    try {
+        for_each_tile_after(*frame, after, [&](const std::string& gauge, int x, int y, const std::string& png) {
+            add_tile(index, body, gauge, x, y, png);
+        });
+    } catch (const HostError& e) {
+        return answer(res, refuse(500, e.what()));
     }
     index.end_array().end_object();
     if (body.empty()) {
@@ -287,6 +286,28 @@ void get_tiles(const httplib::Request& req, httplib::Response& res, PanelThread&
     }
     res.set_header("X-Tiles", index.take());
     res.set_content(body, "application/octet-stream");
+}
+
+// The panel's tiles as they change, and with state=1 its state, as
+// Server-Sent Events: once the head is answered the connection goes to the
+// pusher (stream_pusher.h), which holds it without a worker.
+void get_stream(const httplib::Request& req, httplib::Response& res, PanelThread& panel, StreamPusher& pusher) {
+    const Fields fields(req, {"scale", "gauge", "state"});
+    if (fields.error()) return answer(res, refuse(400, *fields.error()));
+    StreamAsk ask;
+    ask.kind.tiled = true;
+    if (auto refusal = read_picture_kind(fields, panel, ask.kind)) return answer(res, *refusal);
+    if (const auto state = fields.get("state")) {
+        if (*state != "0" && *state != "1") return answer(res, refuse(400, "'state' is 0 or 1, not " + quoted_text(*state)));
+        ask.state = *state == "1";
+    }
+    if (!pusher.has_room()) return answer(res, refuse(503, "the stream has as many viewers as it takes: ask /api/tiles instead"));
+    if (!panel.watch(ask.kind)) return answer(res, refuse(503, "no room to draw a picture of that kind now"));
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider("text/event-stream", [&pusher, ask](size_t, httplib::DataSink&) {
+        take_connection_over([&pusher, ask](socket_t sock) { pusher.add(sock, ask); });
+        return false;   // httplib writes no more of the reply: the pusher does
+    });
 }
 
 void get_events(const httplib::Request& req, httplib::Response& res, PanelThread& panel) {
@@ -408,7 +429,7 @@ const ServePage::File* ServePage::find(const std::string& name) const {
 
 namespace {
 
-void add_serve_routes(httplib::Server& server, const ServeSite& site) {
+void add_serve_routes(httplib::Server& server, const ServeSite& site, StreamPusher& pusher) {
     const ServeSite s = site;
     server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
         if (auto refusal = oversized_request(req)) {
@@ -465,6 +486,9 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
     server.Get("/api/events", [panel](const httplib::Request& req, httplib::Response& res) { get_events(req, res, *panel); });
     server.Get("/api/frame.png", [panel](const httplib::Request& req, httplib::Response& res) { get_frame(req, res, *panel); });
     server.Get("/api/tiles", [panel](const httplib::Request& req, httplib::Response& res) { get_tiles(req, res, *panel); });
+    server.Get("/api/stream", [panel, &pusher](const httplib::Request& req, httplib::Response& res) {
+        get_stream(req, res, *panel, pusher);
+    });
 
     add_post(server, s, "/api/click", post_click);
     add_post(server, s, "/api/switch", post_switch);
@@ -478,14 +502,24 @@ void add_serve_routes(httplib::Server& server, const ServeSite& site) {
 BenchServer::BenchServer() : server_(std::make_unique<LimitedServer>(ConnectionLimits{})) {}
 BenchServer::~BenchServer() = default;
 
-void BenchServer::add_routes(const ServeSite& site) { add_serve_routes(*server_, site); }
+void BenchServer::add_routes(const ServeSite& site) {
+    pusher_ = std::make_unique<StreamPusher>(site.panel);
+    add_serve_routes(*server_, site, *pusher_);
+}
 
 int BenchServer::bind(const std::string& host, int port) {
     if (port == 0) return server_->bind_to_any_port(host);
     return server_->bind_to_port(host, port) ? port : -1;
 }
 
-bool BenchServer::listen() { return server_->serve(); }
+// The streams are held while the server serves: they end with it, before
+// the panel they show.
+bool BenchServer::listen() {
+    if (pusher_) pusher_->start();
+    const bool served = server_->serve();
+    if (pusher_) pusher_->stop();
+    return served;
+}
 void BenchServer::stop() { server_->stop(); }
 bool BenchServer::is_running() const { return server_->is_running(); }
 

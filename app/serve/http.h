@@ -36,6 +36,7 @@ struct ServeSite {
 };
 
 class LimitedServer;   // connections.h
+class StreamPusher;    // stream_pusher.h
 
 // The bench's server: made before the panel loads (so that a signal can
 // stop it from the start), given its routes once the panel is there.
@@ -56,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<LimitedServer> server_;
+    std::unique_ptr<StreamPusher> pusher_;
 };
 
 }  // namespace panelhost

@@ -228,8 +228,21 @@ void PanelThread::publish_state() {
     }
     latest_cycle_.store(desk_->cycle());
     auto state = std::make_shared<const std::string>(desk_->state_json(seconds, last_event));
-    std::lock_guard lock(state_mutex_);
-    state_ = std::move(state);
+    {
+        std::lock_guard lock(state_mutex_);
+        state_ = std::move(state);
+    }
+    tell_news();
+}
+
+void PanelThread::tell_news() {
+    std::lock_guard lock(news_mutex_);
+    if (news_listener_) news_listener_();
+}
+
+void PanelThread::set_news_listener(std::function<void()> listener) {
+    std::lock_guard lock(news_mutex_);
+    news_listener_ = std::move(listener);
 }
 
 std::shared_ptr<const std::string> PanelThread::state() const {
@@ -424,6 +437,20 @@ std::shared_ptr<const Frame> PanelThread::frame_after(const PictureKind& kind, u
     return frame == frames_.end() ? nullptr : frame->second;
 }
 
+bool PanelThread::watch(const PictureKind& kind) {
+    std::lock_guard lock(picture_mutex_);
+    const auto found = wanted_.find(kind);
+    if (found == wanted_.end()) return admit(kind);
+    found->second.asked_at = now_ns();
+    return true;
+}
+
+std::shared_ptr<const Frame> PanelThread::latest_frame(const PictureKind& kind) {
+    std::lock_guard lock(picture_mutex_);
+    const auto frame = frames_.find(kind);
+    return frame == frames_.end() ? nullptr : frame->second;
+}
+
 // The picture as of `drawn`: each changed tile with the parts of it that
 // differ from the tile before (all of it when there was none), the others
 // as they were; null when a tile never had a picture or cannot be encoded.
@@ -465,6 +492,17 @@ std::shared_ptr<const Frame> PanelThread::encoded(const PictureKind& kind, Drawn
     return whole ? frame : nullptr;
 }
 
+void for_each_tile_after(const Frame& frame, uint64_t after, const TakeTilePicture& take) {
+    for (const auto& tile : frame.tiles) {
+        if (tile->changed <= after) continue;
+        if (after < tile->before) {
+            take(tile->gauge, tile->x, tile->y, tile->whole_png());
+            continue;
+        }
+        for (const TilePart& part : tile->parts) take(tile->gauge, part.x, part.y, part.png);
+    }
+}
+
 const std::string& Tile::whole_png() const {
     std::call_once(encoded_, [this] { whole_png_ = encode_png(*pixels, PngCompression::fast); });
     return whole_png_;
@@ -497,6 +535,7 @@ void PanelThread::encode_pictures(bool large) {
             if (still_admitted(kind, picture.admitted_at)) frames_.insert_or_assign(kind, std::move(frame));
             frame_cv_.notify_all();
         }
+        tell_news();
     }
 }
 

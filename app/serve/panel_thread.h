@@ -70,6 +70,13 @@ struct Frame {
     std::vector<std::shared_ptr<const Tile>> tiles;
 };
 
+// The pictures of `frame` that a viewer who has it as of cycle `after`
+// lacks, each with its gauge and where it goes: of each tile changed since,
+// the parts that changed when the viewer has the tile as it was before,
+// else the whole tile (throws HostError when that cannot be encoded).
+using TakeTilePicture = std::function<void(const std::string& gauge, int x, int y, const std::string& png)>;
+void for_each_tile_after(const Frame& frame, uint64_t after, const TakeTilePicture& take);
+
 // The memory of tiles' pictures no frame shows any more, kept for the next
 // picture of the same tile (drawing into it saves an allocation and a fill
 // of the whole box every time the gauge changes). Shared by the panel
@@ -118,6 +125,14 @@ public:
     // before the first, and when there is no room to draw the kind now: see
     // PICTURE_KIND_LIMIT).
     std::shared_ptr<const Frame> frame_after(const PictureKind& kind, uint64_t cycle, std::chrono::milliseconds wait);
+    // Keeps `kind` drawn as though asked for now, taking it in when it is not
+    // drawn yet; false when there is no room for it now (as frame_after).
+    bool watch(const PictureKind& kind);
+    // The latest picture of `kind`; null before the first.
+    std::shared_ptr<const Frame> latest_frame(const PictureKind& kind);
+    // Called from the panel's threads whenever a new state or picture is
+    // there (with no lock of theirs held); an empty one unhooks it.
+    void set_news_listener(std::function<void()> listener);
 
     static constexpr size_t QUEUE_LIMIT = 256;
     static constexpr size_t EVENT_LOG_LIMIT = 1000;
@@ -152,6 +167,7 @@ private:
     void run_commands();
     void collect_events();
     void publish_state();
+    void tell_news();
     // A kind of picture being drawn.
     struct Wanted {
         int64_t admitted_at = 0;   // steady clock, nanoseconds
@@ -216,6 +232,9 @@ private:
     bool kinds_dropped_ = false;   // memory to give back
     std::condition_variable frame_cv_;
     std::atomic<uint64_t> latest_cycle_{0};      // the panel's cycle at the last state
+
+    std::mutex news_mutex_;
+    std::function<void()> news_listener_;
 
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<DeskState> desk_;   // touched by the panel thread only

@@ -812,6 +812,29 @@ function onScreen(browser, program, screen) {
   ]);
 }
 
+// The pictures and the state come pushed; a page whose stream is refused
+// asks for them instead, and a tap still shows.
+async function pushedOrAsked(browser, url, page) {
+  check(await page.evaluate(() => document.getElementById('panel').dataset.transport) === 'stream',
+    'the bench page is sent its pictures as they are made');
+  const asking = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await asking.route('**/api/stream?*', (route) => route.abort());
+  await asking.goto(url);
+  await asking.waitForSelector('body[data-ready="true"]', { timeout: GUARD_MS });
+  await asking.waitForFunction(() => document.getElementById('panel').dataset.transport === 'poll', null,
+    { timeout: GUARD_MS });
+  saw('a page whose stream fails asks for its pictures');
+  const start = await stateWhere(asking, () => true, 'anything');
+  await pictureAfter(asking, start.cycle);
+  await asking.evaluate(() => fetch('/api/click', { method: 'POST', body: new URLSearchParams({ gauge: 'qheightind', x: 30, y: 230 }) }));
+  const turned = await stateWhere(asking, (s) => s.clicks.received > start.clicks.received, 'the click');
+  await pictureAfter(asking, turned.cycle);
+  await asking.waitForFunction((c) => Number(document.getElementById('cycle').textContent) > c, turned.cycle,
+    { timeout: GUARD_MS });
+  saw('and its state, by asking');
+  await asking.close();
+}
+
 async function unknownGaugeRefused(url) {
   const response = await fetch(`${url}gauge/qnothing`);
   const body = await response.json();
@@ -874,6 +897,7 @@ async function onTheBenchPage(browser, url) {
   await recordButtonSavesTheSession(page);
   await playerKeys(page);
   await tokenBoxTakesNames(page);
+  await pushedOrAsked(browser, url, page);
   check(pageErrors.length === 0, `no script error on the page ${pageErrors.join('; ')}`);
   await page.close();
   await unknownGaugeRefused(url);

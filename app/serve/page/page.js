@@ -256,8 +256,9 @@ function showRate(state) {
 // (by the panel clock's time when it was taken) never replaces a newer one.
 let lastEvent = 0;
 let shownSeconds = -1;
-async function refreshState() {
-  const state = await getJson('/api/state');
+async function refreshState() { await showState(await getJson('/api/state')); }
+
+async function showState(state) {
   if (state.seconds < shownSeconds) return;
   shownSeconds = state.seconds;
   $('status').textContent = 'live';
@@ -353,15 +354,33 @@ function showRecording(recording) {
     `${recording.rows} cycles recorded${recording.full ? ' (full: the recording ends there)' : ''}.`;
 }
 
+// The state comes with the pictures while they are pushed; else the page
+// asks for it.
 async function stateLoop() {
   for (;;) {
     try {
-      await refreshState();
+      if (!view.streaming) await refreshState();
     } catch (error) {
       $('status').textContent = 'disconnected: ' + error.message;
     }
     await sleep(STATE_PERIOD_MS);
   }
+}
+
+// A pushed state comes every cycle; the page shows the latest one as often
+// as it asked for one before, so that its tables leave the pictures time.
+let pushedState = null;
+let stateShownAt = -Infinity;
+function statePushed(state) {
+  const waiting = pushedState !== null;
+  pushedState = state;
+  if (waiting) return;
+  setTimeout(() => requestAnimationFrame(() => {
+    const latest = pushedState;
+    pushedState = null;
+    stateShownAt = performance.now();
+    showState(latest).catch(showError);
+  }), Math.max(0, stateShownAt + STATE_PERIOD_MS - performance.now()));
 }
 
 async function start() {
@@ -378,7 +397,7 @@ async function start() {
   await readEventsOnce(false);
   await refreshState();
   document.body.dataset.ready = 'true';
-  view.run((error) => { $('status').textContent = 'no picture: ' + error.message; });
+  view.run((error) => { $('status').textContent = 'no picture: ' + error.message; }, statePushed);
   stateLoop();
 }
 

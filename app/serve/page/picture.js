@@ -20,7 +20,18 @@ const MAX_GAUGE_SCALE = 4;
 const TOUCH_REACH = 12;
 const MIN_TARGET = 44;
 
+// A stream that failed is tried again after this long of asking instead.
+const STREAM_RETRY_MS = 10000;
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A PNG the stream sent as base64 text.
+function pngOf(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  return new Blob([bytes], { type: 'image/png' });
+}
 
 // Cursors as the gauges' mouse areas ask for them: 1 up arrow, 2 down
 // arrow, 5 hand; -1 leaves the cursor as it is.
@@ -79,6 +90,7 @@ export class PictureView {
     const only = this.gauges[0];
     this.size = gaugeName ? { width: only.width, height: only.height } : layout.panel;
     this.cssScale = 1;
+    this.streaming = false;   // the state and pictures come pushed
     this.label = document.createElement('div');
     this.label.className = 'cursor-label';
     this.label.hidden = true;
@@ -215,12 +227,59 @@ export class PictureView {
   }
 
   // Draws the tiles that changed as they come (one gauge's box each, the
-  // first time also the whole picture), asking for those changed after the
-  // cycle the canvas shows; a still panel costs one small answer a second.
-  async run(onError) {
+  // first time also the whole picture). They are pushed to the page as the
+  // host makes them (/api/stream, with the state when `onState` is given);
+  // when the stream fails the page asks for them instead, and tries the
+  // stream again a while later.
+  async run(onError, onState) {
+    for (;;) {
+      await this.stream(onState);
+      await this.poll(onError, Date.now() + STREAM_RETRY_MS);
+    }
+  }
+
+  // The stream until it fails. It is opened anew when the picture's scale
+  // changes (a resize): the host then sends the whole picture again.
+  stream(onState) {
+    return new Promise((ended) => {
+      const scale = this.pictureScale();
+      const gauge = this.gaugeName ? `&gauge=${encodeURIComponent(this.gaugeName)}` : '';
+      const source = new EventSource(`/api/stream?scale=${scale}&state=${onState ? 1 : 0}${gauge}`);
+      let drawing = Promise.resolve();
+      let finished = false;
+      const finish = (again) => {
+        if (finished) return;
+        finished = true;
+        source.close();
+        window.removeEventListener('resize', rescale);
+        this.streaming = false;
+        drawing.then(() => (again ? this.stream(onState) : undefined)).then(ended);
+      };
+      const rescale = () => { if (this.pictureScale() !== scale) finish(true); };
+      window.addEventListener('resize', rescale);
+      source.addEventListener('open', () => {
+        this.streaming = true;
+        this.canvas.dataset.transport = 'stream';
+      });
+      source.addEventListener('error', () => finish(false));
+      if (onState) source.addEventListener('state', (event) => onState(JSON.parse(event.data)));
+      // Each event's tiles are drawn over the last's, in the order they came.
+      source.addEventListener('tiles', (event) => {
+        const index = JSON.parse(event.data);
+        drawing = drawing.then(() => this.drawTiles(index, index.tiles.map((tile) => pngOf(tile.png))))
+          .then(() => { this.canvas.dataset.cycle = String(index.cycle); })
+          .catch(() => finish(false));
+      });
+    });
+  }
+
+  // Asks for the tiles changed after the cycle the canvas shows, until
+  // `until`; a still panel costs one small answer a second.
+  async poll(onError, until) {
+    this.canvas.dataset.transport = 'poll';
     let after = 0;
     let scale = 0;
-    for (;;) {
+    while (Date.now() < until) {
       try {
         const wanted = this.pictureScale();
         if (wanted !== scale) { scale = wanted; after = 0; }
@@ -230,7 +289,13 @@ export class PictureView {
         const cycle = Number(response.headers.get('X-Panel-Cycle')) || after;
         if (response.status === 200) {
           const index = JSON.parse(response.headers.get('X-Tiles'));
-          await this.drawTiles(index, await response.arrayBuffer());
+          const bytes = await response.arrayBuffer();
+          let offset = 0;
+          await this.drawTiles(index, index.tiles.map((tile) => {
+            const png = new Blob([bytes.slice(offset, offset + tile.bytes)], { type: 'image/png' });
+            offset += tile.bytes;
+            return png;
+          }));
         }
         after = cycle;
         this.canvas.dataset.cycle = String(cycle);
@@ -241,13 +306,10 @@ export class PictureView {
     }
   }
 
-  async drawTiles(index, bytes) {
-    let offset = 0;
-    const pictures = await Promise.all(index.tiles.map((tile) => {
-      const png = new Blob([bytes.slice(offset, offset + tile.bytes)], { type: 'image/png' });
-      offset += tile.bytes;
-      return createImageBitmap(png);
-    }));
+  // The tiles of one answer or event, each PNG a blob, drawn once all are
+  // decoded.
+  async drawTiles(index, pngs) {
+    const pictures = await Promise.all(pngs.map((png) => createImageBitmap(png)));
     if (this.canvas.width !== index.width || this.canvas.height !== index.height) {
       this.canvas.width = index.width;
       this.canvas.height = index.height;
