@@ -89,6 +89,7 @@ public:
     const PanelRenderer& renderer() const { return *renderer_; }
     std::vector<std::string> gauge_names() const;
     uint64_t cycle() const { return panel_->cycle(); }
+    uint64_t clicks_received() const { return clicks_received_; }
     Panel& panel() { return *panel_; }
 
     // The session as a trace, from the panel's first cycle (serve --record,

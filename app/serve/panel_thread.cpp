@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,9 @@ constexpr auto CYCLE_PERIOD = std::chrono::duration_cast<Clock::duration>(std::c
 // Behind by more than this (a debugger stop, a suspended machine), the clock
 // starts again from now rather than running the missed cycles in a burst.
 constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(1);
+// A click is shown by a cycle run as soon as it is half a period after the
+// one before, so a tap waits half a period at most, not a whole one.
+constexpr auto CLICK_CYCLE_GAP = CYCLE_PERIOD / 2;
 // Pictures are drawn only while someone has asked for one lately.
 constexpr auto PICTURE_INTEREST = std::chrono::seconds(2);
 // A kind of picture not asked for this long may give its place to another.
@@ -140,19 +144,38 @@ void PanelThread::run(const ServeSetup& setup, std::promise<void>& ready) {
     }
     ready.set_value();
 
-    auto next_tick = Clock::now() + CYCLE_PERIOD;
+    // One cycle in each period of the clock, on its beat, or earlier for a
+    // click: the period's cycle then runs at once (half a period after the
+    // one before at the soonest) and the beat passes over it.
+    auto next_beat = Clock::now() + CYCLE_PERIOD;
+    auto last_tick = Clock::now();
+    std::optional<Clock::time_point> click_tick;
+    bool ran_ahead = false;
     for (;;) {
-        if (Clock::now() >= next_tick) {
+        if (click_tick && Clock::now() >= *click_tick) {
+            click_tick.reset();
+            ran_ahead = true;
+            last_tick = Clock::now();
             run_tick();
-            next_tick += CYCLE_PERIOD;
-            if (Clock::now() - next_tick > CATCH_UP_LIMIT) next_tick = Clock::now() + CYCLE_PERIOD;
+        } else if (Clock::now() >= next_beat) {
+            if (!ran_ahead) {
+                last_tick = Clock::now();
+                run_tick();
+            }
+            ran_ahead = false;
+            next_beat += CYCLE_PERIOD;
+            if (Clock::now() - next_beat > CATCH_UP_LIMIT) next_beat = Clock::now() + CYCLE_PERIOD;
         }
         {
             std::unique_lock lock(queue_mutex_);
-            queue_cv_.wait_until(lock, next_tick, [this] { return stopping_ || !queue_.empty(); });
+            queue_cv_.wait_until(lock, std::min(next_beat, click_tick.value_or(next_beat)),
+                                 [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) break;
         }
+        const uint64_t clicks_before = desk_->clicks_received();
         run_commands();
+        if (desk_->clicks_received() != clicks_before && !ran_ahead && !click_tick)
+            click_tick = std::max(Clock::now(), last_tick + CLICK_CYCLE_GAP);
     }
     // Whatever is still queued is answered, so that no request waits out its
     // time; then the panel stops on the thread that ran it.
