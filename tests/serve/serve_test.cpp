@@ -569,12 +569,14 @@ TEST(Serve, TilesComeOnlyForTheGaugesThatChanged) {
     uint64_t seen = still.cycle;
     for (const char* key : {"x=209&y=273", "x=131&y=244"}) {   // PROG, CLB
         SCOPED_TRACE(key);
+        // The click's cycle may run as soon as the click is in: the cycle
+        // before it is the one read before it was sent.
+        const uint64_t before_click = uint64_t(member_number(get(client, "/api/state").body, "cycle"));
         const Answer clicked = post_form(client, "/api/click", std::string("gauge=qcdu&") + key);
         ASSERT_EQ(member_text(clicked.body, "handled"), "true");
-        const uint64_t clicked_in = uint64_t(member_number(get(client, "/api/state").body, "cycle"));
         const TileAnswer shown = get_tiles(client, "after=" + std::to_string(seen) + "&scale=1");
         EXPECT_EQ(shown.status, 200);
-        EXPECT_GT(shown.cycle, clicked_in);
+        EXPECT_GT(shown.cycle, before_click);
         ASSERT_FALSE(shown.tiles.empty());
         EXPECT_EQ(shown.gauges(), std::vector<std::string>(shown.tiles.size(), "qcdu"));
         EXPECT_TRUE(shown.every_tile_a_png) << shown.index;
