@@ -67,6 +67,10 @@ def protocol_chunks(path):
               f"format '{chunk['format']}' does not write its name and '='")
         check(len(CONVERSION.findall(chunk["format"])) == 1 and chunk["format"].count("%") == 1, where,
               f"format '{chunk['format']}' is not one %d or %f conversion")
+        # FlightGear hands printf an int for int and bool chunks, a double for float ones.
+        wanted = {"int": "d", "bool": "d", "float": "f"}.get(chunk["type"])
+        check(wanted and chunk["format"].endswith(wanted), where,
+              f"type '{chunk['type']}' does not print with '{chunk['format']}'")
         chunks.append(chunk)
     names = [chunk["name"] for chunk in chunks]
     check(len(names) == len(set(names)), path, "a name is written twice")
