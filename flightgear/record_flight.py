@@ -75,28 +75,24 @@ class Properties:
     def set(self, path, value):
         self.command(f"set {path} {value}")
 
+    def set_all(self, pairs):
+        for path, value in pairs:
+            self.set(path, value)
+
 
 def degrees_apart(a, b):
     return abs((a - b + 180.0) % 360.0 - 180.0)
 
 
-def fly(props):
-    while props.text("/sim/sceneryloaded") != "true":
-        time.sleep(1)
-    time.sleep(5)
-    started = props.number("/sim/time/elapsed-sec")
-
-    def elapsed():
-        return props.number("/sim/time/elapsed-sec") - started
-
+def start_engine(props):
+    """Altimeter set, power on, NAV1 and the autopilot's settings, then the starter."""
     props.set("/instrumentation/altimeter/setting-inhg", "%.2f" % props.number("/environment/pressure-sea-level-inhg"))
-    for switch in ("master-bat", "master-alt", "master-avionics"):
-        props.set("/controls/switches/" + switch, 1)
-    for path, value in [("/instrumentation/dme/serviceable", "true"), ("/instrumentation/nav[0]/radials/selected-deg", 340),
-                        ("/autopilot/settings/heading-bug-deg", 280), ("/autopilot/settings/target-altitude-ft", 3000),
-                        ("/controls/engines/current-engine/mixture", 1), ("/controls/engines/current-engine/throttle", 0.2),
-                        ("/controls/engines/engine[0]/primer", 3), ("/controls/switches/magnetos", 3)]:
-        props.set(path, value)
+    props.set_all([("/controls/switches/master-bat", 1), ("/controls/switches/master-alt", 1),
+                   ("/controls/switches/master-avionics", 1), ("/instrumentation/dme/serviceable", "true"),
+                   ("/instrumentation/nav[0]/radials/selected-deg", 340), ("/autopilot/settings/heading-bug-deg", 280),
+                   ("/autopilot/settings/target-altitude-ft", 3000), ("/controls/engines/current-engine/mixture", 1),
+                   ("/controls/engines/current-engine/throttle", 0.2), ("/controls/engines/engine[0]/primer", 3),
+                   ("/controls/switches/magnetos", 3)])
     time.sleep(3)
     props.set("/controls/switches/starter", 1)
     deadline = time.monotonic() + 40
@@ -107,27 +103,30 @@ def fly(props):
     props.set("/controls/switches/starter", 0)
     time.sleep(8)
 
+
+def fly(props):
+    while props.text("/sim/sceneryloaded") != "true":
+        time.sleep(1)
+    time.sleep(5)
+    started = props.number("/sim/time/elapsed-sec")
+    start_engine(props)
     runway = props.number("/orientation/heading-deg")
-    props.set("/autopilot/settings/true-heading-deg", "%.2f" % runway)
     # The aircraft's model keeps a parking brake of its own, which it copies to the controls.
     aircraft_brake = "/sim/model/%s/brake-parking" % props.text("/sim/aircraft")
-    for path, value in [("/fly/steer", "true"), ("/controls/gear/brake-parking", 0), (aircraft_brake, 0),
-                        ("/controls/flight/flaps", 0),
-                        ("/controls/flight/elevator", 0), ("/controls/engines/current-engine/throttle", 1)]:
-        props.set(path, value)
+    props.set_all([("/autopilot/settings/true-heading-deg", "%.2f" % runway), ("/fly/steer", "true"),
+                   ("/controls/gear/brake-parking", 0), (aircraft_brake, 0), ("/controls/flight/flaps", 0),
+                   ("/controls/flight/elevator", 0), ("/controls/engines/current-engine/throttle", 1)])
     phase = "roll"
-    while elapsed() < FLIGHT_SECONDS:
+    while props.number("/sim/time/elapsed-sec") - started < FLIGHT_SECONDS:
         if phase == "roll" and props.number("/instrumentation/airspeed-indicator/indicated-speed-kt") > ROTATE_KT:
             phase = "rotate"
             props.set("/controls/flight/elevator", -0.09)
         elif phase == "rotate" and props.number("/position/altitude-agl-ft") > 15:
             phase = "climb"
-            for path, value in [("/fly/steer", "false"), ("/controls/flight/rudder", 0), ("/controls/flight/elevator", 0),
-                                ("/autopilot/settings/target-pitch-deg", 6),
-                                ("/autopilot/settings/true-heading-deg", "%.2f" % props.number("/orientation/heading-deg")),
-                                ("/autopilot/locks/altitude", "pitch-hold"),
-                                ("/autopilot/locks/heading", "true-heading-hold")]:
-                props.set(path, value)
+            props.set_all([("/fly/steer", "false"), ("/controls/flight/rudder", 0), ("/controls/flight/elevator", 0),
+                           ("/autopilot/settings/target-pitch-deg", 6),
+                           ("/autopilot/settings/true-heading-deg", "%.2f" % props.number("/orientation/heading-deg")),
+                           ("/autopilot/locks/altitude", "pitch-hold"), ("/autopilot/locks/heading", "true-heading-hold")])
         elif phase == "climb" and props.number("/position/altitude-agl-ft") > TURN_AGL_FT:
             phase = "turn"
             props.set("/autopilot/settings/true-heading-deg", "%.2f" % ((runway + 90) % 360))
