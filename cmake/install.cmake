@@ -43,6 +43,8 @@ set(serve_page_dir ${PROJECT_SOURCE_DIR}/app/serve/page)
 if(TARGET host_render AND NOT WIN32)
   install(DIRECTORY ${serve_page_dir}/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/serve_page)
 endif()
+# The FlightGear generic-protocol file whose datagrams feed the live bench.
+install(FILES ${PROJECT_SOURCE_DIR}/flightgear/panel-instruments.xml DESTINATION ${PANEL_INSTALL_DATA_DIR}/flightgear)
 
 # The manual (help2man, from the help texts and the hand-written sections)
 # and the completion script, both written from the built panelhost itself.

@@ -127,7 +127,8 @@ def expected_files(prefix, gauges):
            [prefix / "lib" / PROJECT / f"{g}.{kind}" for g in gauges
             for kind in ("gau", "elements")] + \
            [prefix / "share" / PROJECT / "art/sound/rw302v1.wav", prefix / "share" / PROJECT / "art/qcdu",
-            prefix / "share" / PROJECT / "serve_page/index.html"]
+            prefix / "share" / PROJECT / "serve_page/index.html",
+            prefix / "share" / PROJECT / "flightgear/panel-instruments.xml"]
 
 
 def completions(prefix, words, cwd):

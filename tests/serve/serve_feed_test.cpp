@@ -358,7 +358,7 @@ TEST_P(FedSession, SetsTheValuesHoldsThemWhenItStopsAndItsRecordingReplaysToTheL
         << "the replay differs from the live panel: " << paneltest::run_panelhost({"diff", live_dump.string(), replayed_dump.string()}).out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, FedSession, testing::Values("feed-sample.lines"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Lines, FedSession, testing::Values("feed-sample.lines", "flightgear-cut.lines"), [](const auto& info) {
     std::string name = info.param;
     name = name.substr(0, name.find('.'));
     std::replace(name.begin(), name.end(), '-', '_');
