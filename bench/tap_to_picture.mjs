@@ -16,12 +16,12 @@
 // build's program measured in the same run (optional); PLAYWRIGHT_CORE,
 // CHROMIUM as for the browser test; TAPS (40 per screen), VIEWERS (4),
 // SECONDS (10).
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
-import path from 'node:path';
-import { createInterface } from 'node:readline';
+
+import { loadPlaywright, need, pagePoint, startBench } from '../tools/bench_driver.mjs';
+
+const HOW = 'run this through its make target';
 
 const GUARD_MS = 30000;   // against a hang only
 const CDU_SCREEN = { x: 60, y: 45, width: 190, height: 150 };   // inside the unit's screen, its own pixels
@@ -48,34 +48,10 @@ const count = (name, fallback) => {
   return value;
 };
 
-function need(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (run this through its make target)`);
-  return value;
-}
-
-function loadPlaywright() {
-  const moduleDir = need('PLAYWRIGHT_CORE');
-  return createRequire(path.join(moduleDir, 'package.json'))('./index.js');
-}
-
 // ---- the bench program ------------------------------------------------------
 
-function startServer(program) {
-  const child = spawn(program, ['serve', '--listen', '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const address = new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      const found = line.match(/(http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (found) resolve(found[1]);
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`${program} serve ended (status ${code}) before it listened`)));
-  });
-  return { child, address };
-}
-
 async function withServer(program, body) {
-  const server = startServer(program);
+  const server = startBench(program);
   try {
     return await body(await server.address, server.child.pid);
   } finally {
@@ -137,16 +113,6 @@ async function openBench(browser, url, screen) {
   return { context, page };
 }
 
-async function screenPoint(page, point, extent) {
-  const box = await page.evaluate(() => {
-    const canvas = document.getElementById('panel');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop, width: canvas.clientWidth };
-  });
-  const k = box.width / extent.width;
-  return { x: box.x + (point.x + 0.5) * k, y: box.y + (point.y + 0.5) * k };
-}
-
 // The page the unit shows: the title of its page image that is on (the
 // state lists the elements in the layout's order).
 function cduPage(state, cdu) {
@@ -167,7 +133,7 @@ async function tapTimes(browser, url, screen, taps) {
     for (let n = 0; n < taps; n += 1) {
       const state = await page.evaluate(async () => (await fetch('/api/state')).json());
       const area = cdu.areas[(cduPage(state, cdu) === INDEX_PAGE ? IDENT_KEY : INDEX_KEY) - 1];
-      const point = await screenPoint(page, { x: cdu.x + area.x + area.width / 2, y: cdu.y + area.y + area.height / 2 }, layout.panel);
+      const point = await pagePoint(page, { x: cdu.x + area.x + area.width / 2, y: cdu.y + area.y + area.height / 2 }, layout.panel);
       // Past the last tap's pictures, and anywhere in the cycle.
       await sleep(SETTLE_MS);
       await page.evaluate(() => window.tapTiming.ready());
@@ -232,9 +198,9 @@ function report(result) {
 
 async function main() {
   const settings = { taps: count('TAPS', 40), viewers: count('VIEWERS', 4), seconds: count('SECONDS', 10) };
-  const programs = [['after', need('PANELHOST')]];
+  const programs = [['after', need('PANELHOST', HOW)]];
   if (process.env.PANELHOST_BEFORE) programs.unshift(['before', process.env.PANELHOST_BEFORE]);
-  const { chromium } = loadPlaywright();
+  const { chromium } = loadPlaywright(HOW);
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox'],

@@ -9,11 +9,12 @@
 // `screenshots` target runs it into docs/). Environment: PANELHOST, the
 // built program; PLAYWRIGHT_CORE, the npm module's folder; CHROMIUM, the
 // browser.
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
+
+import { loadPlaywright, need, startBench } from './bench_driver.mjs';
+
+const HOW = "run this through the build's screenshots target";
 
 const GUARD_MS = 30000;
 const CLIMB_ROW = '1500';
@@ -29,25 +30,6 @@ const SHOTS = [
   { file: 'bench-desktop.png', viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 2, touch: false },
   { file: 'bench.png', viewport: { width: 1480, height: 900 }, deviceScaleFactor: 1, touch: false, fullPage: true },
 ];
-
-function need(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (run this through the build's screenshots target)`);
-  return value;
-}
-
-function startBench(program) {
-  const child = spawn(program, ['serve', '--listen', '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const address = new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      const found = line.match(/(http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (found) resolve(found[1]);
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`panelhost serve ended (status ${code}) before it listened`)));
-  });
-  return { child, address };
-}
 
 async function post(url, route, fields) {
   const response = await fetch(new URL(route, url), { method: 'POST', body: new URLSearchParams(fields) });
@@ -82,14 +64,13 @@ async function main() {
   const dir = process.argv[2];
   if (!dir) throw new Error('usage: bench_screenshots.mjs OUTPUT_DIR');
   mkdirSync(dir, { recursive: true });
-  const moduleDir = need('PLAYWRIGHT_CORE');
-  const { chromium } = createRequire(path.join(moduleDir, 'package.json'))('./index.js');
-  const bench = startBench(need('PANELHOST'));
+  const { chromium } = loadPlaywright(HOW);
+  const bench = startBench(need('PANELHOST', HOW));
   let browser = null;
   try {
     const url = await bench.address;
     await setTheScene(url);
-    browser = await chromium.launch({ executablePath: need('CHROMIUM'), headless: true, args: ['--no-sandbox'] });
+    browser = await chromium.launch({ executablePath: need('CHROMIUM', HOW), headless: true, args: ['--no-sandbox'] });
     for (const shot of SHOTS) await shoot(browser, url, shot, dir);
   } finally {
     if (browser) await browser.close();

@@ -14,13 +14,13 @@
 //
 // Environment (set by the CTest registration): PANELHOST, the built program;
 // PLAYWRIGHT_CORE, the npm module's folder; CHROMIUM, the browser.
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 
+import { loadPlaywright, need, pagePoint, startBench, stopBench } from '../../tools/bench_driver.mjs';
+
+const HOW = 'run this test through ctest';
 const GUARD_MS = 30000;   // against a hang only; nothing here is timed
 const CDU_SCREEN = { x: 60, y: 45, width: 190, height: 150 };   // inside the screen, gauge pixels
 // Elements by their names in the gauges' chains.
@@ -28,52 +28,19 @@ const PROGRESS_PAGE = 'page_progress';
 const EPR_COVER = 'power_cover';
 const CDU_SCREEN_COVER = 'screen_cover';
 
-function need(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (run this test through ctest)`);
-  return value;
-}
-
-function loadPlaywright() {
-  const moduleDir = need('PLAYWRIGHT_CORE');
-  if (!existsSync(path.join(moduleDir, 'package.json'))) {
-    const build = path.resolve(moduleDir, '..', '..', '..');
-    throw new Error(`playwright-core is not installed in ${moduleDir}: run tools/install-browser-test.sh ${build}`);
-  }
-  return createRequire(path.join(moduleDir, 'package.json'))('./index.js');
-}
-
 // ---- the bench program ----------------------------------------------------
 
 // The benches running, stopped with this process whatever stops it.
 const benches = new Set();
 
 function startServer(program, extra = []) {
-  const child = spawn(program, ['serve', '--listen', '127.0.0.1:0', ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const address = new Promise((resolve, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.on('line', (line) => {
-      const found = line.match(/(http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (found) resolve(found[1]);
-    });
-    child.on('error', reject);
-    exited.then(({ code }) => reject(new Error(`panelhost serve ended (status ${code}) before it listened`)));
-  });
-  const bench = { child, exited, address };
+  const bench = startBench(program, extra);
   benches.add(bench);
-  exited.then(() => benches.delete(bench));
+  bench.exited.then(() => benches.delete(bench));
   return bench;
 }
 
-async function stopServer(bench) {
-  if (bench.child.exitCode !== null || bench.child.signalCode !== null) return bench.exited;
-  bench.child.kill('SIGTERM');
-  const guard = setTimeout(() => bench.child.kill('SIGKILL'), GUARD_MS);
-  const result = await bench.exited;
-  clearTimeout(guard);
-  return result;
-}
+const stopServer = (bench) => stopBench(bench, GUARD_MS);
 
 // `body` run against a bench of its own (started with `extra`, given its
 // address), then the bench stopped: it must stop cleanly.
@@ -151,19 +118,6 @@ async function readPixels(page, box, extent, keep = false) {
 
 function inPanel(gauge, rect) {
   return { x: gauge.x + rect.x, y: gauge.y + rect.y, width: rect.width, height: rect.height };
-}
-
-// A point of the picture (panel pixels, or the gauge's on the one-gauge
-// page) as a position on the screen, wherever and however large the page
-// shows the picture.
-async function pagePoint(page, point, extent) {
-  const box = await page.evaluate(() => {
-    const canvas = document.getElementById('panel');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop, width: canvas.clientWidth };
-  });
-  const k = box.width / extent.width;
-  return { x: box.x + (point.x + 0.5) * k, y: box.y + (point.y + 0.5) * k };
 }
 
 // The middle of a mouse area of a gauge drawn at `origin`, on the screen.
@@ -904,8 +858,8 @@ async function onTheBenchPage(browser, url) {
 }
 
 async function main() {
-  const { chromium } = loadPlaywright();
-  const program = need('PANELHOST');
+  const { chromium } = loadPlaywright(HOW);
+  const program = need('PANELHOST', HOW);
   let browser = null;
   // Stopped from outside (a test run's time limit, Ctrl-C): the benches go
   // too, and the browser with this process.
