@@ -612,10 +612,11 @@ void draw_on(Image& image, Draw&& draw) {
                                                         CAIRO_FORMAT_ARGB32, image.width, image.height,
                                                         image.width * 4));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw HostError("cannot draw a picture");
-    cairo_t* cr = cairo_create(surface.get());
-    draw(cr);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
+    // Held so that a drawing that throws (a bad bitmap met on the way)
+    // still lets its context go.
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
+    draw(context.get());
+    const cairo_status_t status = cairo_status(context.get());
     cairo_surface_flush(surface.get());
     if (status != CAIRO_STATUS_SUCCESS) throw HostError(std::string("drawing failed: ") + cairo_status_to_string(status));
 }
