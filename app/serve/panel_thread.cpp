@@ -193,7 +193,7 @@ void PanelThread::run_tick() {
         // The clock goes on: one bad cycle must not take the bench down, nor
         // fill the terminal with the same complaint 18 times a second.
         if (tick_error_ != e.what())
-            std::fprintf(stderr, "panelhost serve: cycle %llu: %s\n", static_cast<unsigned long long>(desk_->cycle()), e.what());
+            std::fprintf(stderr, "panelhost: serve: cycle %llu: %s\n", static_cast<unsigned long long>(desk_->cycle()), e.what());
         tick_error_ = e.what();
     }
 }

@@ -51,7 +51,7 @@ CalloutSounds::CalloutSounds(const std::filesystem::path& art_dir) {
     for (const Callout& c : callouts()) {
         const std::filesystem::path file = art_dir / "sound" / std::string(c.file);
         data_.push_back(read_whole(file));
-        if (!data_.back()) std::fprintf(stderr, "panelhost serve: cannot read %s; that callout stays silent\n", file.string().c_str());
+        if (!data_.back()) std::fprintf(stderr, "panelhost: serve: cannot read %s; that callout stays silent\n", file.string().c_str());
     }
 }
 

@@ -210,7 +210,7 @@ std::shared_ptr<const std::string> StreamPusher::tiles_event(const PictureKind& 
         json.end_array().end_object();
         event = event_chunk("tiles", json.str());
     } catch (const HostError& e) {
-        std::fprintf(stderr, "panelhost serve: a picture for the stream: %s\n", e.what());
+        std::fprintf(stderr, "panelhost: serve: a picture for the stream: %s\n", e.what());
     }
     tiles_events_[key] = event;
     return event;
