@@ -133,12 +133,12 @@ std::string_view header_value(std::string_view line) {
 // A body announced by its length must say it once (or the same each time),
 // in plain digits, and fit; by a transfer coding, never with a length too.
 HeadCheck check_body_length(std::optional<std::string_view> length, bool transfer_coded, size_t head_length, const HeadLimits& limits) {
-    if (!length) return HeadCheck{head_length};
+    if (!length) return HeadCheck{head_length, 0, {}};
     if (transfer_coded) return refused(400, "a request with both Content-Length and Transfer-Encoding");
     const std::optional<uint64_t> bytes = parse_count(*length);
     if (!bytes || *bytes > limits.body_bytes)
         return refused(413, "a body of " + text_excerpt(*length) + " bytes: the bench takes " + std::to_string(limits.body_bytes) + " at most");
-    return HeadCheck{head_length};
+    return HeadCheck{head_length, 0, {}};
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ private:
     }
 
     void add(const Snapshot& state, std::string title, std::string detail, Focus focus) {
-        out_.moments.push_back(DemoMoment{state.cycle, std::move(title), std::move(detail), std::move(focus), state});
+        out_.moments.push_back(DemoMoment{state.cycle, std::move(title), std::move(detail), std::move(focus), state, {}});
     }
 
     DemoRecording& out_;
@@ -151,7 +151,7 @@ DemoRecording fly_demo(const DemoOptions& options, bool with_dump, const CycleOb
         const Snapshot state = flight.snapshot();
         const size_t first_moment = out.moments.size();
         for (const ScriptNote& n : flight.notes())
-            out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state});
+            out.moments.push_back(DemoMoment{state.cycle, n.title, "", n.focus, state, {}});
         out.rows.push_back(trace.make_row(inputs, out.trace_text));
         out.snapshots.push_back(state);
         applier.apply(out.rows.back());

@@ -32,8 +32,10 @@ void expect_nothing_crosses(const std::vector<TimelineLabel>& labels, const std:
         for (size_t j = 0; j < labels.size(); ++j) {
             if (j == i) continue;
             const bool under = labels[j].x >= label_start(labels[i]) && labels[j].x <= label_end(labels[i]);
-            if (under) EXPECT_FALSE(places[j].tick_from <= p.lane && p.lane < places[j].tick_to)
-                << "the tick of event " << j << " runs across the label of event " << i;
+            if (under) {
+                EXPECT_FALSE(places[j].tick_from <= p.lane && p.lane < places[j].tick_to)
+                    << "the tick of event " << j << " runs across the label of event " << i;
+            }
             const bool overlap = places[j].lane == p.lane && label_start(labels[j]) < label_end(labels[i]) &&
                                  label_start(labels[i]) < label_end(labels[j]);
             EXPECT_FALSE(overlap) << "events " << i << " and " << j << " share lane " << p.lane;

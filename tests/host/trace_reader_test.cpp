@@ -76,7 +76,7 @@ TEST(TraceNumbers, IntegersReadWholeOrNotAtAll) {
         SCOPED_TRACE(c.text);
         long long value = 0;
         EXPECT_EQ(panelhost::read_whole_integer(c.text, c.base, value), c.read);
-        if (c.read) EXPECT_EQ(value, c.value);
+        if (c.read) { EXPECT_EQ(value, c.value); }
     }
 }
 

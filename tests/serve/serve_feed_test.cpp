@@ -296,8 +296,9 @@ void expect_fed_values(const Json& state, const std::map<std::string, std::strin
         EXPECT_NEAR(state["tokens"]["0x51"].get<double>(), wrapped(given("true_heading") - given("magvar")), 1e-9);
         EXPECT_NEAR(state["tokens"]["0x33e"].get<double>(), given("magvar") * M_PI / 180, 1e-12);
     }
-    if (fed_values.count("nav1_true_bearing"))
+    if (fed_values.count("nav1_true_bearing")) {
         EXPECT_NEAR(state["tokens"]["0x226"].get<double>(), wrapped(given("nav1_true_bearing") - given("true_heading")), 1e-9);
+    }
 }
 
 std::string panel_picture(httplib::Client& client) {

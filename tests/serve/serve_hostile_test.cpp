@@ -520,7 +520,7 @@ const Row rows[] = {
          for (auto& reader : readers) replies.push_back(reader->read_until("\r\n\r\n", std::chrono::milliseconds(5000)));
          const long held_kib = resident_kib(bench.pid());
          std::printf("%d downloads of %zu bytes held: %ld KiB resident, %ld KiB before them\n", READERS, recorded, held_kib, before_kib);
-         if (!SANITIZED_BUILD) EXPECT_LT(held_kib - before_kib, 32 * 1024) << "from " << before_kib << " KiB";
+         if (!SANITIZED_BUILD) { EXPECT_LT(held_kib - before_kib, 32 * 1024) << "from " << before_kib << " KiB"; }
          for (size_t n = 0; n < readers.size(); ++n) replies[n] += readers[n]->read_all(std::chrono::milliseconds(10000));
          // Each the recording as it stood when asked for.
          const std::string recording = get(client, "/api/recording.csv").body;
@@ -600,7 +600,7 @@ const Row rows[] = {
              ASSERT_EQ(answer.status, 200) << answer.body;
          }
          EXPECT_GT(refused, 0) << "some sizes waited their turn";
-         if (!SANITIZED_BUILD) EXPECT_LT(resident_mib(bench), 300) << "from " << before << " MiB";
+         if (!SANITIZED_BUILD) { EXPECT_LT(resident_mib(bench), 300) << "from " << before << " MiB"; }
      }},
     {"thirty clients asking other sizes while a viewer watches at scale 1", "", false,
      [](ServedPanel& bench, const fs::path&) {
@@ -625,7 +625,7 @@ const Row rows[] = {
          EXPECT_GT(others_pictures, 0) << "some other sizes are drawn too";
          // Unbounded sizes left it four pictures a second; on two busy cores
          // it keeps well over half of its eighteen.
-         if (!SANITIZED_BUILD) EXPECT_GE(rate, 9) << "pictures a second at scale 1";
+         if (!SANITIZED_BUILD) { EXPECT_GE(rate, 9) << "pictures a second at scale 1"; }
      }},
     {"a seek spanning several ticks, recorded and dumped", long_trace(3 * LONG_TRACE_ROWS), false,
      [](ServedPanel& bench, const fs::path& trace) {
@@ -666,7 +666,7 @@ const Row rows[] = {
          const double dumped = double(fs::file_size(trace.parent_path() / "live.csv")) / (1 << 20);
          EXPECT_GT(dumped, 10);
          // Kept in memory, the dump would have grown the bench by its size.
-         if (!SANITIZED_BUILD) EXPECT_LT(grown, dumped / 4) << "the bench grew " << grown << " MiB for a dump of " << dumped << " MiB";
+         if (!SANITIZED_BUILD) { EXPECT_LT(grown, dumped / 4) << "the bench grew " << grown << " MiB for a dump of " << dumped << " MiB"; }
      },
      RECORDED},
     {"the trace replaced by a FIFO, then sought back", takeoff_trace(), false,
@@ -683,17 +683,17 @@ const Row rows[] = {
          const auto start = Clock::now();
          const ServedPanel::Exit exit = bench.stop();
          EXPECT_EQ(exit.status, 0) << exit.err;
-         if (!SANITIZED_BUILD) EXPECT_LT(seconds_since(start), 1.0);
+         if (!SANITIZED_BUILD) { EXPECT_LT(seconds_since(start), 1.0); }
      }},
     {"a FIFO and a device given as the trace at the start", "", false,
      [](ServedPanel&, const fs::path& trace) {
          ASSERT_EQ(mkfifo(trace.c_str(), 0600), 0);
-         for (const std::string given : {trace.string(), std::string("/dev/zero")}) {
+         for (const std::string& given : {trace.string(), std::string("/dev/zero")}) {
              const auto start = Clock::now();
              const auto run = paneltest::run_panelhost({"serve", "--listen", "127.0.0.1:0", "--trace", given});
              EXPECT_EQ(run.status, 2) << given << ": " << run.err;
              EXPECT_NE(run.err.find(given + ": not a regular file"), std::string::npos) << run.err;
-             if (!SANITIZED_BUILD) EXPECT_LT(seconds_since(start), 1.0) << given;
+             if (!SANITIZED_BUILD) { EXPECT_LT(seconds_since(start), 1.0) << given; }
          }
      }},
 };

@@ -226,7 +226,7 @@ TEST(ServeStream, BeyondItsViewersTheStreamIsRefused) {
         StreamViewer again(bench.port(), "state=0");
         const StreamEvent first = again.next();
         taken_again = first.name == "tiles";
-        if (!taken_again) ASSERT_NE(first.data.find(" 503 "), std::string::npos) << first.name << " " << first.data;
+        if (!taken_again) { ASSERT_NE(first.data.find(" 503 "), std::string::npos) << first.name << " " << first.data; }
     }
     EXPECT_TRUE(taken_again);
     const ServedPanel::Exit exit = bench.stop();
