@@ -94,6 +94,16 @@ int run_in_drawing_module(const Options& options) {
     return (drawing_commands().*command)(options);
 }
 
+// --gauges A,B,... beside --layout, as the commands that draw the panel
+// take it: the default panel unless the layout lists its own.
+void add_panel_gauges_option(CLI::App* cmd, std::vector<std::string>& gauges) {
+    cmd->add_option("--gauges", gauges,
+                    std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
+                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
+        ->delimiter(',')
+        ->type_name(GAUGES);
+}
+
 // --layout F, as every command that draws the whole panel takes it.
 void add_layout_option(CLI::App* cmd, std::optional<std::filesystem::path>& layout, const std::string& gauges) {
     cmd->add_option("--layout", layout,
@@ -172,11 +182,7 @@ void add_render_command(CLI::App& app, CommandAction& action) {
     cmd->add_option("--gauge", options->gauge, std::string("Draw only this gauge (") + every_module_names() + ")")
         ->type_name("GAUGE");
     cmd->add_option("--scale", options->scale, "Size factor of the picture")->capture_default_str()->check(CLI::Range(0.0625, 16.0));
-    cmd->add_option("--gauges", options->gauges,
-                    std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
-                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
-        ->delimiter(',')
-        ->type_name(GAUGES);
+    add_panel_gauges_option(cmd, options->gauges);
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps (art/<gauge>/0x<id>.bmp)");
@@ -221,11 +227,7 @@ void add_serve_command(CLI::App& app, CommandAction& action) {
         ->check(OUTPUT_PATH);
     cmd->add_option("--dump", options->dump, "When the bench stops, write every update-callback result, as replay --dump does")
         ->check(OUTPUT_PATH);
-    cmd->add_option("--gauges", options->gauges,
-                    std::string("Gauges on the panel, in panel order (comma-separated; default: ") +
-                        panel_gauges::DEFAULT_PANEL_NAMES + ", or the layout's)")
-        ->delimiter(',')
-        ->type_name(GAUGES);
+    add_panel_gauges_option(cmd, options->gauges);
     add_layout_option(cmd, options->layout, "the gauges on the panel, in panel order (--gauges, if given, must list the same)");
     add_modules_option(cmd, options->modules);
     add_art_option(cmd, options->art, "the gauges' bitmaps and the callouts (art/sound/)");

@@ -279,8 +279,7 @@ void TraceReader::parse_header(std::string_view line) {
 // The columns that ramp between key frames: the number tokens the
 // catalogue does not mark as held.
 void TraceReader::find_ramps() {
-    held_.assign(columns_.size(), 0.0);
-    has_held_.assign(columns_.size(), false);
+    held_.assign(columns_.size(), std::nullopt);
     for (size_t i = 0; i < columns_.size(); ++i) {
         const TraceColumn& column = columns_[i];
         if (column.kind != TraceColumn::Kind::token || column.form != TokenForm::number) continue;
@@ -397,10 +396,7 @@ bool TraceReader::next_between_key_frames(TraceRow& row) {
     row.cycle = cycle_;
     std::erase(row.present_columns, uint32_t(*time_column_));
     for (const Ramp& r : ramps_)
-        if (row.cells[r.column].present) {
-            held_[r.column] = row.cells[r.column].number;
-            has_held_[r.column] = true;
-        }
+        if (row.cells[r.column].present) held_[r.column] = row.cells[r.column].number;
     last_key_cycle_ = cycle_;
     read_key_frame();
     return true;
@@ -443,8 +439,8 @@ void TraceReader::ramp(TraceRow& row) const {
     const double fraction = double(cycle_ - last_key_cycle_) / double(key_cycle_ - last_key_cycle_);
     for (const Ramp& r : ramps_) {
         const TraceCell& to = key_.cells[r.column];
-        if (!to.present || !has_held_[r.column]) continue;
-        const double from = held_[r.column];
+        if (!to.present || !held_[r.column]) continue;
+        const double from = *held_[r.column];
         TraceCell& cell = row.cells[r.column];
         cell.number = r.angle ? turned(from, to.number, fraction) : from + (to.number - from) * fraction;
         cell.present = true;

@@ -97,8 +97,7 @@ private:
     uint64_t key_cycle_ = 0;
     uint64_t last_key_cycle_ = 0;   // 0 before the first key frame
     double key_time_ = 0;
-    std::vector<double> held_;      // per column
-    std::vector<bool> has_held_;    // per column
+    std::vector<std::optional<double>> held_;   // per column
 };
 
 }  // namespace panelhost

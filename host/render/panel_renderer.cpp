@@ -59,6 +59,12 @@ const E& as(const ElementState& state) {
     return *reinterpret_cast<const E*>(state.element);
 }
 
+}  // namespace
+
+// The state's own types, named rather than in the file's anonymous
+// namespace, as PanelRenderer::State (declared in the header) holds them.
+namespace rendered_art {
+
 // The bitmaps one element can show, looked up once.
 struct ElementArt {
     const RenderBitmap* image = nullptr;
@@ -72,6 +78,20 @@ struct GaugeArt {
     PIXPOINT size{0, 0};
     std::vector<ElementArt> elements;
 };
+
+// What a gauge's elements gave when its box in the panel picture was drawn
+// (empty: not drawn).
+struct GaugePicture {
+    std::string drawn;
+};
+
+}  // namespace rendered_art
+
+using rendered_art::ElementArt;
+using rendered_art::GaugeArt;
+using rendered_art::GaugePicture;
+
+namespace {
 
 int icon_state_count(const ELEMENT_ICON& icon) { return std::clamp(int(icon.switch_count), 0, MAX_ICON_STATES); }
 
@@ -380,12 +400,12 @@ std::vector<int> drawn_set_scales(const std::filesystem::path& sets) {
     return scales;
 }
 
-// The set nearest `scale` (the larger one of two as near: drawn smaller,
-// a bitmap keeps its sharpness).
-int nearest_set(const std::vector<int>& scales, double scale) {
+// The set nearest `scale` among those up to `largest` (the larger one of
+// two as near: drawn smaller, a bitmap keeps its sharpness).
+int nearest_set(const std::vector<int>& scales, double scale, double largest) {
     int best = 1;
     for (int k : scales)
-        if (std::abs(k - scale) <= std::abs(best - scale)) best = k;
+        if (k <= largest && std::abs(k - scale) <= std::abs(best - scale)) best = k;
     return best;
 }
 
@@ -401,12 +421,6 @@ void write_looks(std::span<const ElementState> elements, std::string& out) {
         out += '\0';
     }
 }
-
-// What a gauge's elements gave when its box in the panel picture was drawn
-// (empty: not drawn).
-struct GaugePicture {
-    std::string drawn;
-};
 
 }  // namespace
 
@@ -472,7 +486,9 @@ struct PanelRenderer::State {
     // (art of its own); at a whole scale above 1 every one of them scaled
     // once to it, so that drawing it is a copy and no filtering.
     const std::vector<GaugeArt>& art_at(double scale) {
-        const int set = nearest_set(kept_set_scales(), scale);
+        // Only the sets up to the largest scale kept prescaled are kept (each
+        // takes its scale squared times the art's memory).
+        const int set = nearest_set(set_scales, scale, largest_prescaled);
         // Beyond the largest picture scale (a gauge enlarged on a large
         // picture) the bitmaps would take too much memory: filtered instead.
         const bool prescaled = scale > 1 && scale == std::floor(scale) && scale <= largest_prescaled;
@@ -492,15 +508,6 @@ struct PanelRenderer::State {
                 for (const RenderBitmap*& state : element.states) state = art_for(state);
             }
         return scaled_art.emplace(std::make_pair(k, prescaled), std::move(scaled)).first->second;
-    }
-
-    // The sets whose bitmaps may be kept: those up to the largest scale kept
-    // prescaled (each set takes its scale squared times the art's memory).
-    std::vector<int> kept_set_scales() const {
-        std::vector<int> kept;
-        for (int k : set_scales)
-            if (k <= largest_prescaled) kept.push_back(k);
-        return kept;
     }
 
     // The bitmap as the set of `scale` draws it; null when that set has no

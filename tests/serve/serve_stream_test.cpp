@@ -141,6 +141,21 @@ TEST(ServeStream, RefusesWhatItDoesNotTake) {
     EXPECT_EQ(bench.stop().status, 0);
 }
 
+// The cycles of the tiles events a viewer reads until one reaches `last`;
+// they stop short (and the last one is under `last`) when the stream ends.
+std::vector<uint64_t> tile_cycles_up_to(StreamViewer& viewer, uint64_t last) {
+    std::vector<uint64_t> cycles;
+    while (cycles.empty() || cycles.back() < last) {
+        const StreamEvent event = viewer.next_with("tiles", "\"cycle\"");
+        if (event.name.empty()) {
+            ADD_FAILURE() << "the stream ended before cycle " << last;
+            break;
+        }
+        cycles.push_back(cycle_of(event.data));
+    }
+    return cycles;
+}
+
 // A viewer that stops reading while the flight moves gets, once it reads
 // again, what its connection held and then the newest picture: not every
 // cycle it missed. A viewer reading all along gets every cycle.
@@ -153,21 +168,13 @@ TEST(ServeStream, AViewerThatFallsBehindSkipsToTheNewest) {
     StreamViewer slow(bench.port(), "scale=2", 4096);
     StreamViewer steady(bench.port(), "scale=2");
     const uint64_t start = cycle_of(slow.next_with("tiles", "\"cycle\"").data);
-    std::vector<uint64_t> steady_cycles;
-    while (steady_cycles.empty() || steady_cycles.back() < start + CYCLES_UNREAD) {
-        const StreamEvent event = steady.next_with("tiles", "\"cycle\"");
-        ASSERT_FALSE(event.name.empty());
-        steady_cycles.push_back(cycle_of(event.data));
-    }
+    const std::vector<uint64_t> steady_cycles = tile_cycles_up_to(steady, start + CYCLES_UNREAD);
+    ASSERT_FALSE(steady_cycles.empty());
     const uint64_t newest = steady_cycles.back();
     EXPECT_GE(steady_cycles.size(), CYCLES_UNREAD * 9 / 10) << "a viewer reading all along missed pictures";
 
-    std::vector<uint64_t> slow_cycles;
-    while (slow_cycles.empty() || slow_cycles.back() < newest) {
-        const StreamEvent event = slow.next_with("tiles", "\"cycle\"");
-        ASSERT_FALSE(event.name.empty());
-        slow_cycles.push_back(cycle_of(event.data));
-    }
+    const std::vector<uint64_t> slow_cycles = tile_cycles_up_to(slow, newest);
+    ASSERT_FALSE(slow_cycles.empty());
     EXPECT_LT(slow_cycles.size(), steady_cycles.size() / 2) << "the slow viewer was sent every picture it missed";
     bool skipped = false;
     for (size_t n = 1; n < slow_cycles.size(); ++n) skipped = skipped || slow_cycles[n] > slow_cycles[n - 1] + 1;
